@@ -1,0 +1,200 @@
+#pragma once
+
+#include "platform/audioinputs/AudioInputList.h"
+#include "platform/tasks/TaskHandle.h"
+#include "platform/windowsystem/RunningApplication.h"
+#include "services/model/HUDOverlayStyle.h"
+#include "services/model/Language.h"
+#include "services/model/TextInjectionMethod.h"
+#include "services/model/TranscriptionRecord.h"
+#include "services/model/WhisperModelSize.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AudioRecorder;
+class TranscriptionEngine;
+class TextInjector;
+class PermissionsManager;
+class HistoryStore;
+class HUDWindowController;
+class TaskbarPresence;
+class Updater;
+
+// The single observable state of the running application, through which the tray menu, the
+// overlay and the windows see and steer a dictation.
+//
+// Every setter stores the value and emits the property's change signal unless the new value
+// equals the old one (a level that is not a number never equals anything). Service references
+// and the audio-input list always notify, and so does every in-place change of a list or text.
+// The persisted settings write their key on every assignment, also when nothing changed.
+class AppState : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isRecording READ isRecording WRITE setIsRecording NOTIFY isRecordingChanged)
+    Q_PROPERTY(bool isTranscribing READ isTranscribing WRITE setIsTranscribing NOTIFY isTranscribingChanged)
+    Q_PROPERTY(bool isDoneShowingResult READ isDoneShowingResult WRITE setIsDoneShowingResult NOTIFY isDoneShowingResultChanged)
+    Q_PROPERTY(bool isModelLoading READ isModelLoading WRITE setIsModelLoading NOTIFY isModelLoadingChanged)
+    Q_PROPERTY(bool hideDockIcon READ hideDockIcon WRITE setHideDockIcon NOTIFY hideDockIconChanged)
+    Q_PROPERTY(Language selectedLanguage READ selectedLanguage WRITE setSelectedLanguage NOTIFY selectedLanguageChanged)
+    Q_PROPERTY(TextInjectionMethod textInjectionMethod READ textInjectionMethod WRITE setTextInjectionMethod NOTIFY textInjectionMethodChanged)
+    Q_PROPERTY(HUDOverlayStyle hudOverlayStyle READ hudOverlayStyle WRITE setHudOverlayStyle NOTIFY hudOverlayStyleChanged)
+    Q_PROPERTY(bool showError READ showError WRITE setShowError NOTIFY showErrorChanged)
+    Q_PROPERTY(QString liveTranscriptionStableText READ liveTranscriptionStableText WRITE setLiveTranscriptionStableText NOTIFY liveTranscriptionStableTextChanged)
+    Q_PROPERTY(QString liveTranscriptionNewText READ liveTranscriptionNewText WRITE setLiveTranscriptionNewText NOTIFY liveTranscriptionNewTextChanged)
+    Q_PROPERTY(QString lastTranscribedText READ lastTranscribedText WRITE setLastTranscribedText NOTIFY lastTranscribedTextChanged)
+    Q_PROPERTY(QString previousWindowResult READ previousWindowResult WRITE setPreviousWindowResult NOTIFY previousWindowResultChanged)
+
+public:
+    static constexpr double liveWindowSeconds = 15.0;
+    static constexpr int amplitudeHistoryLength = 60;
+
+    // Reads "hideDockIcon", "selectedLanguage" and "hudOverlayStyle"; writes nothing.
+    AppState(TaskbarPresence &taskbar, const AudioInputList &audioInputs, QObject *parent = nullptr);
+    ~AppState() override;
+
+    bool isRecording() const { return m_isRecording; }
+    void setIsRecording(bool value);
+    bool isTranscribing() const { return m_isTranscribing; }
+    void setIsTranscribing(bool value);
+    bool isDoneShowingResult() const { return m_isDoneShowingResult; }
+    void setIsDoneShowingResult(bool value);
+    const std::optional<RunningApplication> &recordingTargetApp() const { return m_recordingTargetApp; }
+    void setRecordingTargetApp(std::optional<RunningApplication> value);
+    bool isModelLoading() const { return m_isModelLoading; }
+    void setIsModelLoading(bool value);
+
+    bool hideDockIcon() const { return m_hideDockIcon; }
+    // Writes "hideDockIcon" and applies the activation policy, on every assignment.
+    void setHideDockIcon(bool value);
+    Language selectedLanguage() const { return m_selectedLanguage; }
+    // Writes "selectedLanguage" on every assignment.
+    void setSelectedLanguage(Language value);
+    TextInjectionMethod textInjectionMethod() const { return m_textInjectionMethod; }
+    void setTextInjectionMethod(TextInjectionMethod value);
+    HUDOverlayStyle hudOverlayStyle() const { return m_hudOverlayStyle; }
+    // Writes "hudOverlayStyle" on every assignment.
+    void setHudOverlayStyle(HUDOverlayStyle value);
+
+    const QList<AudioInput> &availableAudioInputs() const { return m_availableAudioInputs; }
+    void setAvailableAudioInputs(QList<AudioInput> value);
+    // Lists the capture devices and stores the first one's id under "selectedAudioInputID"
+    // while that key is absent.
+    void refreshAudioInputs();
+
+    const QList<TranscriptionRecord> &transcriptions() const { return m_transcriptions; }
+    void setTranscriptions(QList<TranscriptionRecord> value);
+
+    const std::optional<QString> &lastError() const { return m_lastError; }
+    void setLastError(std::optional<QString> value);
+    bool showError() const { return m_showError; }
+    void setShowError(bool value);
+
+    const QList<float> &amplitudeHistory() const { return m_amplitudeHistory; }
+    void setAmplitudeHistory(QList<float> value);
+    void appendAmplitude(float level);
+    void removeFirstAmplitude();
+
+    const QString &liveTranscriptionStableText() const { return m_liveTranscriptionStableText; }
+    void setLiveTranscriptionStableText(QString value);
+    void appendToLiveTranscriptionStableText(const QString &text);
+    const QString &liveTranscriptionNewText() const { return m_liveTranscriptionNewText; }
+    void setLiveTranscriptionNewText(QString value);
+    const QString &lastTranscribedText() const { return m_lastTranscribedText; }
+    void setLastTranscribedText(QString value);
+    const QString &previousWindowResult() const { return m_previousWindowResult; }
+    void setPreviousWindowResult(QString value);
+
+    const std::optional<TaskHandle> &liveTranscriptionTask() const { return m_liveTranscriptionTask; }
+    void setLiveTranscriptionTask(std::optional<TaskHandle> value);
+    const std::optional<TaskHandle> &modelLoadTask() const { return m_modelLoadTask; }
+    void setModelLoadTask(std::optional<TaskHandle> value);
+    std::optional<WhisperModelSize> modelLoadTaskSize() const { return m_modelLoadTaskSize; }
+    void setModelLoadTaskSize(std::optional<WhisperModelSize> value);
+
+    const std::shared_ptr<AudioRecorder> &audioRecorder() const { return m_audioRecorder; }
+    void setAudioRecorder(std::shared_ptr<AudioRecorder> value);
+    const std::shared_ptr<TranscriptionEngine> &transcriptionEngine() const { return m_transcriptionEngine; }
+    void setTranscriptionEngine(std::shared_ptr<TranscriptionEngine> value);
+    const std::shared_ptr<TextInjector> &textInjector() const { return m_textInjector; }
+    void setTextInjector(std::shared_ptr<TextInjector> value);
+    const std::shared_ptr<PermissionsManager> &permissionsManager() const { return m_permissionsManager; }
+    void setPermissionsManager(std::shared_ptr<PermissionsManager> value);
+    const std::shared_ptr<HistoryStore> &historyStore() const { return m_historyStore; }
+    void setHistoryStore(std::shared_ptr<HistoryStore> value);
+    const std::shared_ptr<HUDWindowController> &hudController() const { return m_hudController; }
+    void setHudController(std::shared_ptr<HUDWindowController> value);
+    const std::shared_ptr<Updater> &updater() const { return m_updater; }
+    void setUpdater(std::shared_ptr<Updater> value);
+
+Q_SIGNALS:
+    void isRecordingChanged();
+    void isTranscribingChanged();
+    void isDoneShowingResultChanged();
+    void recordingTargetAppChanged();
+    void isModelLoadingChanged();
+    void hideDockIconChanged();
+    void selectedLanguageChanged();
+    void textInjectionMethodChanged();
+    void hudOverlayStyleChanged();
+    void availableAudioInputsChanged();
+    void transcriptionsChanged();
+    void lastErrorChanged();
+    void showErrorChanged();
+    void amplitudeHistoryChanged();
+    void liveTranscriptionStableTextChanged();
+    void liveTranscriptionNewTextChanged();
+    void lastTranscribedTextChanged();
+    void previousWindowResultChanged();
+    void liveTranscriptionTaskChanged();
+    void modelLoadTaskChanged();
+    void modelLoadTaskSizeChanged();
+    void audioRecorderChanged();
+    void transcriptionEngineChanged();
+    void textInjectorChanged();
+    void permissionsManagerChanged();
+    void historyStoreChanged();
+    void hudControllerChanged();
+    void updaterChanged();
+
+private:
+    // Stores `value`; emits `changed` unless it equals what was stored.
+    template<typename T>
+    void assign(T &member, T value, void (AppState::*changed)());
+
+    TaskbarPresence &m_taskbar;
+    const AudioInputList &m_audioInputs;
+
+    bool m_isRecording = false;
+    bool m_isTranscribing = false;
+    bool m_isDoneShowingResult = false;
+    std::optional<RunningApplication> m_recordingTargetApp;
+    bool m_isModelLoading = false;
+    bool m_hideDockIcon = false;
+    Language m_selectedLanguage = Language::english;
+    TextInjectionMethod m_textInjectionMethod = TextInjectionMethod::automatic;
+    QList<AudioInput> m_availableAudioInputs;
+    HUDOverlayStyle m_hudOverlayStyle = HUDOverlayStyle::system;
+    QList<TranscriptionRecord> m_transcriptions;
+    std::optional<QString> m_lastError;
+    bool m_showError = false;
+    QList<float> m_amplitudeHistory;
+    QString m_liveTranscriptionStableText;
+    QString m_liveTranscriptionNewText;
+    QString m_lastTranscribedText;
+    std::optional<TaskHandle> m_liveTranscriptionTask;
+    std::optional<TaskHandle> m_modelLoadTask;
+    std::optional<WhisperModelSize> m_modelLoadTaskSize;
+    std::shared_ptr<AudioRecorder> m_audioRecorder;
+    std::shared_ptr<TranscriptionEngine> m_transcriptionEngine;
+    std::shared_ptr<TextInjector> m_textInjector;
+    std::shared_ptr<PermissionsManager> m_permissionsManager;
+    std::shared_ptr<HistoryStore> m_historyStore;
+    std::shared_ptr<HUDWindowController> m_hudController;
+    std::shared_ptr<Updater> m_updater;
+    QString m_previousWindowResult;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// Points HOME, the XDG folders and TMPDIR at a fresh temporary folder for the lifetime of the
+// object, and selects the offscreen platform when there is no display. Create it before the
+// QApplication.
+class TestHome
+{
+public:
+    TestHome();
+    ~TestHome();
+    TestHome(const TestHome &) = delete;
+    TestHome &operator=(const TestHome &) = delete;
+
+    QString path() const { return m_dir.path(); }
+
+    // Sets the organization and application names that the settings store uses.
+    static void configureApplication();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// What a test can need of the test session (scripts/test-session).
+enum class SessionFeature { display, windowManager, soundServer, accessibilityBus };
+
+// Whether `feature` is there. When it is not, `reason` says what is missing. Inside the test
+// session (QUILLVANE_TEST_SESSION=1) a missing feature is a failure, elsewhere a skip.
+bool sessionHas(SessionFeature feature, QString *reason);
+bool insideTestSession();
+
+// Skips the test with a clear message where the feature is missing on a developer's machine;
+// fails it inside the test session, where everything must be there.
+#define QUILLVANE_REQUIRE(feature)                                                                                     \
+    do {                                                                                                               \
+        QString quillvaneMissing;                                                                                      \
+        if (!sessionHas(feature, &quillvaneMissing)) {                                                                 \
+            if (insideTestSession())                                                                                   \
+                QFAIL(qPrintable(quillvaneMissing));                                                                   \
+            QSKIP(qPrintable(quillvaneMissing + QStringLiteral(" (run inside scripts/test-session)")));                \
+        }                                                                                                              \
+    } while (false)
