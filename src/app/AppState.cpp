@@ -3,12 +3,22 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/taskbar/TaskbarPresence.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString hideDockIconKey = QStringLiteral("hideDockIcon");
 const QString selectedLanguageKey = QStringLiteral("selectedLanguage");
 const QString hudOverlayStyleKey = QStringLiteral("hudOverlayStyle");
 const QString selectedAudioInputIdKey = QStringLiteral("selectedAudioInputID");
+
+// Element by element: QList's own comparison takes two lists that share their data as equal
+// without looking, but an element that is not a number must never equal anything.
+template<typename T>
+bool elementsEqual(const QList<T> &a, const QList<T> &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend());
+}
 
 template<typename E>
 E storedCase(const QString &key, const QString &fallbackText, E fallback)
@@ -113,7 +123,10 @@ void AppState::refreshAudioInputs()
 
 void AppState::setTranscriptions(QList<TranscriptionRecord> value)
 {
-    assign(m_transcriptions, std::move(value), &AppState::transcriptionsChanged);
+    const bool differs = !elementsEqual(m_transcriptions, value);
+    m_transcriptions = std::move(value);
+    if (differs)
+        Q_EMIT transcriptionsChanged();
 }
 
 void AppState::setLastError(std::optional<QString> value)
@@ -128,7 +141,10 @@ void AppState::setShowError(bool value)
 
 void AppState::setAmplitudeHistory(QList<float> value)
 {
-    assign(m_amplitudeHistory, std::move(value), &AppState::amplitudeHistoryChanged);
+    const bool differs = !elementsEqual(m_amplitudeHistory, value);
+    m_amplitudeHistory = std::move(value);
+    if (differs)
+        Q_EMIT amplitudeHistoryChanged();
 }
 
 void AppState::appendAmplitude(float level)

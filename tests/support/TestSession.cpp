@@ -27,6 +27,10 @@ TestHome::TestHome()
     setPath("XDG_DATA_HOME", root + QStringLiteral("/home/.local/share"));
     setPath("XDG_CACHE_HOME", root + QStringLiteral("/home/.cache"));
     setPath("TMPDIR", root + QStringLiteral("/tmp"));
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        setPath("XDG_RUNTIME_DIR", root + QStringLiteral("/runtime"));
+        QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
