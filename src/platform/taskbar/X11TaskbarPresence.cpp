@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -31,19 +32,25 @@ void X11TaskbarPresence::setActivationPolicy(ActivationPolicy policy)
 {
     m_policy = policy;
     for (QWindow *window : QGuiApplication::topLevelWindows())
-        apply(window);
+        apply(window, window->isVisible() ? Mapping::mapped : Mapping::unmapped);
 }
 
 bool X11TaskbarPresence::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Show) {
-        if (auto *window = qobject_cast<QWindow *>(watched); window && window->isTopLevel())
-            apply(window);
+        if (auto *window = qobject_cast<QWindow *>(watched); window && window->isTopLevel()) {
+            // Qt maps the window after this event: the property is read when the window manager
+            // takes the window, and the request that follows covers a manager that was quicker.
+            apply(window, Mapping::unmapped);
+            QMetaObject::invokeMethod(
+                this, [this, guard = QPointer<QWindow>(window)] { if (guard) apply(guard, Mapping::mapped); },
+                Qt::QueuedConnection);
+        }
     }
     return QObject::eventFilter(watched, event);
 }
 
-void X11TaskbarPresence::apply(QWindow *window) const
+void X11TaskbarPresence::apply(QWindow *window, Mapping mapping) const
 {
     xcb_connection_t *connection = X11Connection::connection();
     if (!connection || !window->handle())
@@ -54,7 +61,7 @@ void X11TaskbarPresence::apply(QWindow *window) const
     const xcb_atom_t skipPager = X11Connection::atom("_NET_WM_STATE_SKIP_PAGER");
     const bool skip = m_policy == ActivationPolicy::accessory;
 
-    if (window->isVisible()) {
+    if (mapping == Mapping::mapped) {
         // A mapped window's state belongs to the window manager: ask it.
         xcb_client_message_event_t message = {};
         message.response_type = XCB_CLIENT_MESSAGE;

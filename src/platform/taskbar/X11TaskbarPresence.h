@@ -26,7 +26,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void apply(QWindow *window) const;
+    enum class Mapping { unmapped, mapped };
+    void apply(QWindow *window, Mapping mapping) const;
 
     ActivationPolicy m_policy = ActivationPolicy::regular;
 };
