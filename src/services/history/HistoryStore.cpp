@@ -1,0 +1,233 @@
+#include "HistoryStore.h"
+
+#include "platform/clock/Clock.h"
+#include "platform/logging/Logger.h"
+#include "platform/paths/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+const QString fileName = QStringLiteral("history.json");
+
+void logLoadFailed(const QString &reason)
+{
+    Logger::log(QStringLiteral("[HistoryStore] Load failed: ") + reason);
+}
+
+void logSaveFailed(const QString &reason)
+{
+    Logger::log(QStringLiteral("[HistoryStore] Save failed: ") + reason);
+}
+
+void logExportFailed(const QString &reason)
+{
+    Logger::log(QStringLiteral("[HistoryStore] Export failed: ") + reason);
+}
+
+// Both files carry dates to the whole second.
+QList<TranscriptionRecord> withWholeSeconds(QList<TranscriptionRecord> records)
+{
+    for (TranscriptionRecord &record : records) {
+        const qint64 ms = record.createdAt.toMSecsSinceEpoch();
+        const qint64 wholeSeconds = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+        record.createdAt = QDateTime::fromSecsSinceEpoch(wholeSeconds, Qt::UTC);
+    }
+    return records;
+}
+
+bool entryExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+HistoryStore::HistoryStore(QObject *parent)
+    : QObject(parent)
+{
+    loadHistory();
+}
+
+HistoryStore::~HistoryStore() = default;
+
+const QList<TranscriptionRecord> &HistoryStore::records() const
+{
+    return m_records;
+}
+
+void HistoryStore::setRecords(QList<TranscriptionRecord> value)
+{
+    const bool differs = !(m_records == value);
+    m_records = std::move(value);
+    if (differs)
+        Q_EMIT recordsChanged();
+}
+
+QString HistoryStore::historyFileURL()
+{
+    const QString folder = Paths::applicationDataFolder();
+    // A failure shows up in the read or write that follows.
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + fileName;
+}
+
+QString HistoryStore::exportTimestamp()
+{
+    // Digits of the C locale whatever the user's language, so the name is always plain ASCII.
+    return QLocale::c().toString(Clock::current().now().toLocalTime(), QStringLiteral("yyyy-MM-dd_HHmmss"));
+}
+
+void HistoryStore::loadHistory()
+{
+    if (!entryExists(historyFileURL()))
+        return;
+    QFile file(historyFileURL());
+    QString failure;
+    if (!file.open(QIODevice::ReadOnly)) {
+        failure = file.errorString();
+    } else {
+        const QByteArray data = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            failure = file.errorString();
+        } else {
+            auto decoded = decodeRecords(data);
+            if (decoded) {
+                setRecords(std::move(decoded).value());
+                return;
+            }
+            failure = decoded.error();
+        }
+    }
+    logLoadFailed(failure);
+    setRecords({});
+    // One bad record must not cost the user the whole history: the file goes out of the way of
+    // the next save instead of being overwritten by it.
+    m_unreadableFileInTheWay = true;
+    moveUnreadableFileAside();
+}
+
+bool HistoryStore::moveUnreadableFileAside()
+{
+    const QString path = historyFileURL();
+    if (!entryExists(path)) {
+        m_unreadableFileInTheWay = false;
+        return true;
+    }
+    const QString stamp
+        = QLocale::c().toString(Clock::current().now().toLocalTime(), QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + QStringLiteral(".unreadable-") + stamp;
+    QString target = base;
+    for (int n = 2; entryExists(target); ++n)
+        target = base + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, target))
+        return false;
+    Logger::log(QStringLiteral("[HistoryStore] Unreadable history file kept as ") + target);
+    m_unreadableFileInTheWay = false;
+    return true;
+}
+
+void HistoryStore::saveHistory()
+{
+    const auto data = encodeRecords(withWholeSeconds(m_records));
+    if (!data) {
+        logSaveFailed(data.error());
+        return;
+    }
+    const QString path = historyFileURL();
+    if (m_unreadableFileInTheWay && !moveUnreadableFileAside()) {
+        logSaveFailed(QStringLiteral("The unreadable history file at %1 could not be moved aside").arg(path));
+        return;
+    }
+    // Written to a temporary file that replaces the old one only once complete, so a crash
+    // mid-write leaves the previous history intact.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        logSaveFailed(file.errorString());
+        return;
+    }
+    file.write(*data);
+    if (!file.commit())
+        logSaveFailed(file.errorString());
+}
+
+void HistoryStore::addRecord(TranscriptionRecord record)
+{
+    if (!std::isfinite(record.durationSeconds)) {
+        // JSON has no value for it, and one such record would make the whole file unwritable.
+        Logger::log(QStringLiteral("[HistoryStore] Duration %1 is not a finite number; stored as 0")
+                        .arg(record.durationSeconds));
+        record.durationSeconds = 0;
+    }
+    m_records.prepend(std::move(record));
+    Q_EMIT recordsChanged();
+    if (m_records.size() > maxRecords) {
+        m_records.resize(maxRecords);
+        Q_EMIT recordsChanged();
+    }
+    saveHistory();
+}
+
+void HistoryStore::deleteRecords(const QSet<qsizetype> &offsets)
+{
+    QList<TranscriptionRecord> kept;
+    kept.reserve(m_records.size());
+    for (qsizetype i = 0; i < m_records.size(); ++i) {
+        if (!offsets.contains(i))
+            kept.append(m_records.at(i));
+    }
+    m_records = std::move(kept);
+    Q_EMIT recordsChanged();
+    saveHistory();
+}
+
+void HistoryStore::clearAll()
+{
+    m_records.clear();
+    Q_EMIT recordsChanged();
+    saveHistory();
+}
+
+std::optional<QString> HistoryStore::exportJSON()
+{
+    QJsonArray array;
+    for (const TranscriptionRecord &record : withWholeSeconds(m_records)) {
+        const auto object = record.toJsonObject();
+        if (!object)
+            return std::nullopt;
+        array.append(*object);
+    }
+    // QJsonObject keeps its keys sorted, which is the export's key order.
+    const QByteArray data = QJsonDocument(array).toJson(QJsonDocument::Indented);
+
+    const auto folder = Paths::privateTemporaryFolder();
+    if (!folder) {
+        logExportFailed(QStringLiteral("The private temporary folder could not be created"));
+        return std::nullopt;
+    }
+    const QString path = *folder + QStringLiteral("/Quillvane_History_") + exportTimestamp() + QStringLiteral(".json");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        logExportFailed(file.errorString());
+        return std::nullopt;
+    }
+    // An older file of the same name keeps its mode when reopened.
+    Paths::makeOwnerOnly(path);
+    if (file.write(data) != data.size() || !file.flush()) {
+        logExportFailed(file.errorString());
+        file.close();
+        QFile::remove(path);
+        return std::nullopt;
+    }
+    file.close();
+    return path;
+}

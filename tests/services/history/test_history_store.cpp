@@ -1,0 +1,399 @@
+#include "TestMain.h"
+
+#include "platform/clock/ManualClock.h"
+#include "platform/logging/Logger.h"
+#include "platform/paths/Paths.h"
+#include "services/history/HistoryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Collects the log lines written while it lives.
+class LogLines
+{
+public:
+    LogLines()
+        : m_capture([this](const QString &line) { lines << line; })
+    { }
+    QStringList starting(const QString &prefix) const
+    {
+        QStringList found;
+        for (const QString &line : lines) {
+            if (line.startsWith(prefix))
+                found << line;
+        }
+        return found;
+    }
+    QStringList lines;
+
+private:
+    Logger::Capture m_capture;
+};
+
+QString historyFile()
+{
+    return Paths::applicationDataFolder() + QStringLiteral("/history.json");
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(data), data.size());
+}
+
+// A record made at a time with a fractional second, which the file does not keep.
+TranscriptionRecord record(const QString &text, double duration = 1.25)
+{
+    const QDateTime at(QDate(2025, 3, 7), QTime(14, 25, 1, 480), Qt::UTC);
+    return TranscriptionRecord::make(text, Language::german, at, duration, QStringLiteral("Standard"));
+}
+
+QStringList texts(const QList<TranscriptionRecord> &records)
+{
+    QStringList result;
+    for (const TranscriptionRecord &r : records)
+        result << r.text;
+    return result;
+}
+
+// "r0" newest … "r<count-1>" oldest.
+QList<TranscriptionRecord> numberedRecords(int count)
+{
+    QList<TranscriptionRecord> records;
+    for (int i = 0; i < count; ++i)
+        records << record(QStringLiteral("r%1").arg(i));
+    return records;
+}
+
+QStringList unreadableCopies()
+{
+    return QDir(Paths::applicationDataFolder())
+        .entryList({QStringLiteral("history.json.unreadable-*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestHistoryStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // A fixed local time zone two hours east of UTC, so the export name shows local time.
+        qputenv("TZ", "XST-2");
+        tzset();
+    }
+
+    void init()
+    {
+        QDir(Paths::applicationDataFolder()).removeRecursively();
+        const QString privateTemp = QDir::tempPath() + QStringLiteral("/quillvane-%1").arg(::getuid());
+        QDir(privateTemp).removeRecursively();
+        QFile::remove(privateTemp);
+    }
+
+    void startsEmptyWithoutAFile()
+    {
+        LogLines log;
+        HistoryStore store;
+        QVERIFY(store.records().isEmpty());
+        QVERIFY(QFileInfo(Paths::applicationDataFolder()).isDir());
+        QVERIFY(!QFile::exists(historyFile()));
+        QVERIFY(log.lines.isEmpty());
+    }
+
+    void fileIsCompactInRecordOrderAndReadsBack()
+    {
+        HistoryStore store;
+        const TranscriptionRecord a = record(QStringLiteral("first \"quoted\"\nline"));
+        const TranscriptionRecord b = record(QStringLiteral("second"));
+        store.addRecord(a);
+        store.addRecord(b);
+        QCOMPARE(texts(store.records()), (QStringList {b.text, a.text}));
+
+        const QByteArray file = readFile(historyFile());
+        const QRegularExpression shape(QStringLiteral(
+            R"(^\[\{"id":"[0-9A-F-]{36}","text":"second","language":"german","createdAt":"2025-03-07T14:25:01Z",)"
+            R"("durationSeconds":1.25,"modelUsed":"Standard"\},\{"id":"%1","text":"first \\"quoted\\"\\nline",)")
+                                           .arg(uuidString(a.id)));
+        QVERIFY2(shape.match(QString::fromUtf8(file)).hasMatch(), file.constData());
+        QVERIFY(!file.contains('\n'));
+
+        HistoryStore reloaded;
+        QCOMPARE(reloaded.records().size(), 2);
+        QCOMPARE(reloaded.records().at(0).id, b.id);
+        QCOMPARE(reloaded.records().at(1).text, a.text);
+        // The fractional second is gone, so the read-back record is not the saved one.
+        QCOMPARE(reloaded.records().at(1).createdAt, QDateTime(QDate(2025, 3, 7), QTime(14, 25, 1), Qt::UTC));
+        QVERIFY(!(reloaded.records().at(1) == a));
+        QCOMPARE(readFile(historyFile()), *encodeRecords(reloaded.records()));
+    }
+
+    void additionKeepsAtMostFiveHundred_data()
+    {
+        QTest::addColumn<int>("loaded");
+        QTest::addColumn<int>("notifications");
+        QTest::newRow("499 loaded") << 499 << 1;
+        QTest::newRow("exactly 500") << 500 << 2;
+        QTest::newRow("600 loaded whole") << 600 << 2;
+    }
+
+    void additionKeepsAtMostFiveHundred()
+    {
+        QFETCH(int, loaded);
+        QFETCH(int, notifications);
+        writeFile(historyFile(), *encodeRecords(numberedRecords(loaded)));
+        HistoryStore store;
+        QCOMPARE(store.records().size(), loaded);
+
+        QSignalSpy changed(&store, &HistoryStore::recordsChanged);
+        store.addRecord(record(QStringLiteral("new")));
+        QCOMPARE(changed.count(), notifications);
+        QCOMPARE(store.records().size(), 500);
+        QCOMPARE(store.records().first().text, QStringLiteral("new"));
+        QCOMPARE(store.records().at(1).text, QStringLiteral("r0"));
+        QCOMPARE(store.records().last().text, QStringLiteral("r498"));
+        QCOMPARE(HistoryStore().records().size(), 500);
+    }
+
+    void deleteRemovesTheRecordsAtValidOffsets()
+    {
+        writeFile(historyFile(), *encodeRecords(numberedRecords(5)));
+        HistoryStore store;
+        QSignalSpy changed(&store, &HistoryStore::recordsChanged);
+        store.deleteRecords({0, 3, 7, -1});
+        QCOMPARE(changed.count(), 1);
+        const QStringList expected {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r4")};
+        QCOMPARE(texts(store.records()), expected);
+        QCOMPARE(texts(HistoryStore().records()), expected);
+    }
+
+    void clearAllNotifiesAndWritesAnEmptyArray()
+    {
+        HistoryStore store;
+        QSignalSpy changed(&store, &HistoryStore::recordsChanged);
+        store.clearAll();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(readFile(historyFile()), QByteArray("[]"));
+
+        store.addRecord(record(QStringLiteral("one")));
+        store.clearAll();
+        QVERIFY(store.records().isEmpty());
+        QCOMPARE(readFile(historyFile()), QByteArray("[]"));
+    }
+
+    void unreadableFileIsKeptAsideAndTheStoreStartsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QByteArray unknownLanguage = *encodeRecords(numberedRecords(3));
+        unknownLanguage.replace("\"german\"", "\"klingon\"");
+        const QByteArray whole = *encodeRecords(numberedRecords(3));
+        QTest::newRow("not JSON") << QByteArray("\x01\x02 not json {");
+        QTest::newRow("unknown language") << unknownLanguage;
+        QTest::newRow("object, not array") << QByteArray(R"({"id":"x"})");
+        QTest::newRow("cut short") << whole.left(whole.size() / 2);
+    }
+
+    void unreadableFileIsKeptAsideAndTheStoreStartsEmpty()
+    {
+        QFETCH(QByteArray, content);
+        writeFile(historyFile(), content);
+        LogLines log;
+        HistoryStore store;
+        QVERIFY(store.records().isEmpty());
+        QCOMPARE(log.starting(QStringLiteral("[HistoryStore] Load failed: ")).size(), 1);
+
+        const QStringList copies = unreadableCopies();
+        QCOMPARE(copies.size(), 1);
+        const QString copy = Paths::applicationDataFolder() + QLatin1Char('/') + copies.first();
+        QCOMPARE(readFile(copy), content);
+
+        store.addRecord(record(QStringLiteral("after")));
+        QCOMPARE(texts(HistoryStore().records()), QStringList {QStringLiteral("after")});
+        QCOMPARE(readFile(copy), content);
+    }
+
+    void secondUnreadableFileGetsItsOwnName()
+    {
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        LogLines log;
+        writeFile(historyFile(), "broken one");
+        HistoryStore first;
+        writeFile(historyFile(), "broken two");
+        HistoryStore second;
+        QCOMPARE(unreadableCopies().size(), 2);
+    }
+
+    void failedSaveKeepsTheListInMemory()
+    {
+        HistoryStore store;
+        QDir().mkpath(historyFile()); // a folder where the file should go
+        LogLines log;
+        store.addRecord(record(QStringLiteral("kept")));
+        QCOMPARE(log.starting(QStringLiteral("[HistoryStore] Save failed: ")).size(), 1);
+        QCOMPARE(texts(store.records()), QStringList {QStringLiteral("kept")});
+    }
+
+    void nonFiniteDurationIsStoredAsZero_data()
+    {
+        QTest::addColumn<double>("duration");
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+        QTest::newRow("-infinity") << -std::numeric_limits<double>::infinity();
+    }
+
+    void nonFiniteDurationIsStoredAsZero()
+    {
+        QFETCH(double, duration);
+        HistoryStore store;
+        store.addRecord(record(QStringLiteral("before")));
+        LogLines log;
+        store.addRecord(record(QStringLiteral("odd"), duration));
+        QCOMPARE(store.records().first().durationSeconds, 0.0);
+        QCOMPARE(log.lines.size(), 1);
+        QVERIFY(log.starting(QStringLiteral("[HistoryStore] Save failed")).isEmpty());
+
+        HistoryStore reloaded;
+        QCOMPARE(texts(reloaded.records()), (QStringList {QStringLiteral("odd"), QStringLiteral("before")}));
+        QCOMPARE(log.starting(QStringLiteral("[HistoryStore] Load failed")).size(), 0);
+    }
+
+    void exportIsPrettySortedPrivateAndNamedByLocalTime()
+    {
+        ManualClock clock(QDateTime(QDate(2025, 3, 7), QTime(14, 25, 1), Qt::UTC));
+        ScopedClock scoped(clock);
+        HistoryStore store;
+        store.addRecord(record(QStringLiteral("older")));
+        store.addRecord(record(QStringLiteral("newer")));
+
+        const auto path = store.exportJSON();
+        QVERIFY(path);
+        QCOMPARE(*path, *Paths::privateTemporaryFolder() + QStringLiteral("/Quillvane_History_2025-03-07_162501.json"));
+        struct stat info = {};
+        QCOMPARE(::stat(QFile::encodeName(*path).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+
+        const QString text = QString::fromUtf8(readFile(*path));
+        QVERIFY(text.contains(QStringLiteral("\n    {\n        \"createdAt\": \"2025-03-07T14:25:01Z\",\n")));
+        const QStringList keys {QStringLiteral("\"createdAt\""), QStringLiteral("\"durationSeconds\""),
+            QStringLiteral("\"id\""), QStringLiteral("\"language\""), QStringLiteral("\"modelUsed\""),
+            QStringLiteral("\"text\"")};
+        qsizetype previous = -1;
+        for (const QString &key : keys) {
+            const qsizetype at = text.indexOf(key);
+            QVERIFY2(at > previous, qPrintable(key));
+            previous = at;
+        }
+        const auto decoded = decodeRecords(text.toUtf8());
+        QVERIFY(decoded);
+        QCOMPARE(texts(*decoded), (QStringList {QStringLiteral("newer"), QStringLiteral("older")}));
+        QCOMPARE(decoded->first().id, store.records().first().id);
+
+        // Within the same second the name repeats and the newer export replaces the older.
+        store.deleteRecords({0});
+        QCOMPARE(store.exportJSON(), path);
+        QCOMPARE(texts(*decodeRecords(readFile(*path))), QStringList {QStringLiteral("older")});
+    }
+
+    void exportOfAnEmptyHistoryIsAnEmptyArray()
+    {
+        HistoryStore store;
+        const auto path = store.exportJSON();
+        QVERIFY(path);
+        const auto decoded = decodeRecords(readFile(*path));
+        QVERIFY(decoded);
+        QVERIFY(decoded->isEmpty());
+    }
+
+    void failedExportIsLoggedAndReturnsNothing()
+    {
+        ManualClock clock(QDateTime(QDate(2025, 3, 7), QTime(14, 25, 1), Qt::UTC));
+        ScopedClock scoped(clock);
+        HistoryStore store;
+        store.addRecord(record(QStringLiteral("one")));
+        LogLines log;
+
+        // The export's name is taken by a folder.
+        QDir().mkpath(*Paths::privateTemporaryFolder() + QStringLiteral("/Quillvane_History_2025-03-07_162501.json"));
+        QVERIFY(!store.exportJSON());
+
+        // The private temporary folder cannot be made.
+        const QString privateTemp = *Paths::privateTemporaryFolder();
+        QDir(privateTemp).removeRecursively();
+        writeFile(privateTemp, "in the way");
+        QVERIFY(!store.exportJSON());
+
+        QCOMPARE(log.starting(QStringLiteral("[HistoryStore] Export failed: ")).size(), 2);
+        QCOMPARE(log.lines.size(), 2);
+    }
+
+    void saveKilledMidWriteNeverTruncatesTheFile_data()
+    {
+        QTest::addColumn<int>("crashAtWrite");
+        QTest::newRow("first save") << 1;
+        QTest::newRow("second save") << 2;
+        QTest::newRow("fourth save") << 4;
+    }
+
+    void saveKilledMidWriteNeverTruncatesTheFile()
+    {
+        QFETCH(int, crashAtWrite);
+        // A full history of long texts, so that every save is one large write.
+        QList<TranscriptionRecord> seed;
+        for (int i = 0; i < 500; ++i)
+            seed << record(QStringLiteral("seed ") + QString(4000, QLatin1Char('y')));
+        writeFile(historyFile(), *encodeRecords(seed));
+        const QByteArray before = readFile(historyFile());
+
+        QProcess writer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CRASH_DURING_WRITE));
+        environment.insert(QStringLiteral("QUILLVANE_CRASH_AT_WRITE"), QString::number(crashAtWrite));
+        writer.setProcessEnvironment(environment);
+        writer.start(QStringLiteral(HISTORY_WRITER));
+        QVERIFY(writer.waitForFinished(30000));
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+        const QList<QByteArray> saved = writer.readAllStandardOutput().trimmed().split('\n');
+        const qint64 lastSaved = saved.last().startsWith("saved ") ? saved.last().mid(6).toLongLong() : -1;
+        QCOMPARE(lastSaved, qint64(crashAtWrite - 2));
+
+        // The file holds what the last complete save wrote.
+        LogLines log;
+        HistoryStore store;
+        QVERIFY2(log.lines.isEmpty(), qPrintable(log.lines.join(QLatin1Char('\n'))));
+        QCOMPARE(store.records().size(), HistoryStore::maxRecords);
+        if (lastSaved < 0)
+            QCOMPARE(readFile(historyFile()), before);
+        else
+            QCOMPARE(store.records().first().text.section(QLatin1Char(' '), 0, 0), QString::number(lastSaved));
+        QCOMPARE(
+            QDir(Paths::applicationDataFolder()).entryList(QDir::Files), QStringList {QStringLiteral("history.json")});
+    }
+};
+
+QUILLVANE_TEST_MAIN(TestHistoryStore)
+#include "test_history_store.moc"
