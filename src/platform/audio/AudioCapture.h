@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/core/Result.h"
+
+#include <QtGlobal>
+
+#include <functional>
+
+// The shape of the audio that a capture delivers: interleaved 32-bit float frames.
+struct AudioCaptureFormat
+{
+    int sampleRate = 0;
+    int channelCount = 0;
+
+    bool isValid() const { return sampleRate > 0 && channelCount > 0; }
+    friend bool operator==(const AudioCaptureFormat &, const AudioCaptureFormat &) = default;
+};
+
+// One buffer of captured audio: `frameCount` frames of `format.channelCount` interleaved float
+// samples each. The memory belongs to the capture and is valid only during the handler call.
+struct AudioCaptureBuffer
+{
+    const float *samples = nullptr;
+    qsizetype frameCount = 0;
+    AudioCaptureFormat format;
+};
+
+// Captures the system's default audio input.
+//
+// Usage: `open` picks the format, `start` begins delivering buffers to the handler, `stop` ends
+// the capture; then `open` may be called again for the next capture. The handler runs on the
+// capture's own thread, never on the caller's, one buffer at a time. When `stop` returns, the
+// handler is not running and is never called again for that capture.
+class AudioCapture
+{
+public:
+    using BufferHandler = std::function<void(const AudioCaptureBuffer &buffer)>;
+
+    virtual ~AudioCapture() = default;
+
+    // Selects the default input and the format the capture will deliver: `wanted` where the
+    // device accepts it, otherwise the device's own preferred format. Fails when there is no
+    // input device or its format has no channels or no sample rate.
+    virtual Result<AudioCaptureFormat> open(AudioCaptureFormat wanted) = 0;
+
+    // Starts delivering buffers of `framesPerBuffer` frames in the format `open` returned (the
+    // last buffer before a stop may be shorter). Fails when the device cannot be started.
+    virtual Status start(qsizetype framesPerBuffer, BufferHandler handler) = 0;
+
+    // Halts the capture: buffers already captured are delivered before it returns, later audio
+    // is not. Does nothing when no capture runs.
+    virtual void stop() = 0;
+};
