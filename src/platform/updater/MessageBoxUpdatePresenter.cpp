@@ -1,0 +1,59 @@
+#include "MessageBoxUpdatePresenter.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+MessageBoxUpdatePresenter::~MessageBoxUpdatePresenter()
+{
+    if (m_box)
+        m_box->deleteLater();
+}
+
+void MessageBoxUpdatePresenter::present(const UpdateCheckResult &result, std::function<void()> openReleasePage)
+{
+    if (m_box)
+        m_box->close();
+
+    auto *box = new QMessageBox;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("Software Update"));
+    box->setTextFormat(Qt::PlainText);
+    const QString name = QCoreApplication::applicationName();
+
+    switch (result.outcome) {
+    case UpdateCheckResult::Outcome::upToDate:
+        box->setIcon(QMessageBox::Information);
+        box->setText(QStringLiteral("You're up to date!"));
+        box->setInformativeText(
+            QStringLiteral("%1 %2 is currently the newest version available.").arg(name, result.currentVersion));
+        box->setStandardButtons(QMessageBox::Ok);
+        break;
+    case UpdateCheckResult::Outcome::updateAvailable: {
+        box->setIcon(QMessageBox::Information);
+        box->setText(QStringLiteral("A new version of %1 is available!").arg(name));
+        box->setInformativeText(QStringLiteral("%1 %2 is now available — you have %3.")
+                                    .arg(name, result.latestVersion, result.currentVersion));
+        if (openReleasePage) {
+            QPushButton *open = box->addButton(QStringLiteral("Open Release Page"), QMessageBox::AcceptRole);
+            box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+            box->setDefaultButton(open);
+            QObject::connect(open, &QPushButton::clicked, box, [openReleasePage] { openReleasePage(); });
+        } else {
+            box->setStandardButtons(QMessageBox::Ok);
+        }
+        break;
+    }
+    case UpdateCheckResult::Outcome::failed:
+        box->setIcon(QMessageBox::Warning);
+        box->setText(QStringLiteral("Update Error!"));
+        box->setInformativeText(result.error);
+        box->setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+
+    m_box = box;
+    box->open();
+    box->raise();
+    box->activateWindow();
+}
