@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// What became of an attempt to put text into an application's focused element.
+enum class AccessibleInsertionResult {
+    inserted,
+    // The application or its focused element could not be found (no accessibility bus, the
+    // application is not on it, or nothing in it has the focus).
+    noFocusedElement,
+    // The focused element exists but did not take the text (not editable, or it refused).
+    refused,
+};
+
+// Inserts text through the desktop's accessibility interface: into the focused element of the
+// application with the given process id, replacing its selection or at its caret.
+class AccessibleTextInsertion
+{
+public:
+    virtual ~AccessibleTextInsertion() = default;
+    virtual AccessibleInsertionResult insertIntoFocusedElement(qint64 processId, const QString &text) = 0;
+};

@@ -1,0 +1,176 @@
+#include "XTestPasteKeystroke.h"
+
+#include "platform/clock/Clock.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/XcbReply.h"
+
+#include <QList>
+
+#include <memory>
+
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+namespace {
+
+constexpr xcb_keysym_t keysymV = 0x0076;
+constexpr xcb_keysym_t keysymControlL = 0xffe3;
+constexpr xcb_keysym_t keysymShiftL = 0xffe1;
+// X keycodes of the same keys on an evdev keyboard, for keymaps without those symbols.
+constexpr xcb_keycode_t fallbackV = 55;
+constexpr xcb_keycode_t fallbackControlL = 37;
+constexpr xcb_keycode_t fallbackShiftL = 50;
+
+// Indices into the modifier mapping: Shift, Lock, Control, Mod1 ... Mod5.
+constexpr int shiftIndex = 0;
+constexpr int lockIndex = 1;
+constexpr int controlIndex = 2;
+
+bool hasXTest(xcb_connection_t *connection)
+{
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_test_id);
+    return extension && extension->present;
+}
+
+struct KeySymbolsFree
+{
+    void operator()(xcb_key_symbols_t *symbols) const { xcb_key_symbols_free(symbols); }
+};
+
+xcb_keycode_t keycodeFor(xcb_key_symbols_t *symbols, xcb_keysym_t keysym, xcb_keycode_t fallback)
+{
+    if (!symbols)
+        return fallback;
+    XcbReply<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(symbols, keysym));
+    return codes && codes.get()[0] != XCB_NO_SYMBOL ? codes.get()[0] : fallback;
+}
+
+struct HeldModifier
+{
+    xcb_keycode_t keycode;
+    int modifierIndex;
+};
+
+// The modifier keys that are down right now (lock keys aside), from the server's keyboard state.
+QList<HeldModifier> heldModifiers(xcb_connection_t *connection)
+{
+    const auto mappingCookie = xcb_get_modifier_mapping(connection);
+    const auto keymapCookie = xcb_query_keymap(connection);
+    XcbReply<xcb_get_modifier_mapping_reply_t> mapping(
+        xcb_get_modifier_mapping_reply(connection, mappingCookie, nullptr));
+    XcbReply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(connection, keymapCookie, nullptr));
+    if (!mapping || !keymap)
+        return {};
+    const int perModifier = mapping->keycodes_per_modifier;
+    const xcb_keycode_t *keycodes = xcb_get_modifier_mapping_keycodes(mapping.get());
+    QList<HeldModifier> held;
+    for (int modifier = 0; modifier < 8; ++modifier) {
+        if (modifier == lockIndex)
+            continue;
+        for (int i = 0; i < perModifier; ++i) {
+            const xcb_keycode_t keycode = keycodes[modifier * perModifier + i];
+            if (keycode != 0 && (keymap->keys[keycode / 8] & (1 << (keycode % 8))))
+                held.append({keycode, modifier});
+        }
+    }
+    return held;
+}
+
+// Synthesized key presses; whatever is still pressed is released when the object goes away,
+// so every path out of the paste leaves the keyboard as it found it.
+class SyntheticKeys
+{
+public:
+    explicit SyntheticKeys(xcb_connection_t *connection)
+        : m_connection(connection)
+    { }
+    ~SyntheticKeys()
+    {
+        while (!m_pressed.isEmpty())
+            send(XCB_KEY_RELEASE, m_pressed.takeLast());
+        // A round trip, so the server has handled every event before the caller goes on.
+        XcbReply<xcb_get_input_focus_reply_t>(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+    SyntheticKeys(const SyntheticKeys &) = delete;
+    SyntheticKeys &operator=(const SyntheticKeys &) = delete;
+
+    bool press(xcb_keycode_t keycode)
+    {
+        if (!send(XCB_KEY_PRESS, keycode))
+            return false;
+        m_pressed.append(keycode);
+        return true;
+    }
+    void release(xcb_keycode_t keycode)
+    {
+        if (m_pressed.removeOne(keycode))
+            send(XCB_KEY_RELEASE, keycode);
+    }
+    // Releases a key that the user holds, so that it does not change the shortcut.
+    void releaseHeld(xcb_keycode_t keycode) { send(XCB_KEY_RELEASE, keycode); }
+
+private:
+    bool send(uint8_t type, xcb_keycode_t keycode)
+    {
+        const auto cookie
+            = xcb_test_fake_input_checked(m_connection, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        XcbReply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie));
+        return !error;
+    }
+
+    xcb_connection_t *m_connection;
+    QList<xcb_keycode_t> m_pressed;
+};
+
+} // namespace
+
+XTestPasteKeystroke::XTestPasteKeystroke(
+    std::chrono::milliseconds releaseTimeout, std::chrono::milliseconds pollInterval)
+    : m_releaseTimeout(releaseTimeout)
+    , m_pollInterval(pollInterval)
+{ }
+
+bool XTestPasteKeystroke::canSynthesizeInput() const
+{
+    xcb_connection_t *connection = X11Connection::connection();
+    return connection && hasXTest(connection);
+}
+
+QCoro::Task<bool> XTestPasteKeystroke::sendPaste(PasteShortcut shortcut)
+{
+    xcb_connection_t *connection = X11Connection::connection();
+    if (!connection || !hasXTest(connection))
+        co_return false;
+
+    const auto pollInterval = m_pollInterval;
+    const qint64 deadline = Clock::current().monotonicMs() + m_releaseTimeout.count();
+    while (!heldModifiers(connection).isEmpty() && Clock::current().monotonicMs() < deadline)
+        co_await Clock::current().sleep(pollInterval);
+
+    const std::unique_ptr<xcb_key_symbols_t, KeySymbolsFree> symbols(xcb_key_symbols_alloc(connection));
+    const xcb_keycode_t v = keycodeFor(symbols.get(), keysymV, fallbackV);
+    const xcb_keycode_t control = keycodeFor(symbols.get(), keysymControlL, fallbackControlL);
+    const xcb_keycode_t shift = keycodeFor(symbols.get(), keysymShiftL, fallbackShiftL);
+    const bool needsShift = shortcut == PasteShortcut::controlShiftV;
+
+    SyntheticKeys keys(connection);
+    bool controlHeld = false;
+    bool shiftHeld = false;
+    for (const HeldModifier &held : heldModifiers(connection)) {
+        if (held.modifierIndex == controlIndex)
+            controlHeld = true;
+        else if (held.modifierIndex == shiftIndex && needsShift)
+            shiftHeld = true;
+        else
+            keys.releaseHeld(held.keycode);
+    }
+    if (!controlHeld && !keys.press(control))
+        co_return false;
+    if (needsShift && !shiftHeld && !keys.press(shift))
+        co_return false;
+    if (!keys.press(v))
+        co_return false;
+    keys.release(v);
+    co_return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "RunningApplication.h"
+
+#include <QtGlobal>
+
+#include <optional>
+
+// The window system as the application sees it: which application is in front, and bringing a
+// remembered application back to the front.
+class WindowSystem
+{
+public:
+    virtual ~WindowSystem() = default;
+
+    // The client of the active window, or nothing when no window is active.
+    virtual std::optional<RunningApplication> activeApplication() const = 0;
+    // The application in front: the active one, or, while no window is active, the client of the
+    // topmost window. May be this process itself.
+    virtual std::optional<RunningApplication> frontmostApplication() const = 0;
+    // Asks the window manager to activate the application's window. False when the window no
+    // longer exists or there is no window system to ask.
+    virtual bool activate(const RunningApplication &application) = 0;
+    // The process id of this application, to tell its own windows apart.
+    virtual qint64 ownProcessId() const = 0;
+};

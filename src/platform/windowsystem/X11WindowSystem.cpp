@@ -1,0 +1,110 @@
+#include "X11WindowSystem.h"
+
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/XcbReply.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// Source indication of a _NET_ACTIVE_WINDOW request: 2 = a pager or other tool acting for the
+// user, which window managers honour without focus-stealing prevention.
+constexpr uint32_t sourceIndicationTool = 2;
+
+bool windowExists(xcb_connection_t *connection, xcb_window_t window)
+{
+    XcbReply<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+    return reply != nullptr;
+}
+
+// WM_CLASS holds two NUL-terminated strings: the instance name, then the class name.
+QString classPart(const QByteArray &wmClass)
+{
+    const QList<QByteArray> parts = wmClass.split('\0');
+    if (parts.size() >= 2 && !parts.at(1).isEmpty())
+        return QString::fromLocal8Bit(parts.at(1));
+    return parts.isEmpty() ? QString() : QString::fromLocal8Bit(parts.at(0));
+}
+
+QList<xcb_window_t> windowListProperty(xcb_window_t window, xcb_atom_t property)
+{
+    xcb_connection_t *connection = X11Connection::connection();
+    if (!connection || property == XCB_NONE)
+        return {};
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_WINDOW, 0, 4096), nullptr));
+    if (!reply || reply->format != 32)
+        return {};
+    const auto *windows = static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return QList<xcb_window_t>(windows, windows + count);
+}
+
+} // namespace
+
+std::optional<RunningApplication> X11WindowSystem::applicationOfWindow(xcb_window_t window)
+{
+    xcb_connection_t *connection = X11Connection::connection();
+    if (!connection || window == XCB_NONE || !windowExists(connection, window))
+        return std::nullopt;
+    RunningApplication application;
+    application.windowId = window;
+    application.processId
+        = X11Connection::cardinalProperty(window, X11Connection::atom("_NET_WM_PID"), XCB_ATOM_CARDINAL).value_or(0);
+    application.windowClass = classPart(X11Connection::byteProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING));
+    const QByteArray netName
+        = X11Connection::byteProperty(window, X11Connection::atom("_NET_WM_NAME"), X11Connection::atom("UTF8_STRING"));
+    application.name = !netName.isEmpty()
+        ? QString::fromUtf8(netName)
+        : QString::fromLatin1(X11Connection::byteProperty(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING));
+    return application;
+}
+
+std::optional<RunningApplication> X11WindowSystem::activeApplication() const
+{
+    const auto active = X11Connection::cardinalProperty(
+        X11Connection::rootWindow(), X11Connection::atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (!active || *active == XCB_NONE)
+        return std::nullopt;
+    return applicationOfWindow(*active);
+}
+
+std::optional<RunningApplication> X11WindowSystem::frontmostApplication() const
+{
+    if (auto active = activeApplication())
+        return active;
+    // Bottom to top: the last window that still exists is in front.
+    const QList<xcb_window_t> stacking
+        = windowListProperty(X11Connection::rootWindow(), X11Connection::atom("_NET_CLIENT_LIST_STACKING"));
+    for (auto it = stacking.crbegin(); it != stacking.crend(); ++it) {
+        if (auto application = applicationOfWindow(*it))
+            return application;
+    }
+    return std::nullopt;
+}
+
+bool X11WindowSystem::activate(const RunningApplication &application)
+{
+    xcb_connection_t *connection = X11Connection::connection();
+    if (!connection || application.windowId == XCB_NONE || !windowExists(connection, application.windowId))
+        return false;
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = application.windowId;
+    message.type = X11Connection::atom("_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = sourceIndicationTool;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    message.data.data32[2] = XCB_NONE;
+    xcb_send_event(connection, 0, X11Connection::rootWindow(),
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+    return true;
+}
+
+qint64 X11WindowSystem::ownProcessId() const
+{
+    return QCoreApplication::applicationPid();
+}

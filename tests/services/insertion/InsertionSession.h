@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/accessibility/AtspiTextInsertion.h"
+#include "platform/clipboard/QtClipboard.h"
+#include "platform/logging/Logger.h"
+#include "platform/pastekeystroke/XTestPasteKeystroke.h"
+#include "platform/windowsystem/X11WindowSystem.h"
+#include "services/insertion/TextInjector.h"
+
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+// An injector on the real X11, clipboard, XTEST and AT-SPI backends.
+inline std::shared_ptr<TextInjector> makeSessionInjector(
+    std::chrono::milliseconds releaseTimeout = std::chrono::milliseconds(1000))
+{
+    return std::make_shared<TextInjector>(std::make_shared<X11WindowSystem>(), std::make_shared<QtClipboard>(),
+        std::make_shared<XTestPasteKeystroke>(releaseTimeout), std::make_shared<AtspiTextInsertion>());
+}
+
+inline quint32 activeWindowId()
+{
+    const auto active = X11WindowSystem().activeApplication();
+    return active ? active->windowId : 0;
+}
+
+// Log lines written while it exists.
+class LogRecorder
+{
+public:
+    LogRecorder()
+        : m_capture([this](const QString &line) { lines << line; })
+    { }
+    QStringList lines;
+
+private:
+    Logger::Capture m_capture;
+};
+
+// A plain window of the test process, to put in front of the target.
+class OtherWindow : public QWidget
+{
+public:
+    OtherWindow()
+    {
+        setWindowTitle(QStringLiteral("Other Window"));
+        resize(300, 150);
+    }
+    // Shows the window and waits until the window manager has made it active.
+    bool bringToFront()
+    {
+        show();
+        if (!QTest::qWaitForWindowExposed(this))
+            return false;
+        X11WindowSystem().activate(RunningApplication {static_cast<quint32>(winId()), 0, {}, {}});
+        return QTest::qWaitFor([this] { return activeWindowId() == winId(); }, 10000);
+    }
+};

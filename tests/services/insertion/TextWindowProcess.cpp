@@ -1,0 +1,65 @@
+#include "TextWindowProcess.h"
+
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/XcbReply.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTest>
+
+TextWindowProcess::TextWindowProcess()
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+TextWindowProcess::~TextWindowProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+}
+
+bool TextWindowProcess::start(const QStringList &arguments)
+{
+    m_process.start(QStringLiteral(QUILLVANE_TEXT_WINDOW),
+        QStringList {QStringLiteral("--output"), m_dir.filePath(QStringLiteral("received.txt"))} + arguments);
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+        if (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line.startsWith("ready ")) {
+                m_windowId = line.mid(6).toUInt();
+                return m_windowId != 0;
+            }
+        }
+        m_process.waitForReadyRead(100);
+        QCoreApplication::processEvents();
+    }
+    return false;
+}
+
+QString TextWindowProcess::receivedText() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("received.txt")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool anyKeyDown()
+{
+    xcb_connection_t *connection = X11Connection::connection();
+    if (!connection)
+        return false;
+    XcbReply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr));
+    if (!keymap)
+        return false;
+    for (uint8_t byte : keymap->keys) {
+        if (byte != 0)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,156 @@
+#include "TestMain.h"
+
+#include "InsertionSession.h"
+#include "TextWindowProcess.h"
+
+#include <QClipboard>
+#include <QProcess>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString dictated = QStringLiteral("Grüße aus Köln 👋🏽 — dictated");
+
+// Holds Shift down through XTEST (as a user's finger would) until destroyed.
+class HeldShift
+{
+public:
+    HeldShift()
+    {
+        m_ok = QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("shift")}) == 0;
+    }
+    ~HeldShift() { QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("shift")}); }
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+};
+
+} // namespace
+
+class TestTextInjectorSession : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void windowSystemReadsTheActiveClientAndActivatesIt()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        TextWindowProcess target;
+        QVERIFY(target.start({QStringLiteral("--title"), QStringLiteral("Target Ünïcode")}));
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), target.windowId(), 10000);
+
+        X11WindowSystem windows;
+        const auto active = windows.activeApplication();
+        QVERIFY(active);
+        QCOMPARE(active->processId, target.processId());
+        QCOMPARE(active->name, QStringLiteral("Target Ünïcode"));
+        QCOMPARE(active->windowClass, QStringLiteral("quillvane-text-window"));
+        QCOMPARE(windows.frontmostApplication(), active);
+        QCOMPARE(windows.ownProcessId(), QCoreApplication::applicationPid());
+
+        OtherWindow other;
+        QVERIFY(other.bringToFront());
+        QCOMPARE(windows.activeApplication()->processId, QCoreApplication::applicationPid());
+        QVERIFY(windows.activate(*active));
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), target.windowId(), 10000);
+
+        // A window that is gone can no longer be activated.
+        QVERIFY(!windows.activate(RunningApplication {0x7ffffff, 1, {}, {}}));
+    }
+
+    void textArrivesInTheTargetExactlyOnce_data()
+    {
+        QTest::addColumn<TextInjectionMethod>("method");
+        QTest::addColumn<QStringList>("editorArguments");
+        QTest::addColumn<QString>("expectedLine");
+        const QString pasted = QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app");
+        const QString injected = QStringLiteral("[TextInjector] ✅ Injected via Accessibility");
+        QTest::newRow("keystroke, auto, text edit") << TextInjectionMethod::automatic << QStringList {} << pasted;
+        QTest::newRow("keystroke, clipboard, line edit")
+            << TextInjectionMethod::clipboard << QStringList {QStringLiteral("--line")} << pasted;
+        QTest::newRow("accessibility, text edit") << TextInjectionMethod::accessibility << QStringList {} << injected;
+        QTest::newRow("accessibility, line edit")
+            << TextInjectionMethod::accessibility << QStringList {QStringLiteral("--line")} << injected;
+    }
+
+    void textArrivesInTheTargetExactlyOnce()
+    {
+        QFETCH(TextInjectionMethod, method);
+        QFETCH(QStringList, editorArguments);
+        QFETCH(QString, expectedLine);
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        if (method == TextInjectionMethod::accessibility)
+            QUILLVANE_REQUIRE(SessionFeature::accessibilityBus);
+
+        TextWindowProcess target;
+        QVERIFY(target.start(editorArguments));
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), target.windowId(), 10000);
+        LogRecorder log;
+        auto injector = makeSessionInjector();
+        injector->rememberTargetApp();
+        QVERIFY(injector->previousApp());
+        QCOMPARE(injector->previousApp()->windowId, target.windowId());
+
+        OtherWindow other;
+        QVERIFY(other.bringToFront());
+        injector->insertText(dictated, method);
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), target.windowId(), 10000);
+        // The delayed step has run once it clears the target.
+        QTRY_VERIFY_WITH_TIMEOUT(!injector->previousApp(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(target.receivedText(), dictated, 10000);
+        QVERIFY2(log.lines.contains(expectedLine), qPrintable(log.lines.join(u'\n')));
+        const QString otherPath = method == TextInjectionMethod::accessibility
+            ? QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app")
+            : QStringLiteral("[TextInjector] ✅ Injected via Accessibility");
+        QVERIFY(!log.lines.contains(otherPath));
+        QVERIFY(!anyKeyDown());
+        QCOMPARE(target.receivedText(), dictated);
+        QCOMPARE(QGuiApplication::clipboard()->text(), dictated);
+    }
+
+    void accessibilityReplacesTheSelection()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        QUILLVANE_REQUIRE(SessionFeature::accessibilityBus);
+        TextWindowProcess target;
+        QVERIFY(target.start({QStringLiteral("--line"), QStringLiteral("--text"), QStringLiteral("old words"),
+            QStringLiteral("--select-all")}));
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), target.windowId(), 10000);
+        LogRecorder log;
+        auto injector = makeSessionInjector();
+        injector->rememberTargetApp();
+        injector->insertText(QStringLiteral("new words"), TextInjectionMethod::accessibility);
+        QTRY_VERIFY_WITH_TIMEOUT(!injector->previousApp(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(target.receivedText(), QStringLiteral("new words"), 10000);
+        QVERIFY(log.lines.contains(QStringLiteral("[TextInjector] ✅ Injected via Accessibility")));
+    }
+
+    void heldShiftStillPastes()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        TextWindowProcess target;
+        QVERIFY(target.start());
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), target.windowId(), 10000);
+        LogRecorder log;
+        auto injector = makeSessionInjector(300ms);
+        injector->rememberTargetApp();
+        OtherWindow other;
+        QVERIFY(other.bringToFront());
+        {
+            HeldShift shift;
+            QVERIFY(shift.ok());
+            QVERIFY(anyKeyDown());
+            injector->insertText(dictated, TextInjectionMethod::automatic);
+            QTRY_VERIFY_WITH_TIMEOUT(!injector->previousApp(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(target.receivedText(), dictated, 10000);
+            // The paste released the held Shift and everything it pressed itself.
+            QVERIFY(!anyKeyDown());
+        }
+        QVERIFY(log.lines.contains(QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app")));
+    }
+};
+
+QUILLVANE_TEST_MAIN(TestTextInjectorSession)
+#include "test_text_injector_session.moc"
