@@ -1,0 +1,66 @@
+#pragma once
+
+#include "HUDContentWrapper.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class AppState;
+class HUDPanel;
+
+// Owns the floating overlay panel: creates it on first use, shows it at the bottom centre of
+// the primary screen's available area with a 0.3 s fade-in, and fades it out over 0.2 s
+// before taking it off the screen. The panel never takes the focus from the application the
+// user dictates into.
+//
+// The overlay's stop, cancel and reset buttons leave through the signals of the same names;
+// the copy button puts AppState's last transcribed text on the clipboard.
+class HUDWindowController : public QObject
+{
+    Q_OBJECT
+public:
+    // `appState` is held weakly.
+    explicit HUDWindowController(AppState *appState, QObject *parent = nullptr);
+    ~HUDWindowController() override;
+
+    // Makes the panel if needed, gives it fresh content (an idle word reveal), places it and
+    // fades it in. A show during a fade-out cancels the pending hide.
+    virtual void showHUD();
+    // Fades the panel out, then hides it. Nothing happens before the first show.
+    virtual void hideHUD();
+    // Gives the existing panel fresh content for the current AppState, as after a finished
+    // result. Nothing happens without a panel or once AppState is gone.
+    virtual void refreshContent();
+
+    // The cancel shortcut's display text, asked for at every rebuild of the content; without
+    // a provider the overlay says "Esc".
+    void setCancelShortcutLabelProvider(HUDContentWrapper::LabelProvider provider);
+    // How the target application's icon is found; by default from the icon theme or the
+    // application's window.
+    void setApplicationIconProvider(HUDContentWrapper::IconProvider provider);
+
+    // Puts AppState's current last transcribed text, as plain text, on the clipboard.
+    void copyFinalText();
+
+    HUDPanel *panel() const { return m_panel.get(); }
+    AppState *appState() const;
+    // The content currently shown by the panel, if any.
+    HUDContentWrapper *content() const;
+
+Q_SIGNALS:
+    void stopRequested();
+    void cancelRequested();
+    void resetRequested();
+
+private:
+    void makePanel();
+    void installContent();
+    void placePanel();
+
+    QPointer<AppState> m_appState;
+    std::unique_ptr<HUDPanel> m_panel;
+    HUDContentWrapper::LabelProvider m_cancelShortcutLabel;
+    HUDContentWrapper::IconProvider m_applicationIcon;
+};
