@@ -1,0 +1,10 @@
+#pragma once
+
+#include "SaveLocationDialog.h"
+
+// The desktop's save dialog (QFileDialog), window-modal over its parent.
+class FileSaveLocationDialog : public SaveLocationDialog
+{
+public:
+    void ask(QWidget *parent, const QString &suggestedName, Completion done) override;
+};

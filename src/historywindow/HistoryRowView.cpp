@@ -1,0 +1,82 @@
+#include "HistoryRowView.h"
+
+#include "ClampedTextLabel.h"
+#include "HistoryFormat.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QFont pixelFont(const QFont &base, int pixels)
+{
+    QFont font = base;
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QLabel *metaLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(pixelFont(label->font(), 10));
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+} // namespace
+
+HistoryRowView::HistoryRowView(TranscriptionRecord record, QWidget *parent)
+    : QWidget(parent)
+    , m_record(std::move(record))
+{
+    auto *row = new QHBoxLayout(this);
+    // The list runs edge to edge; the rows keep the header's inset.
+    row->setContentsMargins(16, 4, 10, 4);
+    row->setSpacing(10);
+
+    auto *flagLabel = new QLabel(flag(m_record.language), this);
+    flagLabel->setObjectName(QStringLiteral("flag"));
+    flagLabel->setTextFormat(Qt::PlainText);
+    flagLabel->setFont(pixelFont(flagLabel->font(), 16));
+    row->addWidget(flagLabel, 0, Qt::AlignTop);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto *text = new ClampedTextLabel(m_record.text, 3, this);
+    text->setObjectName(QStringLiteral("text"));
+    text->setFont(pixelFont(text->font(), 12));
+    column->addWidget(text);
+
+    auto *meta = new QHBoxLayout;
+    meta->setSpacing(8);
+    const QString parts[] = {HistoryFormat::creationTimeText(m_record.createdAt), QStringLiteral("·"),
+        HistoryFormat::durationText(m_record.durationSeconds), QStringLiteral("·"), m_record.modelUsed};
+    for (const QString &part : parts)
+        meta->addWidget(metaLabel(part, this));
+    meta->addStretch(1);
+    column->addLayout(meta);
+    row->addLayout(column, 1);
+
+    auto *copy = new QToolButton(this);
+    copy->setObjectName(QStringLiteral("copyButton"));
+    copy->setAutoRaise(true);
+    copy->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy")));
+    copy->setIconSize(QSize(14, 14));
+    copy->setToolTip(QStringLiteral("Copy to clipboard"));
+    copy->setFocusPolicy(Qt::NoFocus);
+    connect(copy, &QToolButton::clicked, this, &HistoryRowView::copyRecordText);
+    row->addWidget(copy, 0, Qt::AlignTop);
+}
+
+void HistoryRowView::copyRecordText() const
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(m_record.text);
+}

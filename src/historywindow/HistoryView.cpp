@@ -1,0 +1,475 @@
+#include "HistoryView.h"
+
+#include "FileSaveLocationDialog.h"
+#include "HistoryRowView.h"
+#include "app/AppState.h"
+#include "platform/logging/Logger.h"
+#include "services/history/HistoryStore.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSet>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int idRole = Qt::UserRole;
+constexpr int textRole = Qt::UserRole + 1;
+
+QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+// Case-insensitive containment of canonically equivalent text.
+bool matchesSearch(const QString &normalizedText, const QString &search)
+{
+    return search.isEmpty()
+        || normalizedText.contains(search.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive);
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+// Copies the export to where the user chose, replacing a file that is there (the dialog had
+// the user confirm that) in one step, so a failed copy never leaves a half-written file.
+void copyExportFile(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        Logger::log(QStringLiteral("[HistoryView] Export copy failed: ") + source.errorString());
+        return;
+    }
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly)) {
+        Logger::log(QStringLiteral("[HistoryView] Export copy failed: ") + target.errorString());
+        return;
+    }
+    target.write(source.readAll());
+    if (!target.commit())
+        Logger::log(QStringLiteral("[HistoryView] Export copy failed: ") + target.errorString());
+}
+
+} // namespace
+
+HistoryView::HistoryView(AppState &appState, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+    , m_appState(appState)
+    , m_saveDialog(std::make_unique<FileSaveLocationDialog>())
+{
+    setObjectName(QStringLiteral("historyWindow"));
+    setWindowTitle(QStringLiteral("Transcription History"));
+    setFixedSize(480, 500);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeHeader());
+    column->addWidget(makeSearchBar());
+    column->addSpacing(8);
+    column->addWidget(divider(this));
+
+    m_content = new QStackedWidget(this);
+    m_list = new QListWidget(m_content);
+    m_list->setObjectName(QStringLiteral("historyList"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSpacing(0);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list, &QListWidget::customContextMenuRequested, this, &HistoryView::showRowMenu);
+    m_content->addWidget(m_list);
+    m_content->addWidget(makeEmptyState());
+    column->addWidget(m_content, 1);
+
+    column->addWidget(divider(this));
+    column->addWidget(makeBottomBar());
+
+    connect(&m_appState, &AppState::historyStoreChanged, this, &HistoryView::observeStore);
+    observeStore();
+}
+
+HistoryView::~HistoryView()
+{
+    // A dialog closed together with the window never answers; its file goes now.
+    for (const QString &file : std::as_const(m_pendingExports))
+        QFile::remove(file);
+}
+
+QWidget *HistoryView::makeHeader()
+{
+    auto *header = new QWidget(this);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 16, 16, 8);
+    auto *title = plainLabel(QStringLiteral("Transcription History"), header);
+    title->setFont(pixelFont(title->font(), 15, QFont::DemiBold));
+    row->addWidget(title);
+    row->addStretch(1);
+    m_countLabel = plainLabel(QString(), header);
+    m_countLabel->setObjectName(QStringLiteral("countLabel"));
+    m_countLabel->setFont(pixelFont(m_countLabel->font(), 11));
+    m_countLabel->setForegroundRole(QPalette::PlaceholderText);
+    row->addWidget(m_countLabel);
+    return header;
+}
+
+QWidget *HistoryView::makeSearchBar()
+{
+    auto *outer = new QWidget(this);
+    auto *outerRow = new QHBoxLayout(outer);
+    outerRow->setContentsMargins(16, 0, 16, 0);
+
+    auto *bar = new QFrame(outer);
+    bar->setObjectName(QStringLiteral("searchBar"));
+    const QColor fill = withAlpha(palette().color(QPalette::Text), 0.06);
+    bar->setStyleSheet(
+        QStringLiteral("#searchBar { background-color: %1; border-radius: 8px; }").arg(fill.name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(6);
+
+    auto *glass = new QLabel(bar);
+    glass->setPixmap(QIcon::fromTheme(QStringLiteral("edit-find")).pixmap(14, 14, QIcon::Disabled));
+    row->addWidget(glass);
+
+    m_searchField = new QLineEdit(bar);
+    m_searchField->setObjectName(QStringLiteral("searchField"));
+    m_searchField->setFrame(false);
+    m_searchField->setPlaceholderText(QStringLiteral("Search..."));
+    m_searchField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_searchText = text;
+        applySearch();
+    });
+    row->addWidget(m_searchField, 1);
+
+    m_clearSearchButton = new QToolButton(bar);
+    m_clearSearchButton->setObjectName(QStringLiteral("clearSearchButton"));
+    m_clearSearchButton->setAutoRaise(true);
+    m_clearSearchButton->setFocusPolicy(Qt::NoFocus);
+    m_clearSearchButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear")));
+    m_clearSearchButton->setIconSize(QSize(14, 14));
+    m_clearSearchButton->setVisible(false);
+    connect(m_clearSearchButton, &QToolButton::clicked, m_searchField, &QLineEdit::clear);
+    row->addWidget(m_clearSearchButton);
+
+    outerRow->addWidget(bar);
+    return outer;
+}
+
+QWidget *HistoryView::makeEmptyState()
+{
+    auto *empty = new QWidget(this);
+    empty->setObjectName(QStringLiteral("emptyState"));
+    auto *column = new QVBoxLayout(empty);
+    column->setSpacing(8);
+    column->addStretch(1);
+
+    auto *symbol = new QLabel(empty);
+    symbol->setPixmap(QIcon::fromTheme(QStringLiteral("dialog-messages")).pixmap(36, 36, QIcon::Disabled));
+    symbol->setAlignment(Qt::AlignCenter);
+    column->addWidget(symbol);
+
+    m_emptyTitle = plainLabel(QString(), empty);
+    m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
+    m_emptyTitle->setFont(pixelFont(m_emptyTitle->font(), 13));
+    m_emptyTitle->setForegroundRole(QPalette::PlaceholderText);
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_emptyTitle);
+
+    m_emptyMessage = plainLabel(QStringLiteral("Start recording to see your transcriptions here."), empty);
+    m_emptyMessage->setObjectName(QStringLiteral("emptyMessage"));
+    m_emptyMessage->setFont(pixelFont(m_emptyMessage->font(), 11));
+    QPalette tertiary = m_emptyMessage->palette();
+    tertiary.setColor(QPalette::WindowText, withAlpha(palette().color(QPalette::WindowText), 0.3));
+    m_emptyMessage->setPalette(tertiary);
+    m_emptyMessage->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_emptyMessage);
+
+    column->addStretch(1);
+    return empty;
+}
+
+QWidget *HistoryView::makeBottomBar()
+{
+    auto *bar = new QWidget(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(12);
+
+    m_exportButton
+        = new QPushButton(QIcon::fromTheme(QStringLiteral("document-export")), QStringLiteral("Export JSON"), bar);
+    m_exportButton->setObjectName(QStringLiteral("exportButton"));
+    connect(m_exportButton, &QPushButton::clicked, this, &HistoryView::exportHistory);
+    row->addWidget(m_exportButton);
+    row->addStretch(1);
+
+    m_clearAllButton
+        = new QPushButton(QIcon::fromTheme(QStringLiteral("edit-delete")), QStringLiteral("Clear All"), bar);
+    m_clearAllButton->setObjectName(QStringLiteral("clearAllButton"));
+    QPalette red = m_clearAllButton->palette();
+    const QColor systemRed(255, 59, 48);
+    red.setColor(QPalette::Active, QPalette::ButtonText, systemRed);
+    red.setColor(QPalette::Inactive, QPalette::ButtonText, systemRed);
+    red.setColor(QPalette::Disabled, QPalette::ButtonText, withAlpha(systemRed, 0.4));
+    m_clearAllButton->setPalette(red);
+    connect(m_clearAllButton, &QPushButton::clicked, this, &HistoryView::presentClearAlert);
+    row->addWidget(m_clearAllButton);
+
+    // The small control size.
+    for (QPushButton *button : {m_exportButton, m_clearAllButton}) {
+        button->setFont(pixelFont(button->font(), 11));
+        button->setIconSize(QSize(14, 14));
+        button->setAutoDefault(false);
+    }
+    return bar;
+}
+
+void HistoryView::setSaveLocationDialog(std::unique_ptr<SaveLocationDialog> dialog)
+{
+    m_saveDialog = std::move(dialog);
+}
+
+HistoryStore *HistoryView::store() const
+{
+    return m_appState.historyStore().get();
+}
+
+void HistoryView::observeStore()
+{
+    if (m_observedStore)
+        disconnect(m_observedStore, nullptr, this, nullptr);
+    m_observedStore = store();
+    if (m_observedStore)
+        connect(m_observedStore, &HistoryStore::recordsChanged, this, &HistoryView::rebuildRows);
+    rebuildRows();
+}
+
+QList<TranscriptionRecord> HistoryView::filteredRecords() const
+{
+    QList<TranscriptionRecord> shown;
+    if (HistoryStore *history = store()) {
+        for (const TranscriptionRecord &record : history->records()) {
+            if (matchesSearch(record.text.normalized(QString::NormalizationForm_C), m_searchText))
+                shown.append(record);
+        }
+    }
+    return shown;
+}
+
+bool HistoryView::showClearAlert() const
+{
+    return !m_clearAlert.isNull();
+}
+
+void HistoryView::rebuildRows()
+{
+    m_list->clear();
+    HistoryStore *history = store();
+    const QList<TranscriptionRecord> records = history ? history->records() : QList<TranscriptionRecord>();
+    for (const TranscriptionRecord &record : records) {
+        auto *item = new QListWidgetItem(m_list);
+        item->setData(idRole, record.id);
+        item->setData(textRole, record.text.normalized(QString::NormalizationForm_C));
+        m_list->setItemWidget(item, new HistoryRowView(record));
+    }
+    m_countLabel->setText(QString::number(records.size()) + QStringLiteral(" entries"));
+    applySearch();
+}
+
+void HistoryView::applySearch()
+{
+    int shown = 0;
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        const bool matches = matchesSearch(item->data(textRole).toString(), m_searchText);
+        item->setHidden(!matches);
+        if (!matches)
+            item->setSelected(false);
+        shown += matches ? 1 : 0;
+    }
+    updateRowHeights();
+    m_clearSearchButton->setVisible(!m_searchText.isEmpty());
+    m_content->setCurrentIndex(shown > 0 ? 0 : 1);
+    m_emptyTitle->setText(
+        m_searchText.isEmpty() ? QStringLiteral("No transcriptions yet") : QStringLiteral("No results found"));
+    m_emptyMessage->setVisible(m_searchText.isEmpty());
+    m_clearAllButton->setEnabled(shown > 0);
+}
+
+void HistoryView::updateRowHeights()
+{
+    const int width = m_list->viewport()->width();
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        if (QWidget *view = m_list->itemWidget(item))
+            item->setSizeHint(QSize(width, view->heightForWidth(width)));
+    }
+}
+
+bool HistoryView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
+        updateRowHeights();
+    } else if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && !m_list->selectedItems().isEmpty()) {
+            deleteSelectedRows();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HistoryView::showRowMenu(const QPoint &position)
+{
+    QListWidgetItem *item = m_list->itemAt(position);
+    if (!item)
+        return;
+    if (!item->isSelected()) {
+        m_list->clearSelection();
+        item->setSelected(true);
+    }
+    QMenu menu(this);
+    QAction *remove = menu.addAction(QIcon::fromTheme(QStringLiteral("edit-delete")), QStringLiteral("Delete"));
+    if (menu.exec(m_list->viewport()->mapToGlobal(position)) == remove)
+        deleteSelectedRows();
+}
+
+void HistoryView::deleteSelectedRows()
+{
+    QList<qsizetype> shownOffsets;
+    qsizetype shownIndex = 0;
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        if (item->isHidden())
+            continue;
+        if (item->isSelected())
+            shownOffsets.append(shownIndex);
+        ++shownIndex;
+    }
+    deleteHistoryRows(shownOffsets);
+}
+
+void HistoryView::deleteHistoryRows(const QList<qsizetype> &shownOffsets)
+{
+    const QList<TranscriptionRecord> shown = filteredRecords();
+    QSet<QUuid> ids;
+    for (qsizetype offset : shownOffsets) {
+        if (offset >= 0 && offset < shown.size())
+            ids.insert(shown.at(offset).id);
+    }
+    HistoryStore *history = store();
+    if (history) {
+        QSet<qsizetype> offsets;
+        const QList<TranscriptionRecord> &records = history->records();
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            if (ids.contains(records.at(i).id))
+                offsets.insert(i);
+        }
+        history->deleteRecords(offsets);
+    }
+    m_appState.setTranscriptions(history ? history->records() : QList<TranscriptionRecord>());
+}
+
+void HistoryView::presentClearAlert()
+{
+    if (m_clearAlert) {
+        m_clearAlert->raise();
+        return;
+    }
+    const QString title = QStringLiteral("Clear All History?");
+    auto *alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+    alert->setObjectName(QStringLiteral("clearAlert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setInformativeText(
+        QStringLiteral("All transcription records will be permanently deleted. This cannot be undone."));
+    QPushButton *cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton *clear = alert->addButton(QStringLiteral("Clear All"), QMessageBox::DestructiveRole);
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
+    connect(alert, &QMessageBox::buttonClicked, this, [this, clear](QAbstractButton *button) {
+        if (button == clear)
+            confirmClearHistory();
+    });
+    m_clearAlert = alert;
+    alert->open();
+}
+
+void HistoryView::confirmClearHistory()
+{
+    HistoryStore *history = store();
+    if (history)
+        history->clearAll();
+    m_appState.setTranscriptions(history ? history->records() : QList<TranscriptionRecord>());
+}
+
+void HistoryView::exportHistory()
+{
+    HistoryStore *history = store();
+    if (!history)
+        return;
+    const auto exported = history->exportJSON();
+    if (!exported)
+        return;
+    const QString temporaryFile = *exported;
+    m_pendingExports.append(temporaryFile);
+    m_saveDialog->ask(this, QFileInfo(temporaryFile).fileName(),
+        [this, temporaryFile](std::optional<QString> chosenPath) { finishHistoryExport(temporaryFile, chosenPath); });
+}
+
+void HistoryView::finishHistoryExport(const QString &temporaryFile, const std::optional<QString> &chosenPath)
+{
+    m_pendingExports.removeOne(temporaryFile);
+    bool keepTemporaryFile = false;
+    if (chosenPath && !chosenPath->isEmpty()) {
+        // Saved over the temporary file itself: that file is the export now.
+        keepTemporaryFile = QFileInfo(*chosenPath).canonicalFilePath() == QFileInfo(temporaryFile).canonicalFilePath();
+        if (!keepTemporaryFile)
+            copyExportFile(temporaryFile, *chosenPath);
+    }
+    if (!keepTemporaryFile)
+        QFile::remove(temporaryFile);
+}

@@ -1,0 +1,546 @@
+#include "TestMain.h"
+
+#include "app/AppState.h"
+#include "historywindow/ClampedTextLabel.h"
+#include "historywindow/HistoryFormat.h"
+#include "historywindow/HistoryRowView.h"
+#include "historywindow/HistoryView.h"
+#include "historywindow/SaveLocationDialog.h"
+#include "platform/audioinputs/FakeAudioInputList.h"
+#include "platform/logging/Logger.h"
+#include "platform/paths/Paths.h"
+#include "platform/taskbar/FakeTaskbarPresence.h"
+#include "services/history/HistoryStore.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <clocale>
+#include <cstdio>
+
+namespace {
+
+// Answers the export's question when the test says so.
+class ScriptedSaveDialog : public SaveLocationDialog
+{
+public:
+    void ask(QWidget *parent, const QString &suggestedName, Completion done) override
+    {
+        parents << parent;
+        suggestedNames << suggestedName;
+        m_pending = std::move(done);
+    }
+    bool waiting() const { return bool(m_pending); }
+    void answer(std::optional<QString> path)
+    {
+        auto done = std::move(m_pending);
+        m_pending = nullptr;
+        done(std::move(path));
+    }
+
+    QList<QWidget *> parents;
+    QStringList suggestedNames;
+
+private:
+    Completion m_pending;
+};
+
+struct Fixture
+{
+    Fixture()
+    {
+        appState.setHistoryStore(store);
+        appState.setTranscriptions(store->records());
+    }
+    void add(const QString &text, Language language = Language::english, double duration = 1.25)
+    {
+        store->addRecord(TranscriptionRecord::make(
+            text, language, QDateTime::currentDateTimeUtc(), duration, QStringLiteral("Standard")));
+    }
+
+    FakeTaskbarPresence taskbar;
+    FakeAudioInputList inputs;
+    AppState appState {taskbar, inputs};
+    std::shared_ptr<HistoryStore> store = std::make_shared<HistoryStore>();
+};
+
+QString privateTemporaryFolder()
+{
+    return QDir::tempPath() + QStringLiteral("/quillvane-%1").arg(::getuid());
+}
+
+QStringList exportFilesLeft()
+{
+    return QDir(privateTemporaryFolder()).entryList(QDir::Files);
+}
+
+QListWidget *list(HistoryView &view)
+{
+    return view.findChild<QListWidget *>(QStringLiteral("historyList"));
+}
+
+QList<HistoryRowView *> shownRows(HistoryView &view)
+{
+    QList<HistoryRowView *> rows;
+    QListWidget *widget = list(view);
+    for (int row = 0; row < widget->count(); ++row) {
+        if (!widget->item(row)->isHidden())
+            rows << qobject_cast<HistoryRowView *>(widget->itemWidget(widget->item(row)));
+    }
+    return rows;
+}
+
+QStringList shownTexts(HistoryView &view)
+{
+    QStringList texts;
+    for (HistoryRowView *row : shownRows(view))
+        texts << row->record().text;
+    return texts;
+}
+
+QStringList texts(const QList<TranscriptionRecord> &records)
+{
+    QStringList result;
+    for (const TranscriptionRecord &record : records)
+        result << record.text;
+    return result;
+}
+
+QString countLine(HistoryView &view)
+{
+    return view.findChild<QLabel *>(QStringLiteral("countLabel"))->text();
+}
+
+QPushButton *button(QWidget &parent, const QString &name)
+{
+    return parent.findChild<QPushButton *>(name);
+}
+
+void search(HistoryView &view, const QString &text)
+{
+    auto *field = view.findChild<QLineEdit *>(QStringLiteral("searchField"));
+    field->clear();
+    QTest::keyClicks(field, text);
+}
+
+QStringList metaTexts(HistoryRowView *row)
+{
+    QStringList result;
+    for (QLabel *label : row->findChildren<QLabel *>()) {
+        if (label->objectName().isEmpty())
+            result << label->text();
+    }
+    return result;
+}
+
+} // namespace
+
+class TestHistoryWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // What the application sets up; a platform without a desktop theme (offscreen) also
+        // needs to be shown where the icon themes are.
+        QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+        if (QIcon::themeName().isEmpty()) {
+            QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
+            QIcon::setThemeName(QStringLiteral("breeze"));
+        }
+    }
+
+    void init()
+    {
+        QDir(Paths::applicationDataFolder()).removeRecursively();
+        QDir(privateTemporaryFolder()).removeRecursively();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void isAFixedWindowAboveOthers()
+    {
+        Fixture fixture;
+        HistoryView view(fixture.appState);
+        QVERIFY(view.isWindow());
+        QVERIFY(view.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(view.minimumSize(), QSize(480, 500));
+        QCOMPARE(view.maximumSize(), QSize(480, 500));
+        QCOMPARE(view.windowTitle(), QStringLiteral("Transcription History"));
+    }
+
+    void emptyHistoryShowsTheEmptyState()
+    {
+        Fixture fixture;
+        HistoryView view(fixture.appState);
+        QCOMPARE(countLine(view), QStringLiteral("0 entries"));
+        QCOMPARE(
+            view.findChild<QLabel *>(QStringLiteral("emptyTitle"))->text(), QStringLiteral("No transcriptions yet"));
+        QVERIFY(!view.findChild<QLabel *>(QStringLiteral("emptyMessage"))->isHidden());
+        QVERIFY(!button(view, QStringLiteral("clearAllButton"))->isEnabled());
+        QVERIFY(button(view, QStringLiteral("exportButton"))->isEnabled());
+    }
+
+    void searchNarrowsCaseInsensitivelyAndTheCountShowsAll()
+    {
+        Fixture fixture;
+        for (const char *text : {"Hello World", "another note", "say HELLO again", "nothing"})
+            fixture.add(QString::fromUtf8(text));
+        HistoryView view(fixture.appState);
+        QCOMPARE(shownTexts(view).size(), 4);
+
+        search(view, QStringLiteral("hello"));
+        QCOMPARE(shownTexts(view), (QStringList {QStringLiteral("say HELLO again"), QStringLiteral("Hello World")}));
+        QCOMPARE(texts(view.filteredRecords()), shownTexts(view));
+        QCOMPARE(countLine(view), QStringLiteral("4 entries"));
+        auto *clearSearch = view.findChild<QToolButton *>(QStringLiteral("clearSearchButton"));
+        QVERIFY(!clearSearch->isHidden());
+
+        // Canonically equivalent text matches: a precomposed é finds a decomposed one.
+        fixture.add(QStringLiteral("Cafe\u0301 order"));
+        search(view, QStringLiteral("CAFÉ"));
+        QCOMPARE(shownTexts(view), QStringList {QStringLiteral("Cafe\u0301 order")});
+
+        search(view, QStringLiteral("zebra"));
+        QVERIFY(shownTexts(view).isEmpty());
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("emptyTitle"))->text(), QStringLiteral("No results found"));
+        QVERIFY(view.findChild<QLabel *>(QStringLiteral("emptyMessage"))->isHidden());
+        QVERIFY(!button(view, QStringLiteral("clearAllButton"))->isEnabled());
+        QVERIFY(button(view, QStringLiteral("exportButton"))->isEnabled());
+
+        QTest::mouseClick(clearSearch, Qt::LeftButton);
+        QVERIFY(view.searchText().isEmpty());
+        QVERIFY(clearSearch->isHidden());
+        QCOMPARE(shownTexts(view).size(), 5);
+    }
+
+    void deletingTheFirstShownRowUnderASearchRemovesExactlyThatRecord()
+    {
+        Fixture fixture;
+        for (int i = 0; i < 10; ++i)
+            fixture.add(i == 3 || i == 7 ? QStringLiteral("match %1").arg(i) : QStringLiteral("other %1").arg(i));
+        HistoryView view(fixture.appState);
+        view.show();
+        search(view, QStringLiteral("MATCH"));
+        QCOMPARE(shownTexts(view), (QStringList {QStringLiteral("match 7"), QStringLiteral("match 3")}));
+
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents(); // the list lays out its rows
+
+        // Select the first shown row by clicking its text, then press Delete.
+        QTest::mouseClick(shownRows(view).first()->findChild<ClampedTextLabel *>(), Qt::LeftButton);
+        QCOMPARE(list(view)->selectedItems().size(), 1);
+        QTest::keyClick(list(view), Qt::Key_Delete);
+
+        QCOMPARE(fixture.store->records().size(), 9);
+        QVERIFY(!texts(fixture.store->records()).contains(QStringLiteral("match 7")));
+        QVERIFY(texts(fixture.store->records()).contains(QStringLiteral("match 3")));
+        QCOMPARE(fixture.appState.transcriptions(), fixture.store->records());
+        QCOMPARE(shownTexts(view), QStringList {QStringLiteral("match 3")});
+        QCOMPARE(countLine(view), QStringLiteral("9 entries"));
+    }
+
+    void clearAllAsksFirstAndThenEmptiesTheStoreDespiteTheSearch()
+    {
+        Fixture fixture;
+        fixture.add(QStringLiteral("alpha"));
+        fixture.add(QStringLiteral("beta"));
+        fixture.add(QStringLiteral("alphabet"));
+        HistoryView view(fixture.appState);
+        view.show();
+        search(view, QStringLiteral("alpha"));
+
+        const auto openAlert = [&view]() -> QMessageBox * {
+            QTest::mouseClick(button(view, QStringLiteral("clearAllButton")), Qt::LeftButton);
+            return view.findChild<QMessageBox *>(QStringLiteral("clearAlert"));
+        };
+        const auto press = [](QMessageBox *alert, const QString &label) {
+            for (QAbstractButton *choice : alert->buttons()) {
+                if (choice->text() == label)
+                    QTest::mouseClick(choice, Qt::LeftButton);
+            }
+        };
+
+        QMessageBox *alert = openAlert();
+        QVERIFY(alert);
+        QVERIFY(view.showClearAlert());
+        QCOMPARE(alert->text(), QStringLiteral("Clear All History?"));
+        QCOMPARE(alert->informativeText(),
+            QStringLiteral("All transcription records will be permanently deleted. This cannot be undone."));
+        QCOMPARE(fixture.store->records().size(), 3); // asking deletes nothing
+        press(alert, QStringLiteral("Cancel"));
+        QTRY_VERIFY(!view.showClearAlert());
+        QCOMPARE(fixture.store->records().size(), 3);
+
+        press(openAlert(), QStringLiteral("Clear All"));
+        QTRY_VERIFY(!view.showClearAlert());
+        QVERIFY(fixture.store->records().isEmpty());
+        QVERIFY(fixture.appState.transcriptions().isEmpty());
+        QCOMPARE(countLine(view), QStringLiteral("0 entries"));
+    }
+
+    void exportCopiesToTheChosenPlaceAndRemovesTheTemporaryFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("existing");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("cancelled") << QString() << QByteArray() << false;
+        QTest::newRow("new file") << QStringLiteral("export.json") << QByteArray() << true;
+        QTest::newRow("replaces an existing file")
+            << QStringLiteral("export.json") << QByteArray("old content") << true;
+        QTest::newRow("unwritable place") << QStringLiteral("missing-folder/export.json") << QByteArray() << false;
+    }
+
+    void exportCopiesToTheChosenPlaceAndRemovesTheTemporaryFile()
+    {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, existing);
+        QFETCH(bool, copied);
+        Fixture fixture;
+        fixture.add(QStringLiteral("first"));
+        fixture.add(QStringLiteral("second"));
+        HistoryView view(fixture.appState);
+        auto dialog = std::make_unique<ScriptedSaveDialog>();
+        ScriptedSaveDialog *scripted = dialog.get();
+        view.setSaveLocationDialog(std::move(dialog));
+        search(view, QStringLiteral("first")); // the export holds every record anyway
+
+        QTemporaryDir place;
+        const QString path = target.isEmpty() ? QString() : place.filePath(target);
+        if (!existing.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(existing);
+        }
+
+        QTest::mouseClick(button(view, QStringLiteral("exportButton")), Qt::LeftButton);
+        QVERIFY(scripted->waiting());
+        QCOMPARE(scripted->parents, QList<QWidget *> {&view});
+        QVERIFY(scripted->suggestedNames.first().startsWith(QStringLiteral("Quillvane_History_")));
+        QCOMPARE(exportFilesLeft(), scripted->suggestedNames);
+
+        QStringList log;
+        {
+            Logger::Capture capture([&log](const QString &line) { log << line; });
+            scripted->answer(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+        }
+        QVERIFY(exportFilesLeft().isEmpty());
+        if (copied) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const auto records = decodeRecords(file.readAll());
+            QVERIFY(records);
+            QCOMPARE(texts(*records), (QStringList {QStringLiteral("second"), QStringLiteral("first")}));
+            QVERIFY(log.isEmpty());
+        } else if (!path.isEmpty()) {
+            QCOMPARE(log.size(), 1);
+            QVERIFY(log.first().startsWith(QStringLiteral("[HistoryView] Export copy failed: ")));
+        }
+        QCOMPARE(QDir(place.path()).entryList(QDir::Files).size(), copied || !existing.isEmpty() ? 1 : 0);
+    }
+
+    void exportUsesASaveDialogOfTheWindow()
+    {
+        Fixture fixture;
+        fixture.add(QStringLiteral("kept"));
+        HistoryView view(fixture.appState);
+        view.show();
+        QTest::mouseClick(button(view, QStringLiteral("exportButton")), Qt::LeftButton);
+        auto *dialog = view.findChild<QFileDialog *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parentWidget(), &view);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog->nameFilters(), QStringList {QStringLiteral("JSON (*.json)")});
+        QCOMPARE(dialog->selectedFiles().first().section(QLatin1Char('/'), -1), exportFilesLeft().first());
+
+        QTemporaryDir place;
+        const QString path = place.filePath(QStringLiteral("chosen"));
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept();
+        QVERIFY(exportFilesLeft().isEmpty());
+        QFile file(path + QStringLiteral(".json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(texts(*decodeRecords(file.readAll())), QStringList {QStringLiteral("kept")});
+    }
+
+    void closingTheWindowDuringAnExportRemovesTheTemporaryFile()
+    {
+        Fixture fixture;
+        auto view = std::make_unique<HistoryView>(fixture.appState);
+        view->setSaveLocationDialog(std::make_unique<ScriptedSaveDialog>());
+        view->exportHistory();
+        QCOMPARE(exportFilesLeft().size(), 1);
+        view.reset();
+        QVERIFY(exportFilesLeft().isEmpty());
+    }
+
+    void aRecordAddedWhileOpenAppearsAtTheTop()
+    {
+        Fixture fixture;
+        fixture.add(QStringLiteral("older note"));
+        HistoryView view(fixture.appState);
+        view.show();
+        search(view, QStringLiteral("note"));
+        fixture.add(QStringLiteral("newest note"));
+        QCOMPARE(shownTexts(view), (QStringList {QStringLiteral("newest note"), QStringLiteral("older note")}));
+        fixture.add(QStringLiteral("hidden by the search"));
+        QCOMPARE(shownTexts(view).size(), 2);
+        QCOMPARE(countLine(view), QStringLiteral("3 entries"));
+    }
+
+    void withoutAStoreTheWindowIsEmptyAndOnlyResetsTranscriptions()
+    {
+        FakeTaskbarPresence taskbar;
+        FakeAudioInputList inputs;
+        AppState appState(taskbar, inputs);
+        appState.setTranscriptions({TranscriptionRecord::make(
+            QStringLiteral("stale"), Language::english, QDateTime::currentDateTimeUtc(), 1, QString())});
+        HistoryView view(appState);
+        auto dialog = std::make_unique<ScriptedSaveDialog>();
+        ScriptedSaveDialog *scripted = dialog.get();
+        view.setSaveLocationDialog(std::move(dialog));
+        QCOMPARE(countLine(view), QStringLiteral("0 entries"));
+        view.exportHistory();
+        QVERIFY(!scripted->waiting());
+        view.deleteHistoryRows({0});
+        QVERIFY(appState.transcriptions().isEmpty());
+
+        // A store handed over later is listed at once.
+        auto store = std::make_shared<HistoryStore>();
+        store->addRecord(TranscriptionRecord::make(
+            QStringLiteral("late"), Language::french, QDateTime::currentDateTimeUtc(), 1, QString()));
+        appState.setHistoryStore(store);
+        QCOMPARE(shownTexts(view), QStringList {QStringLiteral("late")});
+    }
+
+    void rowShowsTheTextPlainAndCutToThreeLinesAndCopiesItWhole()
+    {
+        Fixture fixture;
+        QString longText = QStringLiteral("<b>not bold</b> ");
+        for (int i = 0; i < 12; ++i)
+            longText += QStringLiteral("line %1 of a long dictation\n").arg(i);
+        fixture.add(longText, Language::german);
+        HistoryView view(fixture.appState);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        HistoryRowView *row = shownRows(view).first();
+        auto *text = row->findChild<ClampedTextLabel *>();
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+        QVERIFY(text->text().startsWith(QStringLiteral("<b>not bold</b>")));
+        QVERIFY(text->text().endsWith(QStringLiteral("…")));
+        QVERIFY(text->text().count(QLatin1Char('\n')) <= 2);
+        QVERIFY(text->height() <= 3 * text->fontMetrics().lineSpacing() + 2);
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("flag"))->text(), flag(Language::german));
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+        auto *copy = row->findChild<QToolButton *>(QStringLiteral("copyButton"));
+        QCOMPARE(copy->toolTip(), QStringLiteral("Copy to clipboard"));
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), longText);
+    }
+
+    void cutToLinesKeepsShortTextWhole()
+    {
+        QFont font;
+        font.setPixelSize(12);
+        QCOMPARE(ClampedTextLabel::cutToLines(QStringLiteral("short"), font, 300, 3), QStringLiteral("short"));
+        QCOMPARE(ClampedTextLabel::cutToLines(QStringLiteral("a\nb\nc"), font, 300, 3), QStringLiteral("a\nb\nc"));
+        const QString cut = ClampedTextLabel::cutToLines(QStringLiteral("a\nb\nc\nd"), font, 300, 3);
+        QCOMPARE(cut, QStringLiteral("a\nb\nc d…"));
+    }
+
+    void mediumDateFormat_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("MMM d, yyyy");
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("d. MMM yyyy");
+    }
+
+    void mediumDateFormat()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, format);
+        QCOMPARE(HistoryFormat::mediumDateFormat(locale), format);
+    }
+
+    void durationShowsAPointUnderAGermanLocale()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        // Also switch the C library to German number formatting where the locale can be built.
+        QTemporaryDir locales;
+        const bool libcGerman = QProcess::execute(QStringLiteral("localedef"),
+                                    {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                                        QStringLiteral("UTF-8"), locales.filePath(QStringLiteral("de_DE.UTF-8"))})
+                == 0
+            && (qputenv("LOCPATH", QFile::encodeName(locales.path())), std::setlocale(LC_NUMERIC, "de_DE.UTF-8"));
+        if (libcGerman) {
+            char buffer[16];
+            std::snprintf(buffer, sizeof buffer, "%.1f", 0.5);
+            QCOMPARE(QByteArray(buffer), QByteArray("0,5")); // what a plain snprintf would show
+        } else {
+            qWarning("no German C library locale: checking under the German QLocale only");
+        }
+
+        Fixture fixture;
+        fixture.add(QStringLiteral("short"), Language::english, 0.5);
+        fixture.add(QStringLiteral("rounded"), Language::english, 1.25);
+        HistoryView view(fixture.appState);
+        const QList<HistoryRowView *> rows = shownRows(view);
+        std::setlocale(LC_NUMERIC, "C");
+        QVERIFY(metaTexts(rows.at(1)).contains(QStringLiteral("0.5s")));
+        QVERIFY(metaTexts(rows.at(0)).contains(QStringLiteral("1.2s")));
+        QVERIFY(metaTexts(rows.at(1)).contains(QStringLiteral("Standard")));
+    }
+
+    void screenshot()
+    {
+        Fixture fixture;
+        const QDateTime base = QDateTime::currentDateTime().addDays(-2);
+        const struct
+        {
+            const char *text;
+            Language language;
+            double duration;
+            const char *model;
+        } samples[] = {
+            {"Remind me to send the quarterly report to Dana before Friday's meeting.", Language::english, 1.4,
+                "Standard"},
+            {"Transcription en français : la réunion commence à neuf heures précises.", Language::french, 2.1, "Pro"},
+            {"Bitte denk daran, die Heizung im Büro auszuschalten, bevor du gehst. Morgen früh kommt der "
+             "Techniker, um die Leitungen zu prüfen, und danach müssen wir alle Räume lüften, damit die Farbe "
+             "trocknet und der Geruch verschwindet, bevor die Kunden am Nachmittag kommen.",
+                Language::german, 3.7, "Turbo"},
+            {"中文转录测试：今天的天气很好。", Language::chinese, 0.5, "Standard"},
+            {"Short note.", Language::spanish, 0.8, "Lite"},
+        };
+        int minutes = 0;
+        for (const auto &sample : samples) {
+            fixture.store->addRecord(TranscriptionRecord::make(QString::fromUtf8(sample.text), sample.language,
+                base.addSecs(60 * (minutes += 37)), sample.duration, QString::fromUtf8(sample.model)));
+        }
+        HistoryView view(fixture.appState);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QDir().mkpath(QStringLiteral(QUILLVANE_SCREENSHOT_DIR));
+        const QString file = QStringLiteral(QUILLVANE_SCREENSHOT_DIR "/history-window.png");
+        QVERIFY(view.grab().save(file));
+        qInfo("screenshot: %s", qPrintable(file));
+
+        search(view, QStringLiteral("zzz"));
+        QVERIFY(view.grab().save(QStringLiteral(QUILLVANE_SCREENSHOT_DIR "/history-window-no-results.png")));
+    }
+};
+
+QUILLVANE_TEST_MAIN(TestHistoryWindow)
+#include "test_history_window.moc"
