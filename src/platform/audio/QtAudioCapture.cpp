@@ -24,7 +24,8 @@ public:
     Status begin()
     {
         m_source = new QAudioSource(m_device, m_format, this);
-        m_source->setBufferSize(static_cast<qsizetype>(m_format.bytesForFrames(m_framesPerBuffer)));
+        // Qt's default buffer asks the sound server for short fragments (about 20 ms): little
+        // latency for the level, and little audio still in flight when the capture stops.
         m_io = m_source->start();
         if (!m_io || m_source->error() != QAudio::NoError) {
             delete m_source;

@@ -1,11 +1,236 @@
 #include "TestMain.h"
+#include "WavContent.h"
+
+#include "platform/audio/QtAudioCapture.h"
+#include "services/audio/AudioRecorder.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <samplerate.h>
+
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+// Passes everything through to the real capture and counts the buffers it delivers.
+class CountingCapture : public AudioCapture
+{
+public:
+    explicit CountingCapture(std::unique_ptr<AudioCapture> inner)
+        : m_inner(std::move(inner))
+    { }
+
+    Result<AudioCaptureFormat> open(AudioCaptureFormat wanted) override
+    {
+        auto format = m_inner->open(wanted);
+        if (format)
+            opened = *format;
+        return format;
+    }
+    Status start(qsizetype framesPerBuffer, BufferHandler handler) override
+    {
+        return m_inner->start(framesPerBuffer, [this, handler](const AudioCaptureBuffer &buffer) {
+            ++buffers;
+            handler(buffer);
+        });
+    }
+    void stop() override { m_inner->stop(); }
+
+    std::atomic<int> buffers = 0;
+    AudioCaptureFormat opened;
+
+private:
+    std::unique_ptr<AudioCapture> m_inner;
+};
+
+// The test session's microphone is the monitor of a null sink, which runs with a latency of
+// 2 s while no client asks for less; a stream that connects then gets nothing for up to 2 s.
+// A real microphone has no such start-up gap. This keeps a low-latency recording stream open for
+// the test and waits until the sink has taken over the short latency.
+class LowLatencyMicrophone
+{
+public:
+    LowLatencyMicrophone()
+    {
+        m_keeper.setStandardOutputFile(QProcess::nullDevice());
+        m_keeper.start(QStringLiteral("parec"), {QStringLiteral("--latency-msec=20")});
+    }
+    ~LowLatencyMicrophone()
+    {
+        m_keeper.kill();
+        m_keeper.waitForFinished();
+    }
+
+    bool waitUntilReady()
+    {
+        if (!m_keeper.waitForStarted())
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000) {
+            if (sinkLatencyUs() < 100000)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+private:
+    static qint64 sinkLatencyUs()
+    {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sinks")});
+        pactl.waitForFinished();
+        const QString output = QString::fromUtf8(pactl.readAllStandardOutput());
+        const QRegularExpression latency(QStringLiteral("Latency: (\\d+) usec"));
+        const QRegularExpressionMatch match = latency.match(output);
+        return match.hasMatch() ? match.captured(1).toLongLong() : std::numeric_limits<qint64>::max();
+    }
+
+    QProcess m_keeper;
+};
+
+std::vector<float> resampleTo16k(const WavContent &wav)
+{
+    const double ratio = 16000.0 / wav.sampleRate;
+    std::vector<float> out(static_cast<size_t>(wav.samples.size() * ratio) + 64);
+    SRC_DATA data = {};
+    data.data_in = wav.samples.data();
+    data.input_frames = static_cast<long>(wav.samples.size());
+    data.data_out = out.data();
+    data.output_frames = static_cast<long>(out.size());
+    data.src_ratio = ratio;
+    if (src_simple(&data, SRC_SINC_BEST_QUALITY, 1) != 0)
+        return {};
+    out.resize(static_cast<size_t>(data.output_frames_gen));
+    return out;
+}
+
+// Normalized correlation of `reference` with `signal` starting at `lag`, using every `step`-th
+// sample.
+double correlationAt(const std::vector<float> &reference, const std::vector<float> &signal, size_t lag, size_t step)
+{
+    double product = 0, referenceEnergy = 0, signalEnergy = 0;
+    for (size_t i = 0; i < reference.size(); i += step) {
+        product += double(reference[i]) * signal[lag + i];
+        referenceEnergy += double(reference[i]) * reference[i];
+        signalEnergy += double(signal[lag + i]) * signal[lag + i];
+    }
+    return referenceEnergy > 0 && signalEnergy > 0 ? product / std::sqrt(referenceEnergy * signalEnergy) : 0.0;
+}
+
+// The best normalized correlation of `reference` anywhere inside `signal`, and where it is.
+std::pair<double, size_t> bestCorrelation(const std::vector<float> &reference, const std::vector<float> &signal)
+{
+    if (signal.size() < reference.size())
+        return {0.0, 0};
+    const size_t lags = signal.size() - reference.size();
+    // Coarse search on every 4th sample and lag, then the exact lag around the best one.
+    size_t coarseLag = 0;
+    double coarseBest = -2;
+    for (size_t lag = 0; lag <= lags; lag += 4) {
+        const double value = correlationAt(reference, signal, lag, 4);
+        if (value > coarseBest) {
+            coarseBest = value;
+            coarseLag = lag;
+        }
+    }
+    std::pair<double, size_t> best {-2, 0};
+    for (size_t lag = coarseLag > 8 ? coarseLag - 8 : 0; lag <= std::min(lags, coarseLag + 8); ++lag) {
+        const double value = correlationAt(reference, signal, lag, 1);
+        if (value > best.first)
+            best = {value, lag};
+    }
+    return best;
+}
+
+} // namespace
 
 class TestAudioRecorderSession : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void recordsTheMicrophone() { QUILLVANE_REQUIRE(SessionFeature::soundServer); }
+    // Speech played into the virtual microphone while recording ends up in the file and the live
+    // buffer as 16 kHz mono float, with a level for every captured buffer.
+    void recordsSpeechFromTheMicrophone()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        QTemporaryDir dir;
+        const QString speechPath = dir.filePath(QStringLiteral("speech.wav"));
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("espeak-ng"),
+                {QStringLiteral("-w"), speechPath, QStringLiteral("The quick brown fox jumps over the lazy dog.")}),
+            0);
+        const WavContent speech = WavContent::read(speechPath);
+        QVERIFY(speech.ok);
+        const std::vector<float> reference = resampleTo16k(speech);
+        QVERIFY(reference.size() > 16000);
+        LowLatencyMicrophone microphone;
+        QVERIFY(microphone.waitUntilReady());
+
+        auto capture = std::make_unique<CountingCapture>(std::make_unique<QtAudioCapture>());
+        CountingCapture *counting = capture.get();
+        AudioRecorder recorder(std::move(capture));
+        QMutex levelsLock;
+        std::vector<float> levels;
+        std::atomic<bool> levelOnMainThread = false;
+        QThread *mainThread = QThread::currentThread();
+
+        QElapsedTimer recording;
+        const Status started = recorder.startRecording(
+            [&](float level) {
+                if (QThread::currentThread() == mainThread)
+                    levelOnMainThread = true;
+                QMutexLocker locker(&levelsLock);
+                levels.push_back(level);
+            },
+            1.0f);
+        recording.start();
+        QVERIFY2(started.ok(), qPrintable(started.error()));
+        QVERIFY(counting->opened.isValid());
+
+        QTest::qWait(700);
+        // The main thread is blocked while the speech plays: capture goes on on its own thread.
+        QCOMPARE(QProcess::execute(QStringLiteral("paplay"),
+                     {QStringLiteral("--device=") + qEnvironmentVariable("QUILLVANE_TEST_SPEAKER"), speechPath}),
+            0);
+        QTest::qWait(700);
+        const qint64 elapsedMs = recording.elapsed();
+        const auto path = recorder.stopRecording();
+        QVERIFY(path);
+
+        const WavContent wav = WavContent::read(*path);
+        QVERIFY(wav.ok);
+        QCOMPARE(wav.sampleRate, 16000);
+        QCOMPARE(wav.channels, 1);
+        QCOMPARE(wav.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+        const double recordedSeconds = double(wav.samples.size()) / 16000.0;
+        qInfo("device format %d Hz x %d, recorded %.3f s in %.3f s, %d buffers", counting->opened.sampleRate,
+            counting->opened.channelCount, recordedSeconds, elapsedMs / 1000.0, int(counting->buffers));
+        QVERIFY2(std::abs(recordedSeconds - elapsedMs / 1000.0) < 0.3, qPrintable(QString::number(recordedSeconds)));
+
+        const auto [correlation, lag] = bestCorrelation(reference, wav.samples);
+        qInfo("correlation with the played speech %.3f at %.3f s", correlation, lag / 16000.0);
+        QVERIFY2(correlation > 0.8, qPrintable(QString::number(correlation)));
+
+        {
+            QMutexLocker locker(&levelsLock);
+            QCOMPARE(int(levels.size()), int(counting->buffers));
+            QVERIFY(!levels.empty());
+            QVERIFY(!levelOnMainThread);
+            // Silence before the speech, a clear level while it plays.
+            QVERIFY2(levels.front() < 0.01f, qPrintable(QString::number(levels.front())));
+            QVERIFY(*std::max_element(levels.begin(), levels.end()) > 0.3f);
+        }
+        QCOMPARE(recorder.liveAudioBufferCopy(), wav.samples);
+    }
 };
 
 QUILLVANE_TEST_MAIN(TestAudioRecorderSession)
