@@ -1,5 +1,6 @@
 #include "ApplicationIconLookup.h"
 
+#include "OverlayIcons.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XcbReply.h"
 
@@ -50,7 +51,7 @@ QIcon windowIcon(xcb_window_t window)
 QIcon applicationIcon(const RunningApplication &application)
 {
     if (!application.windowClass.isEmpty()) {
-        const QIcon themed = QIcon::fromTheme(application.windowClass.toLower());
+        const QIcon themed = OverlayIcons::themed(application.windowClass.toLower());
         if (!themed.isNull())
             return themed;
     }

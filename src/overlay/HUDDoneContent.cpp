@@ -16,8 +16,8 @@ constexpr int checkSize = 14;
 
 QString scrollBarStyle(const QColor &handle)
 {
-    return QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-                          "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 12px; }"
+    return QStringLiteral("QScrollBar:vertical { background: transparent; width: 5px; margin: 0; }"
+                          "QScrollBar::handle:vertical { background: %1; border-radius: 2px; min-height: 12px; }"
                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
         .arg(handle.name(QColor::HexArgb));
@@ -81,7 +81,12 @@ void HUDDoneContent::setContent(const QString &finalText, const HUDStyle &style)
     textPalette.setColor(QPalette::Base, Qt::transparent);
     textPalette.setColor(QPalette::Window, Qt::transparent);
     m_text->setPalette(textPalette);
-    m_text->verticalScrollBar()->setStyleSheet(scrollBarStyle(style.statusColor));
-    if (m_text->toPlainText() != finalText)
+    QColor handle = style.statusColor;
+    handle.setAlphaF(handle.alphaF() * 0.6f);
+    m_text->verticalScrollBar()->setStyleSheet(scrollBarStyle(handle));
+    if (m_text->toPlainText() != finalText) {
         m_text->setPlainText(finalText);
+        m_text->moveCursor(QTextCursor::Start);
+        m_text->verticalScrollBar()->setValue(0);
+    }
 }

@@ -18,14 +18,18 @@
 HUDView::HUDView(QWidget *parent)
     : QWidget(parent)
     , m_style(HUDStyle::of(m_inputs.overlayStyle, m_inputs.accent))
-    , m_stack(new QStackedLayout(this))
-    , m_empty(new QWidget(this))
-    , m_listening(new HUDListeningContent(this))
-    , m_finalizing(new HUDFinalizingContent(this))
-    , m_done(new HUDDoneContent(this))
+    , m_body(new QWidget(this))
+    , m_stack(new QStackedLayout(m_body))
+    , m_empty(new QWidget(m_body))
+    , m_listening(new HUDListeningContent(m_body))
+    , m_finalizing(new HUDFinalizingContent(m_body))
+    , m_done(new HUDDoneContent(m_body))
 {
+    // Only the rounded card is drawn; the corners stay transparent.
+    setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(cardWidth, cardHeight);
-    m_stack->setContentsMargins(16, 12, 16, 12);
+    // The content is inset by 16 left and right and 12 at the top and bottom.
+    m_body->setGeometry(rect().adjusted(16, 12, -16, -12));
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_listening);
     m_stack->addWidget(m_finalizing);

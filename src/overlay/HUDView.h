@@ -98,6 +98,7 @@ private:
     std::optional<QString> m_currentHighlightWord;
     std::optional<TaskHandle> m_revealTask;
 
+    QWidget *m_body;
     QStackedLayout *m_stack;
     QWidget *m_empty;
     HUDListeningContent *m_listening;

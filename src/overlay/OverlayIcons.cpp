@@ -2,23 +2,45 @@
 
 #include <QIcon>
 #include <QPainter>
+#include <QStandardPaths>
 
 #include <cmath>
 
 namespace {
 
-QIcon themeIcon(const QString &name)
+// Makes sure Breeze can be found: some platform integrations (offscreen, minimal) give the
+// icon loader neither a theme nor a system search path.
+void ensureBreezeFallback()
 {
-    if (QIcon::fallbackThemeName().isEmpty())
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
         QIcon::setFallbackThemeName(QStringLiteral("breeze"));
-    return QIcon::fromTheme(name);
+    // Without a theme name the loader never reaches the fallback theme.
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString &folder : QStandardPaths::locateAll(
+             QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory)) {
+        if (!paths.contains(folder))
+            paths.append(folder);
+    }
+    QIcon::setThemeSearchPaths(paths);
 }
 
 } // namespace
 
+QIcon OverlayIcons::themed(const QString &name)
+{
+    ensureBreezeFallback();
+    return QIcon::fromTheme(name);
+}
+
 QPixmap OverlayIcons::tinted(const QString &name, int size, const QColor &color, qreal devicePixelRatio)
 {
-    const QIcon icon = themeIcon(name);
+    const QIcon icon = themed(name);
     if (icon.isNull())
         return {};
     const int pixels = static_cast<int>(std::ceil(size * devicePixelRatio));
@@ -47,19 +69,12 @@ QPixmap OverlayIcons::checkMarkCircle(int size, const QColor &color, qreal devic
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawEllipse(QRectF(0, 0, pixels, pixels));
-    const int markSize = static_cast<int>(std::lround(pixels * 0.72));
-    const QPixmap mark = tinted(checkMark, markSize, Qt::black, 1);
+    // The check mark is cut out of the disc.
     painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    if (!mark.isNull()) {
-        const int offset = (pixels - mark.width()) / 2;
-        painter.drawPixmap(offset, offset, mark);
-    } else {
-        QPen pen(Qt::black, pixels * 0.12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(QPolygonF {QPointF(pixels * 0.28, pixels * 0.52), QPointF(pixels * 0.44, pixels * 0.68),
-            QPointF(pixels * 0.73, pixels * 0.35)});
-    }
+    painter.setPen(QPen(Qt::black, pixels * 0.13, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(QPolygonF {QPointF(pixels * 0.29, pixels * 0.52), QPointF(pixels * 0.44, pixels * 0.67),
+        QPointF(pixels * 0.72, pixels * 0.36)});
     painter.end();
     QPixmap result = QPixmap::fromImage(image);
     result.setDevicePixelRatio(devicePixelRatio);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 
@@ -10,9 +11,11 @@ namespace OverlayIcons {
 
 inline const QString reset = QStringLiteral("edit-undo");
 inline const QString stop = QStringLiteral("media-playback-stop");
-inline const QString cancel = QStringLiteral("window-close");
+inline const QString cancel = QStringLiteral("edit-delete-remove");
 inline const QString copy = QStringLiteral("edit-copy");
-inline const QString checkMark = QStringLiteral("checkmark");
+
+// The icon `name` of the desktop's theme, or of Breeze when the theme lacks it.
+QIcon themed(const QString &name);
 
 // The icon `name` at `size` points, every opaque pixel in `color`. Empty when neither the
 // theme nor Breeze has the icon.
