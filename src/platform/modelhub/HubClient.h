@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ModelHub.h"
+#include "platform/clock/Clock.h"
+
+#include <QNetworkAccessManager>
+#include <QObject>
+
+// Downloads model files from the Hugging Face hub (or a mirror named by HF_ENDPOINT, as the
+// hub's own tools do) at `{endpoint}/{repository}/resolve/{revision}/{file}`.
+//
+// The partial file and its metadata (URL, ETag, size) stay in the variant's bookkeeping folder
+// while the transfer runs; an interrupted transfer is resumed with an HTTP Range request. The
+// finished file is checked against the size and, where the hub gives one, the SHA-256 that it
+// names as the ETag of LFS files, and only then moved into the variant folder, which appears
+// by one atomic rename: an existing variant folder always holds a whole file.
+class HubClient : public QObject, public ModelHub
+{
+    Q_OBJECT
+public:
+    explicit HubClient(QObject *parent = nullptr);
+
+    QCoro::Task<Result<QString>> downloadVariant(
+        ModelHubRequest request, Progress progress, CancellationToken token) override;
+
+    // HF_ENDPOINT when set, else the public hub; without a trailing slash.
+    static QString defaultEndpoint();
+    QString endpoint() const { return m_endpoint; }
+    void setEndpoint(const QString &endpoint);
+
+    // A transfer that receives nothing for this long fails as timed out.
+    void setInactivityTimeout(Clock::Duration timeout) { m_timeout = timeout; }
+    // How many times one download resumes after a broken transfer, while each try brings data.
+    void setMaximumResumes(int resumes) { m_maximumResumes = resumes; }
+
+    static QUrl resolveUrl(const QString &endpoint, const ModelHubRequest &request);
+
+private:
+    QCoro::Task<Result<QString>> download(ModelHubRequest request, Progress progress, CancellationToken token);
+
+    QNetworkAccessManager m_network;
+    QString m_endpoint;
+    Clock::Duration m_timeout = std::chrono::seconds(30);
+    int m_maximumResumes = 5;
+};

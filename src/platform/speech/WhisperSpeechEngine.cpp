@@ -1,0 +1,139 @@
+#include "WhisperSpeechEngine.h"
+
+#include "CpuCores.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent>
+
+#include <whisper.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+class WhisperSpeechModel : public SpeechModel, public std::enable_shared_from_this<WhisperSpeechModel>
+{
+public:
+    WhisperSpeechModel(whisper_context *context, QString source, std::shared_ptr<QThreadPool> pool)
+        : m_context(context)
+        , m_source(std::move(source))
+        , m_pool(std::move(pool))
+    { }
+    ~WhisperSpeechModel() override { whisper_free(m_context); }
+
+    QString source() const override { return m_source; }
+
+    QFuture<Result<QStringList>> transcribe(
+        std::vector<float> samples, DecodingOptions options, CancellationToken token) override
+    {
+        auto self = shared_from_this();
+        return QtConcurrent::run(m_pool.get(), [self, samples = std::move(samples), options, token]() mutable {
+            return self->run(std::move(samples), options, token);
+        });
+    }
+
+private:
+    static bool aborted(void *data) { return static_cast<CancellationToken *>(data)->isCancelled(); }
+
+    Result<QStringList> run(std::vector<float> samples, const DecodingOptions &options, CancellationToken token)
+    {
+        using Segments = Result<QStringList>;
+        const auto cancelled = [] { return Segments::failure(QStringLiteral("The transcription was cancelled.")); };
+        if (token.isCancelled())
+            return cancelled();
+        if (samples.size() < WhisperSpeechEngine::minimumSamples)
+            samples.resize(WhisperSpeechEngine::minimumSamples, 0.0f);
+
+        whisper_state *state = whisper_init_state(m_context);
+        if (!state)
+            return Segments::failure(QStringLiteral("whisper.cpp could not allocate a transcription state."));
+
+        const QByteArray language
+            = options.language.isEmpty() ? QByteArrayLiteral("auto") : options.language.toLatin1();
+        whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
+        params.n_threads = options.threads > 0 ? options.threads : CpuCores::physical();
+        params.translate = options.translate;
+        params.language = language.constData();
+        params.detect_language = false;
+        params.no_timestamps = options.withoutTimestamps;
+        params.token_timestamps = false;
+        params.print_special = false;
+        params.print_progress = false;
+        params.print_realtime = false;
+        params.print_timestamps = false;
+        params.suppress_blank = options.suppressBlank;
+        params.greedy.best_of = std::max(1, options.topK);
+        params.temperature = float(options.temperature);
+        // whisper.cpp retries at temperature + k × increment up to 1.0; the increment is widened
+        // where needed so that no more than the requested number of fallbacks run.
+        if (options.temperatureFallbackCount <= 0) {
+            params.temperature_inc = 0.0f;
+        } else {
+            const double span = std::max(0.0, 1.0 - options.temperature);
+            params.temperature_inc = float(
+                std::max(options.temperatureIncrementOnFallback, span / options.temperatureFallbackCount - 1e-4));
+        }
+        params.entropy_thold = float(options.compressionRatioThreshold);
+        params.logprob_thold = float(options.logProbThreshold);
+        params.no_speech_thold = float(options.noSpeechThreshold);
+        params.abort_callback = &WhisperSpeechModel::aborted;
+        params.abort_callback_user_data = &token;
+        params.encoder_begin_callback = [](whisper_context *, whisper_state *, void *data) {
+            return !static_cast<CancellationToken *>(data)->isCancelled();
+        };
+        params.encoder_begin_callback_user_data = &token;
+
+        const int status = whisper_full_with_state(m_context, state, params, samples.data(), int(samples.size()));
+        QStringList segments;
+        if (status == 0 && !token.isCancelled()) {
+            const int count = whisper_full_n_segments_from_state(state);
+            for (int i = 0; i < count; ++i)
+                segments << QString::fromUtf8(whisper_full_get_segment_text_from_state(state, i));
+        }
+        whisper_free_state(state);
+        if (token.isCancelled())
+            return cancelled();
+        if (status != 0)
+            return Segments::failure(
+                QStringLiteral("whisper.cpp failed to transcribe the audio (error %1).").arg(status));
+        return segments;
+    }
+
+    whisper_context *m_context;
+    QString m_source;
+    std::shared_ptr<QThreadPool> m_pool;
+};
+
+} // namespace
+
+WhisperSpeechEngine::WhisperSpeechEngine()
+    : m_pool(std::make_shared<QThreadPool>())
+{
+    // A live-preview pass, the final pass and a model load may all run at once.
+    m_pool->setMaxThreadCount(4);
+}
+
+WhisperSpeechEngine::~WhisperSpeechEngine() = default;
+
+QFuture<Result<std::shared_ptr<SpeechModel>>> WhisperSpeechEngine::loadModel(QString modelFile)
+{
+    auto pool = m_pool;
+    return QtConcurrent::run(m_pool.get(), [modelFile, pool]() -> Result<std::shared_ptr<SpeechModel>> {
+        using Loaded = Result<std::shared_ptr<SpeechModel>>;
+        const QFileInfo info(modelFile);
+        if (!info.exists())
+            return Loaded::failure(QStringLiteral("Cannot open the model file %1: %2")
+                                       .arg(modelFile, QString::fromLocal8Bit(std::strerror(ENOENT))));
+        if (!info.isFile())
+            return Loaded::failure(QStringLiteral("The model file %1 is not a regular file.").arg(modelFile));
+        whisper_context_params params = whisper_context_default_params();
+        whisper_context *context = whisper_init_from_file_with_params(QFile::encodeName(modelFile).constData(), params);
+        if (!context)
+            return Loaded::failure(QStringLiteral("whisper.cpp could not load the model file %1.").arg(modelFile));
+        return std::shared_ptr<SpeechModel>(std::make_shared<WhisperSpeechModel>(context, modelFile, pool));
+    });
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "SpeechEngine.h"
+
+#include <QThreadPool>
+
+#include <memory>
+
+// The speech engine on whisper.cpp: one whisper context per loaded model (the weights, shared
+// read-only) and one whisper state per transcription, so several transcriptions of one model
+// run at the same time. Loading and transcribing run on the engine's own worker pool.
+class WhisperSpeechEngine : public SpeechEngine
+{
+public:
+    WhisperSpeechEngine();
+    ~WhisperSpeechEngine() override;
+
+    QFuture<Result<std::shared_ptr<SpeechModel>>> loadModel(QString modelFile) override;
+
+    // Input shorter than this is padded with silence: whisper.cpp returns nothing for less
+    // than one second of audio.
+    static constexpr size_t minimumSamples = 16000;
+
+private:
+    std::shared_ptr<QThreadPool> m_pool;
+};

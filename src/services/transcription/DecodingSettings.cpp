@@ -1,0 +1,27 @@
+#include "DecodingSettings.h"
+
+#include "platform/speech/CpuCores.h"
+
+DecodingOptions DecodingSettings::forPass(Pass pass, Language language)
+{
+    DecodingOptions options;
+    // A prompt prefilled with the language is what fixes it; without one (English) the engine
+    // detects the spoken language, so speech in another language comes out in that language.
+    options.language = samplePhrase(language).has_value() ? code(language) : QString();
+    options.translate = false;
+    options.temperature = 0.0;
+    options.temperatureIncrementOnFallback = 0.2;
+    options.temperatureFallbackCount = pass == Pass::file ? 3 : 1;
+    options.sampleLength = 224;
+    options.topK = 5;
+    options.withoutTimestamps = true;
+    options.suppressBlank = true;
+    options.compressionRatioThreshold = 2.4;
+    options.logProbThreshold = -1.0;
+    options.noSpeechThreshold = 0.6;
+    // The final pass takes every physical core; a live pass leaves half of them, so that a
+    // final pass that starts meanwhile is not starved.
+    const int cores = CpuCores::physical();
+    options.threads = pass == Pass::file ? cores : qMax(1, cores / 2);
+    return options;
+}

@@ -1,0 +1,36 @@
+#include "LoadErrorMessage.h"
+
+#include <QStringList>
+
+namespace {
+
+bool containsAny(const QString &text, const QStringList &words)
+{
+    for (const QString &word : words) {
+        if (text.contains(word, Qt::CaseSensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString loadErrorMessage(WhisperModelSize size, const QString &d)
+{
+    if (containsAny(d, {QStringLiteral("No models found"), QStringLiteral("404")}))
+        return QStringLiteral("Model ‘") + modelFolderName(size)
+            + QStringLiteral("’ was not found in the whisper.cpp model repository. Check the model name.");
+    if (containsAny(d,
+            {QStringLiteral("incomplete"), QStringLiteral("couldn’t be moved"),
+                QStringLiteral("No such file or directory")}))
+        return QStringLiteral("Download cache is corrupted for ") + modelDisplayName(size)
+            + QStringLiteral(". Delete model files and download again.");
+    if (containsAny(d,
+            {QStringLiteral("Could not connect"), QStringLiteral("NSURLErrorDomain"), QStringLiteral("network"),
+                QStringLiteral("timed out")}))
+        return QStringLiteral("Network error: ") + d
+            + QStringLiteral(". Check your internet and ensure Outgoing Connections is enabled in your firewall.");
+    if (d.contains(QStringLiteral("cancelled")))
+        return QStringLiteral("Download was cancelled.");
+    return QStringLiteral("Failed to load model: ") + d;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "services/model/WhisperModelSize.h"
+
+#include <QString>
+#include <QStringList>
+
+// The folders under the Documents folder that hold downloaded model variants: the download
+// location ("huggingface/models/owner/name") and the alternative location ("owner__name"),
+// each with one folder per variant and the download bookkeeping below ".cache/huggingface/
+// download". The operations never fail: a file-system failure is logged and skipped.
+namespace ModelFolders {
+
+// The two locations in order, or none when there is no Documents folder.
+QStringList modelFolders();
+QString downloadLocation(); // empty when there is no Documents folder
+QString variantFolder(const QString &location, WhisperModelSize size);
+QString bookkeepingFolder(const QString &location, WhisperModelSize size);
+
+// Creates both locations, and removes a variant's bookkeeping left without its variant folder.
+void prepareDownloadPaths(WhisperModelSize size);
+// Whether an item named like the variant folder exists in either location.
+bool isModelDownloaded(WhisperModelSize size);
+// Removes the variant folder and its bookkeeping from both locations.
+void deleteModelFiles(WhisperModelSize size);
+
+} // namespace ModelFolders

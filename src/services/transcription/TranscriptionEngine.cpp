@@ -1,0 +1,377 @@
+#include "TranscriptionEngine.h"
+
+#include "DecodingSettings.h"
+#include "LoadErrorMessage.h"
+#include "ModelFolders.h"
+#include "ModelRepository.h"
+#include "TranscriptionError.h"
+#include "platform/clock/Clock.h"
+#include "platform/logging/Logger.h"
+#include "platform/speech/AudioFileReader.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTextBoundaryFinder>
+#include <QtConcurrent>
+
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString tag = QStringLiteral("[TranscriptionEngine] ");
+
+QString joinedText(const QStringList &segments)
+{
+    return segments.join(QLatin1Char(' ')).trimmed();
+}
+
+int characterCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+} // namespace
+
+TranscriptionEngine::TranscriptionEngine(
+    std::shared_ptr<SpeechEngine> speechEngine, std::shared_ptr<ModelHub> modelHub, QObject *parent)
+    : QObject(parent)
+    , m_speechEngine(std::move(speechEngine))
+    , m_modelHub(std::move(modelHub))
+{ }
+
+TranscriptionEngine::~TranscriptionEngine()
+{
+    if (m_progressTimer)
+        m_progressTimer->cancel();
+}
+
+void TranscriptionEngine::setIsLoading(bool value)
+{
+    if (m_isLoading == value)
+        return;
+    m_isLoading = value;
+    Q_EMIT isLoadingChanged();
+}
+
+void TranscriptionEngine::setLoadProgress(double value)
+{
+    // NaN never equals anything, so it notifies like any change.
+    if (m_loadProgress == value)
+        return;
+    m_loadProgress = value;
+    Q_EMIT loadProgressChanged();
+}
+
+void TranscriptionEngine::setIsReady(bool value)
+{
+    if (m_isReady == value)
+        return;
+    m_isReady = value;
+    Q_EMIT isReadyChanged();
+}
+
+void TranscriptionEngine::setCurrentModelSize(WhisperModelSize value)
+{
+    if (m_currentModelSize == value)
+        return;
+    m_currentModelSize = value;
+    Q_EMIT currentModelSizeChanged();
+}
+
+void TranscriptionEngine::setLoadError(std::optional<QString> value)
+{
+    if (m_loadError == value)
+        return;
+    m_loadError = std::move(value);
+    Q_EMIT loadErrorChanged();
+}
+
+void TranscriptionEngine::setSpeechPipeline(std::shared_ptr<SpeechModel> value)
+{
+    m_speechPipeline = std::move(value);
+    Q_EMIT speechPipelineChanged();
+}
+
+void TranscriptionEngine::setProgressTimer(std::optional<TaskHandle> value)
+{
+    if (m_progressTimer == value)
+        return;
+    m_progressTimer = std::move(value);
+    Q_EMIT progressTimerChanged();
+}
+
+QStringList TranscriptionEngine::modelFolders() const
+{
+    return ModelFolders::modelFolders();
+}
+
+void TranscriptionEngine::prepareDownloadPaths(WhisperModelSize size)
+{
+    ModelFolders::prepareDownloadPaths(size);
+}
+
+bool TranscriptionEngine::isModelDownloaded(WhisperModelSize size) const
+{
+    return ModelFolders::isModelDownloaded(size);
+}
+
+void TranscriptionEngine::deleteModelFiles(WhisperModelSize size)
+{
+    ModelFolders::deleteModelFiles(size);
+}
+
+QString TranscriptionEngine::mapLoadError(WhisperModelSize size, const QString &description)
+{
+    return loadErrorMessage(size, description);
+}
+
+ModelHub::Progress TranscriptionEngine::progressReporter(WhisperModelSize size, quint64 generation)
+{
+    QPointer<TranscriptionEngine> self(this);
+    // Called on any thread: it only hands the value to the main thread.
+    return [self, size, generation](double fraction) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, size, generation, fraction] {
+                if (!self || self->m_currentModelSize != size || self->m_loadGeneration != generation)
+                    return;
+                self->setLoadProgress(fraction * 0.78 + 0.02);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void TranscriptionEngine::startProgressTimer()
+{
+    QPointer<TranscriptionEngine> self(this);
+    const double start = m_loadProgress;
+    setProgressTimer(TaskHandle::start([self, start](CancellationToken token) -> QCoro::Task<> {
+        double progress = start;
+        while (progress < 0.97 && !token.isCancelled()) {
+            const bool elapsed = co_await Clock::current().sleep(200ms, token);
+            if (!elapsed || !self)
+                co_return;
+            progress = std::min(progress + 0.012, 0.97);
+            self->setLoadProgress(progress);
+        }
+    }));
+}
+
+void TranscriptionEngine::stopProgressTimer()
+{
+    if (m_progressTimer)
+        m_progressTimer->cancel();
+    setProgressTimer(std::nullopt);
+}
+
+QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, CancellationToken token)
+{
+    QPointer<TranscriptionEngine> self(this);
+    const quint64 generation = ++m_loadGeneration;
+    // After every wait: stop when the engine is gone or a newer load owns the state.
+    const auto superseded = [self, generation] { return !self || self->m_loadGeneration != generation; };
+    try {
+        if (m_progressTimer)
+            m_progressTimer->cancel();
+        const bool hotSwap = m_speechPipeline && m_isReady;
+        const std::shared_ptr<SpeechModel> previous = m_speechPipeline;
+        setIsLoading(true);
+        setLoadProgress(0.0);
+        setLoadError(std::nullopt);
+        if (!hotSwap)
+            setIsReady(false);
+        setCurrentModelSize(size);
+
+        Logger::log(logRule());
+        Logger::log(tag + QStringLiteral("🚀 START loadModel (hot-swap: ")
+            + (hotSwap ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(')'));
+        Logger::log(tag + QStringLiteral("Model name: ") + modelFolderName(size));
+        Logger::log(logRule());
+
+        prepareDownloadPaths(size);
+
+        QString modelFile;
+        if (isModelDownloaded(size)) {
+            setLoadProgress(0.05);
+            Logger::log(
+                tag + QStringLiteral("💾 ") + modelDisplayName(size) + QStringLiteral(" cached — skipping download"));
+            startProgressTimer();
+            Logger::log(tag + QStringLiteral("⚙️ Loading cached: ") + modelFolderName(size));
+            const Result<QString> located = co_await locateVariant(size, token);
+            if (superseded())
+                co_return;
+            if (token.isCancelled()) {
+                endCancelledLoad();
+                co_return;
+            }
+            if (!located) {
+                failLoad(hotSwap, previous, size, located.error());
+                co_return;
+            }
+            modelFile = *located;
+        } else {
+            Logger::log(tag + QStringLiteral("📥 Downloading ") + modelDisplayName(size) + QStringLiteral("..."));
+            setLoadProgress(0.02);
+            ModelHubRequest request {ModelRepository::sourceRepository(size), QStringLiteral("main"),
+                ModelRepository::fileName(size), ModelFolders::downloadLocation(), modelFolderName(size)};
+            const Result<QString> downloaded
+                = co_await m_modelHub->downloadVariant(request, progressReporter(size, generation), token);
+            if (superseded())
+                co_return;
+            if (token.isCancelled()) {
+                endCancelledLoad();
+                co_return;
+            }
+            if (!downloaded) {
+                failLoad(hotSwap, previous, size, downloaded.error());
+                co_return;
+            }
+            setLoadProgress(0.8);
+            Logger::log(tag + QStringLiteral("✅ Download complete: ") + *downloaded);
+            startProgressTimer();
+            Logger::log(tag + QStringLiteral("⚙️ Loading from: ") + *downloaded);
+            modelFile = *downloaded + QLatin1Char('/') + ModelRepository::fileName(size);
+        }
+
+        Logger::log(tag + QStringLiteral("🌐 Creating the whisper.cpp speech engine from ") + modelFile);
+        const Result<std::shared_ptr<SpeechModel>> created = co_await m_speechEngine->loadModel(modelFile);
+        if (superseded())
+            co_return;
+        if (token.isCancelled()) {
+            endCancelledLoad();
+            co_return;
+        }
+        if (!created) {
+            failLoad(hotSwap, previous, size, created.error());
+            co_return;
+        }
+        finishLoad(*created, size);
+    } catch (const std::exception &error) {
+        Logger::log(
+            tag + QStringLiteral("❌ Unexpected failure while loading: ") + QString::fromLocal8Bit(error.what()));
+        if (!superseded())
+            failLoad(false, nullptr, size, QString::fromLocal8Bit(error.what()));
+    }
+}
+
+QCoro::Task<Result<QString>> TranscriptionEngine::locateVariant(WhisperModelSize size, CancellationToken token)
+{
+    // The variant by name: from the download location, or fetched there when it is only in
+    // the alternative location.
+    const QString location = ModelFolders::downloadLocation();
+    const QString folder = ModelFolders::variantFolder(location, size);
+    const QString file = folder + QLatin1Char('/') + ModelRepository::fileName(size);
+    if (QFileInfo::exists(file))
+        co_return file;
+    if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink())
+        co_return Result<QString>::failure(
+            QStringLiteral("Cannot open the model file %1: No such file or directory").arg(file));
+    ModelHubRequest request {ModelRepository::sourceRepository(size), QStringLiteral("main"),
+        ModelRepository::fileName(size), location, modelFolderName(size)};
+    const Result<QString> downloaded = co_await m_modelHub->downloadVariant(request, {}, token);
+    if (!downloaded)
+        co_return downloaded;
+    co_return *downloaded + QLatin1Char('/') + ModelRepository::fileName(size);
+}
+
+void TranscriptionEngine::finishLoad(std::shared_ptr<SpeechModel> model, WhisperModelSize size)
+{
+    Logger::log(tag + QStringLiteral("✅ whisper.cpp speech engine created"));
+    stopProgressTimer();
+    setSpeechPipeline(std::move(model));
+    setLoadProgress(1.0);
+    setIsReady(true);
+    setIsLoading(false);
+    setLoadError(std::nullopt);
+    Logger::log(logRule());
+    Logger::log(tag + QStringLiteral("✅ SUCCESS — swapped to ") + modelDisplayName(size));
+    Logger::log(logRule());
+}
+
+void TranscriptionEngine::failLoad(
+    bool hotSwap, std::shared_ptr<SpeechModel> previous, WhisperModelSize size, const QString &description)
+{
+    stopProgressTimer();
+    if (hotSwap) {
+        setSpeechPipeline(std::move(previous));
+        setIsReady(true);
+        Logger::log(tag + QStringLiteral("↩️ Restored previous model after failure"));
+    } else {
+        setIsReady(false);
+    }
+    setIsLoading(false);
+    setLoadProgress(0.0);
+    Logger::log(logRule());
+    Logger::log(tag + QStringLiteral("❌ FAILED: ") + description);
+    Logger::log(logRule());
+    setLoadError(mapLoadError(size, description));
+}
+
+void TranscriptionEngine::endCancelledLoad()
+{
+    // What cancelLoading does; the previous model (if any) stays as it is.
+    stopProgressTimer();
+    setIsLoading(false);
+    setLoadProgress(0.0);
+}
+
+void TranscriptionEngine::cancelLoading()
+{
+    stopProgressTimer();
+    setIsLoading(false);
+    setLoadProgress(0.0);
+    setLoadError(std::nullopt);
+}
+
+QCoro::Task<Result<QString>> TranscriptionEngine::transcribeFile(
+    QString path, Language language, CancellationToken token)
+{
+    using Text = Result<QString>;
+    const std::shared_ptr<SpeechModel> pipeline = m_speechPipeline;
+    if (!pipeline)
+        co_return Text::failure(TranscriptionError::modelNotLoaded().description());
+    try {
+        Logger::log(tag + QStringLiteral("🎙️ Transcribing file: ") + QFileInfo(path).fileName());
+        const DecodingOptions options = DecodingSettings::forPass(DecodingSettings::Pass::file, language);
+        Result<std::vector<float>> samples = co_await QtConcurrent::run(&AudioFileReader::readMono16k, path);
+        if (!samples)
+            co_return Text::failure(samples.error());
+        const Result<QStringList> segments = co_await pipeline->transcribe(std::move(samples).value(), options, token);
+        if (!segments)
+            co_return Text::failure(segments.error());
+        const QString text = joinedText(*segments);
+        Logger::log(tag
+            + QStringLiteral("✅ Transcribed %1 segment(s), %2 chars").arg(segments->size()).arg(characterCount(text)));
+        co_return text;
+    } catch (const std::exception &error) {
+        co_return Text::failure(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+QCoro::Task<Result<QString>> TranscriptionEngine::transcribeSamples(
+    std::vector<float> samples, Language language, CancellationToken token)
+{
+    using Text = Result<QString>;
+    const std::shared_ptr<SpeechModel> pipeline = m_speechPipeline;
+    if (!pipeline)
+        co_return Text::failure(TranscriptionError::modelNotLoaded().description());
+    if (samples.size() < minimumSampleCount)
+        co_return QString();
+    try {
+        const DecodingOptions options = DecodingSettings::forPass(DecodingSettings::Pass::sampleWindow, language);
+        const Result<QStringList> segments = co_await pipeline->transcribe(std::move(samples), options, token);
+        if (!segments)
+            co_return Text::failure(segments.error());
+        co_return joinedText(*segments);
+    } catch (const std::exception &error) {
+        co_return Text::failure(QString::fromLocal8Bit(error.what()));
+    }
+}
