@@ -57,6 +57,8 @@ private:
             return;
         m_bytes.append(m_io->readAll());
         const int bytesPerFrame = m_format.bytesPerFrame();
+        if (bytesPerFrame <= 0)
+            return;
         const qsizetype frames = m_bytes.size() / bytesPerFrame;
         if (frames == 0)
             return;

@@ -349,10 +349,11 @@ private Q_SLOTS:
         });
         while (fed < 50)
             std::this_thread::yield();
+        // Copies taken meanwhile hold whole buffers (or exactly the limit once trimming began).
         const auto copy = m_recorder->liveAudioBufferCopy();
-        QVERIFY(copy.size() % 1024 == 0);
         const auto path = m_recorder->stopRecording();
         feeder.join();
+        QVERIFY(copy.size() % 1024 == 0 || copy.size() == 480000);
         const WavContent wav = WavContent::read(*path);
         QCOMPARE(wav.samples.size(), size_t(fed) * 1024);
         QCOMPARE(m_recorder->liveAudioBufferCopy().size(), std::min<size_t>(size_t(fed) * 1024, 480000));
