@@ -5,9 +5,12 @@
 #include "platform/updater/AppcastFeed.h"
 #include "platform/updater/FakeUpdatePresenter.h"
 #include "platform/updater/FeedAddress.h"
+#include "platform/updater/MessageBoxUpdatePresenter.h"
 #include "platform/updater/Updater.h"
 #include "platform/updater/VersionNumber.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QSignalSpy>
 
 using Outcome = UpdateCheckResult::Outcome;
@@ -343,6 +346,56 @@ private Q_SLOTS:
         QVERIFY(FeedAddress::validated(Updater::feedAddress()));
         SettingsStore::setString(QString::fromLatin1(Updater::feedURLKey), QStringLiteral("  "));
         QCOMPARE(Updater::feedAddress(), QString::fromLatin1(Updater::defaultFeedURL));
+    }
+
+    void messageBoxShowsEachOutcome()
+    {
+        const auto openBox = [] {
+            QMessageBox *found = nullptr;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                    found = box;
+            }
+            return found;
+        };
+        MessageBoxUpdatePresenter presenter;
+        int opened = 0;
+
+        UpdateCheckResult available;
+        available.outcome = Outcome::updateAvailable;
+        available.currentVersion = QStringLiteral("1.2.0");
+        available.latestVersion = QStringLiteral("1.3");
+        presenter.present(available, [&opened] { ++opened; });
+        QPointer<QMessageBox> box = openBox();
+        QVERIFY(box);
+        QVERIFY(box->informativeText().contains(QLatin1String("1.3")));
+        QVERIFY(box->informativeText().contains(QLatin1String("1.2.0")));
+        QAbstractButton *open = nullptr;
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == QLatin1String("Open Release Page"))
+                open = button;
+        }
+        QVERIFY(open);
+        open->click();
+        QCOMPARE(opened, 1);
+        QTRY_VERIFY(box.isNull());
+
+        // A failure shows its reason as plain text; a newer box replaces an open one.
+        presenter.present(UpdateCheckResult::failure(QStringLiteral("1.2.0"), QStringLiteral("<b>refused</b>")), {});
+        box = openBox();
+        QVERIFY(box);
+        QCOMPARE(box->informativeText(), QStringLiteral("<b>refused</b>"));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        UpdateCheckResult upToDate;
+        upToDate.outcome = Outcome::upToDate;
+        upToDate.currentVersion = QStringLiteral("1.2.0");
+        presenter.present(upToDate, {});
+        QTRY_VERIFY(box.isNull());
+        box = openBox();
+        QVERIFY(box);
+        QVERIFY(box->text().contains(QLatin1String("up to date")));
+        QCOMPARE(box->buttons().size(), 1);
+        box->close();
     }
 
 private:

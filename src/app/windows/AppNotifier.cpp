@@ -1,0 +1,7 @@
+#include "AppNotifier.h"
+
+AppNotifier &AppNotifier::shared()
+{
+    static AppNotifier notifier;
+    return notifier;
+}
