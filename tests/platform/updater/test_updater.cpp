@@ -328,6 +328,18 @@ private Q_SLOTS:
         QCOMPARE(fixture.presenter->results.size(), 1);
     }
 
+    void destroyingTheUpdaterDuringACheckIsSafe()
+    {
+        m_server.setResponse(
+            QStringLiteral("/appcast.xml"), {200, appcast(enclosureItem("1.3.0", "1.3", "https://example.org/r")), {}});
+        setFeed(m_server.url(QStringLiteral("/appcast.xml")));
+        auto fixture = std::make_unique<UpdaterFixture>();
+        fixture->updater.checkForUpdates();
+        QVERIFY(fixture->updater.isChecking());
+        fixture.reset();
+        QTest::qWait(100);
+    }
+
     void startingChecksNothing()
     {
         setFeed(m_server.url(QStringLiteral("/appcast.xml")));
