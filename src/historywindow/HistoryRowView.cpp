@@ -3,11 +3,15 @@
 #include "ClampedTextLabel.h"
 #include "HistoryFormat.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,6 +33,30 @@ QLabel *metaLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+// The flag drawn once per language: laying out a colour emoji decodes its bitmap every time,
+// which costs about a millisecond per row of a long history.
+QPixmap flagPixmap(Language language, const QFont &font)
+{
+    static QHash<QString, QPixmap> cache;
+    const qreal ratio = qApp->devicePixelRatio();
+    const QString key = rawValue(language) + QLatin1Char('@') + QString::number(ratio);
+    const auto cached = cache.constFind(key);
+    if (cached != cache.cend())
+        return *cached;
+    const QString text = flag(language);
+    const QFontMetrics metrics(font);
+    const QSize size(metrics.horizontalAdvance(text), metrics.height());
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setFont(font);
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.end();
+    cache.insert(key, pixmap);
+    return pixmap;
+}
+
 } // namespace
 
 HistoryRowView::HistoryRowView(TranscriptionRecord record, QWidget *parent)
@@ -40,10 +68,10 @@ HistoryRowView::HistoryRowView(TranscriptionRecord record, QWidget *parent)
     row->setContentsMargins(16, 4, 10, 4);
     row->setSpacing(10);
 
-    auto *flagLabel = new QLabel(flag(m_record.language), this);
+    auto *flagLabel = new QLabel(this);
     flagLabel->setObjectName(QStringLiteral("flag"));
-    flagLabel->setTextFormat(Qt::PlainText);
-    flagLabel->setFont(pixelFont(flagLabel->font(), 16));
+    flagLabel->setPixmap(flagPixmap(m_record.language, pixelFont(flagLabel->font(), 16)));
+    flagLabel->setAccessibleName(flag(m_record.language));
     row->addWidget(flagLabel, 0, Qt::AlignTop);
 
     auto *column = new QVBoxLayout;

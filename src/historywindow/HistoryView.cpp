@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -305,15 +306,44 @@ bool HistoryView::showClearAlert() const
 
 void HistoryView::rebuildRows()
 {
-    m_list->clear();
     HistoryStore *history = store();
     const QList<TranscriptionRecord> records = history ? history->records() : QList<TranscriptionRecord>();
-    for (const TranscriptionRecord &record : records) {
-        auto *item = new QListWidgetItem(m_list);
+    // Rows are made and dropped one by one: a dictation adds one row and the limit drops one,
+    // and making a row is what costs time, so the rest of the list is kept as it is.
+    QHash<QUuid, qsizetype> wanted;
+    for (qsizetype i = 0; i < records.size(); ++i)
+        wanted.insert(records.at(i).id, i);
+    const bool uniqueIds = wanted.size() == records.size();
+
+    for (int row = m_list->count() - 1; row >= 0; --row) {
+        const auto found = wanted.constFind(m_list->item(row)->data(idRole).toUuid());
+        const auto *view = qobject_cast<HistoryRowView *>(m_list->itemWidget(m_list->item(row)));
+        if (!uniqueIds || found == wanted.cend() || !view || !(view->record() == records.at(*found)))
+            delete m_list->takeItem(row);
+    }
+    QSet<QUuid> kept;
+    for (int row = 0; row < m_list->count(); ++row)
+        kept.insert(m_list->item(row)->data(idRole).toUuid());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const int row = int(i);
+        const TranscriptionRecord &record = records.at(i);
+        if (row < m_list->count() && m_list->item(row)->data(idRole).toUuid() == record.id)
+            continue;
+        if (kept.contains(record.id)) {
+            // The kept rows are out of order: start afresh from here.
+            while (m_list->count() > row)
+                delete m_list->takeItem(row);
+            kept.clear();
+        }
+        auto *item = new QListWidgetItem;
         item->setData(idRole, record.id);
         item->setData(textRole, record.text.normalized(QString::NormalizationForm_C));
+        m_list->insertItem(row, item);
         m_list->setItemWidget(item, new HistoryRowView(record));
     }
+    while (m_list->count() > records.size())
+        delete m_list->takeItem(m_list->count() - 1);
+
     m_countLabel->setText(QString::number(records.size()) + QStringLiteral(" entries"));
     applySearch();
 }
@@ -343,8 +373,10 @@ void HistoryView::updateRowHeights()
     const int width = m_list->viewport()->width();
     for (int row = 0; row < m_list->count(); ++row) {
         QListWidgetItem *item = m_list->item(row);
-        if (QWidget *view = m_list->itemWidget(item))
-            item->setSizeHint(QSize(width, view->heightForWidth(width)));
+        QWidget *view = m_list->itemWidget(item);
+        const QSize size(width, view ? view->heightForWidth(width) : 0);
+        if (item->sizeHint() != size)
+            item->setSizeHint(size);
     }
 }
 

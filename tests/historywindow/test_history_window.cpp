@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 
@@ -398,6 +399,37 @@ private Q_SLOTS:
         QCOMPARE(countLine(view), QStringLiteral("3 entries"));
     }
 
+    void rowsFollowEveryChangeOfTheStoreAndKeepTheirWidgets()
+    {
+        // A store whose whole list can be replaced, as a reload would.
+        class ReplaceableStore : public HistoryStore
+        {
+        public:
+            using HistoryStore::setRecords;
+        };
+        FakeTaskbarPresence taskbar;
+        FakeAudioInputList inputs;
+        AppState appState(taskbar, inputs);
+        auto store = std::make_shared<ReplaceableStore>();
+        appState.setHistoryStore(store);
+        for (const char *text : {"one", "two", "three"})
+            store->addRecord(TranscriptionRecord::make(
+                QString::fromUtf8(text), Language::english, QDateTime::currentDateTimeUtc(), 1, QString()));
+        HistoryView view(appState);
+        const QList<HistoryRowView *> before = shownRows(view);
+
+        store->addRecord(TranscriptionRecord::make(
+            QStringLiteral("four"), Language::english, QDateTime::currentDateTimeUtc(), 1, QString()));
+        QCOMPARE(shownTexts(view), texts(store->records()));
+        QCOMPARE(shownRows(view).mid(1), before); // the rows already shown stay as they are
+
+        QList<TranscriptionRecord> reordered = store->records();
+        std::reverse(reordered.begin(), reordered.end());
+        reordered.removeAt(1);
+        store->setRecords(reordered);
+        QCOMPARE(shownTexts(view), texts(reordered));
+    }
+
     void withoutAStoreTheWindowIsEmptyAndOnlyResetsTranscriptions()
     {
         FakeTaskbarPresence taskbar;
@@ -440,7 +472,9 @@ private Q_SLOTS:
         QVERIFY(text->text().endsWith(QStringLiteral("…")));
         QVERIFY(text->text().count(QLatin1Char('\n')) <= 2);
         QVERIFY(text->height() <= 3 * text->fontMetrics().lineSpacing() + 2);
-        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("flag"))->text(), flag(Language::german));
+        auto *flagLabel = row->findChild<QLabel *>(QStringLiteral("flag"));
+        QCOMPARE(flagLabel->accessibleName(), flag(Language::german));
+        QVERIFY(!flagLabel->pixmap().isNull());
 
         QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
         auto *copy = row->findChild<QToolButton *>(QStringLiteral("copyButton"));
