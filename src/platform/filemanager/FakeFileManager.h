@@ -1,0 +1,13 @@
+#pragma once
+
+#include "FileManager.h"
+
+#include <QStringList>
+
+class FakeFileManager : public FileManager
+{
+public:
+    void revealItem(const QString &path) override { revealed << path; }
+
+    QStringList revealed;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "MicrophoneAccess.h"
+
+#include "platform/clock/Clock.h"
+
+#include <chrono>
+
+// Answers requests with `requestAnswer` after `requestDelay` on the current clock (so a test can
+// hold the request open), and counts them.
+class FakeMicrophoneAccess : public MicrophoneAccess
+{
+public:
+    bool isAuthorized() const override { return authorized; }
+    QCoro::Task<bool> requestAccess() override
+    {
+        ++requests;
+        const bool answer = requestAnswer;
+        if (requestDelay.count() > 0)
+            co_await Clock::current().sleep(requestDelay);
+        co_return answer;
+    }
+
+    bool authorized = false;
+    bool requestAnswer = false;
+    std::chrono::milliseconds requestDelay {0};
+    int requests = 0;
+};

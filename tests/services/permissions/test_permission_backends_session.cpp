@@ -1,0 +1,93 @@
+#include "TestMain.h"
+
+#include "platform/filemanager/DBusFileManager.h"
+#include "platform/inputtrust/X11InputControlTrust.h"
+#include "platform/microphone/QtMicrophoneAccess.h"
+
+#include <QCoroTask>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDesktopServices>
+#include <QTemporaryDir>
+#include <QUrl>
+
+// Stands in for the desktop's file manager on the session bus.
+class FileManagerService : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QStringList shownUris;
+
+public Q_SLOTS:
+    void ShowItems(const QStringList &uris, const QString &startupId)
+    {
+        Q_UNUSED(startupId);
+        shownUris += uris;
+    }
+};
+
+// Receives the URLs that the desktop would open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class TestPermissionBackendsSession : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void inputControlIsTrustedOnAnXDisplayWithXTest()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::display);
+        QVERIFY(X11InputControlTrust().isTrusted());
+    }
+
+    void theMicrophoneIsAuthorizedWhenTheSoundServerHasAnInput()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        QtMicrophoneAccess microphone;
+        QVERIFY(microphone.isAuthorized());
+        QVERIFY(QCoro::waitFor(microphone.requestAccess()));
+    }
+
+    void revealAsksTheFileManagerOrOpensTheFolder()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::display);
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QVERIFY2(bus.isConnected(), "no session bus");
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("Quillvane App"));
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+
+        // Nobody owns the file manager's name: the folder opens instead.
+        QVERIFY(!bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.FileManager1")));
+        DBusFileManager().revealItem(file);
+        QTRY_COMPARE(catcher.opened, QList<QUrl> {QUrl::fromLocalFile(folder.path())});
+
+        FileManagerService service;
+        QVERIFY(bus.registerObject(
+            QStringLiteral("/org/freedesktop/FileManager1"), &service, QDBusConnection::ExportAllSlots));
+        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+        const auto unregister = qScopeGuard([&bus] {
+            bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+            bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+        });
+        DBusFileManager().revealItem(file);
+        QTRY_COMPARE(service.shownUris, QStringList {QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
+        QCOMPARE(catcher.opened.size(), 1);
+    }
+};
+
+QUILLVANE_TEST_MAIN(TestPermissionBackendsSession)
+#include "test_permission_backends_session.moc"
