@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audioinputs/AudioInputList.h"
+#include "platform/core/Result.h"
 #include "platform/tasks/TaskHandle.h"
 #include "platform/windowsystem/RunningApplication.h"
 #include "services/model/HUDOverlayStyle.h"
@@ -9,6 +10,7 @@
 #include "services/model/TranscriptionRecord.h"
 #include "services/model/WhisperModelSize.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -131,6 +133,47 @@ public:
     const std::shared_ptr<Updater> &updater() const { return m_updater; }
     void setUpdater(std::shared_ptr<Updater> value);
 
+    // Recording pipeline (app/pipeline). All run on the main thread and never throw; failures
+    // end up in `lastError` with `showError` set.
+    //
+    // Begins a dictation: remembers the target application, starts the recorder, shows the
+    // overlay and starts the live preview. Refused while recording or transcribing, and when
+    // no model is ready.
+    void startRecording();
+    // Ends the capture and transcribes the recording into inserted text and a history record.
+    void stopRecording();
+    // Ends the capture and drops the dictation; the recording's file is kept.
+    void cancelRecording();
+    // Restarts the capture and the live preview within the running dictation.
+    void resetRecording();
+    // Hands one microphone level to the main thread, where it joins `amplitudeHistory`.
+    // Safe to call from the capture thread.
+    void handleAudioLevel(float level);
+    // Clears the live texts and starts the live-preview task.
+    void startLiveTranscription();
+    // Transcribes the stopped recording at `recordingPath` and delivers the text; removes the
+    // file at every end.
+    QCoro::Task<> finishTranscription(QString recordingPath);
+
+    // Model management (app/models).
+    //
+    // The size stored under "selectedModelSize": small when absent or not a size's raw value.
+    // The write stores the key on every assignment and notifies nobody.
+    WhisperModelSize storedModelSize() const;
+    void setStoredModelSize(WhisperModelSize size);
+    // Loads `size` (the stored size when none) through the engine, one load at a time; a
+    // request for the size being loaded waits for that load. Returns when the load it started or
+    // waited for has ended. A quiet load hides network failures.
+    QCoro::Task<> loadModel(std::optional<WhisperModelSize> size = std::nullopt, bool quiet = false);
+    void cancelModelLoad();
+    // Deletes the size's files and drops it from "downloadedModels".
+    void removeDownloadedModel(WhisperModelSize size);
+    // The load at launch: up to three quiet attempts, 5 s and then 10 s apart, while the
+    // failures are network failures.
+    QCoro::Task<> autoLoadModel();
+    // Adds the sizes whose folders exist in the download location to "downloadedModels".
+    void syncDownloadedModels();
+
 Q_SIGNALS:
     void isRecordingChanged();
     void isTranscribingChanged();
@@ -197,4 +240,20 @@ private:
     std::shared_ptr<HUDWindowController> m_hudController;
     std::shared_ptr<Updater> m_updater;
     QString m_previousWindowResult;
+
+    // Pipeline internals.
+    QCoro::Task<> runLivePreview(quint64 dictation, CancellationToken token);
+    bool isCurrentDictation(quint64 dictation) const { return m_dictation == dictation; }
+    void publishLiveWindow(const QString &windowText);
+    void appendLevel(float level);
+    Status startCapture();
+    // Identity of the latest started dictation, so that a task of an earlier one publishes
+    // nothing into a later one.
+    quint64 m_dictation = 0;
+
+    // Model management internals.
+    QCoro::Task<> startLoad(WhisperModelSize size, bool quiet);
+    // The latest load task until it has ended, also after `cancelModelLoad` dropped
+    // `modelLoadTask`: the next load waits for it, so that the engine runs one load at a time.
+    std::optional<TaskHandle> m_loadInFlight;
 };

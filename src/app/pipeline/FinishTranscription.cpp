@@ -1,0 +1,96 @@
+// Finishing a stopped recording: the final transcription, its insertion into the target
+// application, the history record and the result display.
+
+#include "app/AppState.h"
+
+#include "overlay/HUDWindowController.h"
+#include "platform/clock/Clock.h"
+#include "platform/logging/Logger.h"
+#include "services/history/HistoryStore.h"
+#include "services/insertion/TextInjector.h"
+#include "services/transcription/TranscriptionEngine.h"
+
+#include <QFile>
+#include <QPointer>
+
+#include <exception>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr Clock::Duration resultDisplayTime = 3s;
+
+const QString engineMissingText = QStringLiteral("Transcription engine not available.");
+
+} // namespace
+
+QCoro::Task<> AppState::finishTranscription(QString recordingPath)
+{
+    const QPointer<AppState> self(this);
+    const quint64 dictation = m_dictation;
+    // Every end clears the target and hides the overlay, unless a newer dictation has taken
+    // them over in the meantime; the recording's file goes in any case.
+    const auto endDictation = [&] {
+        if (self && isCurrentDictation(dictation) && !m_isRecording) {
+            setRecordingTargetApp(std::nullopt);
+            if (m_hudController)
+                m_hudController->hideHUD();
+        }
+        QFile::remove(recordingPath);
+    };
+
+    setIsTranscribing(true);
+    setIsDoneShowingResult(false);
+    const qint64 startedAt = Clock::current().monotonicMs();
+
+    Result<QString> result = Result<QString>::failure(engineMissingText);
+    try {
+        if (const std::shared_ptr<TranscriptionEngine> engine = m_transcriptionEngine)
+            result = co_await engine->transcribeFile(recordingPath, m_selectedLanguage);
+    } catch (const std::exception &error) {
+        result = Result<QString>::failure(QString::fromUtf8(error.what()));
+    }
+    if (!self) {
+        QFile::remove(recordingPath);
+        co_return;
+    }
+    const double durationSeconds = double(Clock::current().monotonicMs() - startedAt) / 1000.0;
+    setIsTranscribing(false);
+
+    if (!result) {
+        setIsDoneShowingResult(false);
+        endDictation();
+        setLastError(QStringLiteral("Transcription failed: ") + result.error());
+        setShowError(true);
+        co_return;
+    }
+
+    const QString text = result.value();
+    if (text.isEmpty()) {
+        endDictation();
+        co_return;
+    }
+
+    setLastTranscribedText(text);
+    setLiveTranscriptionStableText(text);
+    setIsDoneShowingResult(true);
+    if (m_hudController)
+        m_hudController->refreshContent();
+    if (m_textInjector)
+        m_textInjector->insertText(text, m_textInjectionMethod);
+
+    const TranscriptionRecord record = TranscriptionRecord::make(
+        text, m_selectedLanguage, Clock::current().now(), durationSeconds, modelDisplayName(storedModelSize()));
+    if (m_historyStore) {
+        m_historyStore->addRecord(record);
+        setTranscriptions(m_historyStore->records());
+    } else {
+        setTranscriptions({});
+    }
+
+    co_await Clock::current().sleep(resultDisplayTime);
+    if (self && isCurrentDictation(dictation) && !m_isRecording)
+        setIsDoneShowingResult(false);
+    endDictation();
+}

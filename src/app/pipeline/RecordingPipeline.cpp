@@ -1,0 +1,139 @@
+// The recording operations of AppState: start, stop, cancel, reset and the level history.
+
+#include "app/AppState.h"
+
+#include "MicrophoneGain.h"
+
+#include "overlay/HUDWindowController.h"
+#include "services/audio/AudioRecorder.h"
+#include "services/insertion/TextInjector.h"
+#include "services/transcription/TranscriptionEngine.h"
+
+namespace {
+
+const QString modelNotReadyText = QStringLiteral("Model is not ready. Please download a model in Settings first.");
+
+} // namespace
+
+void AppState::startRecording()
+{
+    if (m_isRecording || m_isTranscribing)
+        return;
+    if (!m_transcriptionEngine || !m_transcriptionEngine->isReady()) {
+        setLastError(modelNotReadyText);
+        setShowError(true);
+        return;
+    }
+
+    // From here on, tasks of an earlier dictation (a result still on show) leave this one alone.
+    ++m_dictation;
+    if (m_textInjector) {
+        m_textInjector->rememberTargetApp();
+        setRecordingTargetApp(m_textInjector->previousApp());
+    } else {
+        setRecordingTargetApp(std::nullopt);
+    }
+    setIsRecording(true);
+    // An earlier result may still be on show; this dictation takes the overlay over.
+    setIsDoneShowingResult(false);
+    setLastError(std::nullopt);
+    setLiveTranscriptionStableText(QString());
+    setLiveTranscriptionNewText(QString());
+    setAmplitudeHistory(QList<float>(amplitudeHistoryLength, 0.0f));
+
+    if (const Status started = startCapture(); !started) {
+        setIsRecording(false);
+        setLastError(QStringLiteral("Failed to start recording: ") + started.error());
+        setShowError(true);
+        return;
+    }
+    if (m_hudController)
+        m_hudController->showHUD();
+    startLiveTranscription();
+}
+
+void AppState::stopRecording()
+{
+    if (!m_isRecording)
+        return;
+    setIsRecording(false);
+    if (m_liveTranscriptionTask)
+        m_liveTranscriptionTask->cancel();
+    setLiveTranscriptionTask(std::nullopt);
+
+    const std::optional<QString> recording = m_audioRecorder ? m_audioRecorder->stopRecording() : std::nullopt;
+    if (recording) {
+        // Runs at once up to its first wait, so `isTranscribing` is set before this returns.
+        TaskHandle::start([this, path = *recording](CancellationToken) { return finishTranscription(path); });
+        return;
+    }
+    setLastError(QStringLiteral("Failed to save recording."));
+    setShowError(true);
+    if (m_hudController)
+        m_hudController->hideHUD();
+}
+
+void AppState::cancelRecording()
+{
+    if (!m_isRecording)
+        return;
+    setIsRecording(false);
+    if (m_liveTranscriptionTask)
+        m_liveTranscriptionTask->cancel();
+    setLiveTranscriptionTask(std::nullopt);
+    // The file stays until the sweep at a later launch.
+    if (m_audioRecorder)
+        m_audioRecorder->stopRecording();
+    setIsTranscribing(false);
+    setIsDoneShowingResult(false);
+    setLiveTranscriptionStableText(QString());
+    setLiveTranscriptionNewText(QString());
+    setLastError(std::nullopt);
+    setRecordingTargetApp(std::nullopt);
+    if (m_hudController)
+        m_hudController->hideHUD();
+}
+
+void AppState::resetRecording()
+{
+    if (!m_isRecording)
+        return;
+    if (m_liveTranscriptionTask)
+        m_liveTranscriptionTask->cancel();
+    setLiveTranscriptionTask(std::nullopt);
+    // The old file stays until the sweep at a later launch.
+    if (m_audioRecorder)
+        m_audioRecorder->stopRecording();
+    setLiveTranscriptionStableText(QString());
+    setLiveTranscriptionNewText(QString());
+    setAmplitudeHistory(QList<float>(amplitudeHistoryLength, 0.0f));
+
+    if (const Status started = startCapture(); !started) {
+        // Still recording, without capture or live preview: stop then finds no file.
+        setLastError(QStringLiteral("Failed to reset recording: ") + started.error());
+        setShowError(true);
+        return;
+    }
+    startLiveTranscription();
+}
+
+Status AppState::startCapture()
+{
+    if (!m_audioRecorder)
+        return Status::success();
+    return m_audioRecorder->startRecording([this](float level) { handleAudioLevel(level); }, microphoneGain());
+}
+
+void AppState::handleAudioLevel(float level)
+{
+    // Queued on this object, so it is dropped when AppState is gone.
+    QMetaObject::invokeMethod(
+        this, [this, level] { appendLevel(level); }, Qt::QueuedConnection);
+}
+
+void AppState::appendLevel(float level)
+{
+    appendAmplitude(level);
+    if (m_amplitudeHistory.size() > amplitudeHistoryLength)
+        removeFirstAmplitude();
+}

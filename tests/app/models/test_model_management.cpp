@@ -1,0 +1,359 @@
+#include "TestMain.h"
+
+#include "ServiceDoubles.h"
+
+#include "app/AppState.h"
+#include "platform/audioinputs/FakeAudioInputList.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/taskbar/FakeTaskbarPresence.h"
+#include "services/transcription/ModelFolders.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString selectedKey = QStringLiteral("selectedModelSize");
+const QString downloadedKey = QStringLiteral("downloadedModels");
+const QString networkFailure = QStringLiteral("Network error: The Internet connection appears to be offline.");
+
+QStringList downloaded()
+{
+    QStringList list = SettingsStore::stringList(downloadedKey);
+    list.sort();
+    return list;
+}
+
+// Runs `loadModel` as the views do: as a task of its own, kept in a list.
+struct Requests
+{
+    QList<TaskHandle> tasks;
+    void load(AppState &state, std::optional<WhisperModelSize> size, bool quiet = false)
+    {
+        tasks.append(
+            TaskHandle::start([&state, size, quiet](CancellationToken) { return state.loadModel(size, quiet); }));
+    }
+    bool allFinished() const
+    {
+        return std::all_of(tasks.cbegin(), tasks.cend(), [](const TaskHandle &task) { return task.isFinished(); });
+    }
+};
+
+} // namespace
+
+class TestModelManagement : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        FakeTaskbarPresence taskbar;
+        FakeAudioInputList inputs;
+        ManualClock clock;
+        ScopedClock scopedClock {clock};
+        std::shared_ptr<EngineDouble> engine = std::make_shared<EngineDouble>();
+        AppState state {taskbar, inputs};
+        Requests requests;
+
+        Fixture() { state.setTranscriptionEngine(engine); }
+    };
+
+private Q_SLOTS:
+    void init() { SettingsStore::clear(); }
+
+    void storedSizeReadsRawValuesOnly_data()
+    {
+        QTest::addColumn<std::optional<QString>>("stored");
+        QTest::addColumn<WhisperModelSize>("size");
+        QTest::newRow("absent") << std::optional<QString>() << WhisperModelSize::small;
+        QTest::newRow("medium") << std::optional<QString>("medium") << WhisperModelSize::medium;
+        QTest::newRow("unknown") << std::optional<QString>("huge") << WhisperModelSize::small;
+        QTest::newRow("folder name") << std::optional<QString>("large-v3_turbo") << WhisperModelSize::small;
+    }
+    void storedSizeReadsRawValuesOnly()
+    {
+        QFETCH(std::optional<QString>, stored);
+        if (stored)
+            SettingsStore::setString(selectedKey, *stored);
+        Fixture f;
+        QTEST(f.state.storedModelSize(), "size");
+        f.state.setStoredModelSize(WhisperModelSize::largeTurbo);
+        QCOMPARE(SettingsStore::stringValue(selectedKey), rawValue(WhisperModelSize::largeTurbo));
+        QCOMPARE(f.state.storedModelSize(), WhisperModelSize::largeTurbo);
+    }
+
+    void successfulLoadIsRecorded()
+    {
+        Fixture f;
+        QSignalSpy loadingSpy(&f.state, &AppState::isModelLoadingChanged);
+        for (int round = 0; round < 2; ++round) {
+            f.requests.load(f.state, WhisperModelSize::medium);
+            QVERIFY(f.state.isModelLoading());
+            QCOMPARE(f.state.modelLoadTaskSize(), WhisperModelSize::medium);
+            QVERIFY(f.state.modelLoadTask());
+            f.engine->loads.last()->succeed();
+            QVERIFY(f.requests.allFinished());
+            QVERIFY(!f.state.isModelLoading());
+            QVERIFY(!f.state.modelLoadTask());
+            QVERIFY(!f.state.modelLoadTaskSize());
+        }
+        QCOMPARE(loadingSpy.count(), 4);
+        QCOMPARE(downloaded(), QStringList {QStringLiteral("medium")});
+        QCOMPARE(SettingsStore::stringValue(selectedKey), QStringLiteral("medium"));
+        QVERIFY(!f.state.lastError());
+
+        // Without a size the stored one is loaded.
+        f.requests.load(f.state, std::nullopt);
+        QCOMPARE(f.engine->loads.last()->size, WhisperModelSize::medium);
+    }
+
+    void requestsWaitForTheRunningLoad()
+    {
+        Fixture f;
+        f.requests.load(f.state, WhisperModelSize::tiny);
+        f.requests.load(f.state, WhisperModelSize::tiny); // same size: waits, no bookkeeping
+        f.requests.load(f.state, WhisperModelSize::base);
+        f.requests.load(f.state, WhisperModelSize::medium);
+        QCOMPARE(f.engine->loads.size(), 1);
+
+        f.engine->loads[0]->succeed();
+        QVERIFY(f.requests.tasks[0].isFinished() && f.requests.tasks[1].isFinished());
+        // One of the two other sizes loads now, the other waits for it.
+        QCOMPARE(f.engine->loads.size(), 2);
+        QCOMPARE(f.engine->maxRunning, 1);
+        QCOMPARE(f.state.modelLoadTaskSize(), f.engine->loads[1]->size);
+        QVERIFY(f.state.isModelLoading());
+
+        f.engine->loads[1]->succeed();
+        QCOMPARE(f.engine->loads.size(), 3);
+        QVERIFY(f.state.modelLoadTask());
+        QVERIFY(f.state.isModelLoading());
+        f.engine->loads[2]->succeed();
+        QVERIFY(f.requests.allFinished());
+        QCOMPARE(f.engine->maxRunning, 1);
+        QCOMPARE((QSet<WhisperModelSize> {f.engine->loads[1]->size, f.engine->loads[2]->size}),
+            (QSet<WhisperModelSize> {WhisperModelSize::base, WhisperModelSize::medium}));
+        QCOMPARE(downloaded(), (QStringList {"base", "medium", "tiny"}));
+        QCOMPARE(f.state.storedModelSize(), f.engine->loads[2]->size);
+        QVERIFY(!f.state.modelLoadTask() && !f.state.isModelLoading());
+    }
+
+    void loadErrorsAreReportedUnlessQuietAndNetwork_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("quiet");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("quiet network") << networkFailure << true << false;
+        QTest::newRow("quiet offline, any case") << "The device is OFFLINE" << true << false;
+        QTest::newRow("loud network") << networkFailure << false << true;
+        QTest::newRow("quiet other") << "Model not found (404). The model may not be available." << true << true;
+    }
+    void loadErrorsAreReportedUnlessQuietAndNetwork()
+    {
+        QFETCH(QString, error);
+        QFETCH(bool, quiet);
+        QFETCH(bool, reported);
+        Fixture f;
+        f.requests.load(f.state, WhisperModelSize::base, quiet);
+        f.engine->loads.last()->fail(error);
+        QVERIFY(f.requests.allFinished());
+        if (reported) {
+            QCOMPARE(f.state.lastError(), QStringLiteral("Model loading failed: ") + error);
+            QVERIFY(f.state.showError());
+            QCOMPARE(f.engine->loadError(), error);
+        } else {
+            QVERIFY(!f.state.lastError());
+            QVERIFY(!f.state.showError());
+            QVERIFY(!f.engine->loadError());
+        }
+        QVERIFY(downloaded().isEmpty());
+        QVERIFY(!SettingsStore::contains(selectedKey));
+    }
+
+    void failedOrCancelledSwitchIsNotRecorded()
+    {
+        Fixture f;
+        f.requests.load(f.state, WhisperModelSize::base);
+        f.engine->loads.last()->succeed();
+
+        // The engine keeps the previous model when the switch fails.
+        f.requests.load(f.state, WhisperModelSize::largeV3);
+        f.engine->loads.last()->fail(QStringLiteral("Model not found (404)."));
+        QVERIFY(f.engine->isReady());
+        QCOMPARE(downloaded(), QStringList {"base"});
+        QCOMPARE(f.state.storedModelSize(), WhisperModelSize::base);
+        QVERIFY(f.state.lastError());
+
+        // A cancelled switch, whatever the engine reports afterwards.
+        f.requests.load(f.state, WhisperModelSize::medium);
+        f.state.cancelModelLoad();
+        f.engine->finishCancelled();
+        QVERIFY(f.requests.allFinished());
+        QVERIFY(f.engine->isReady());
+        QCOMPARE(downloaded(), QStringList {"base"});
+        QCOMPARE(f.state.storedModelSize(), WhisperModelSize::base);
+    }
+
+    void cancelResetsTheFieldsAndTheNextLoadWaitsForTheOldOne()
+    {
+        Fixture f;
+        f.state.cancelModelLoad(); // nothing running
+        QCOMPARE(f.engine->cancelCalls, 1);
+        QVERIFY(!f.state.isModelLoading());
+
+        f.requests.load(f.state, WhisperModelSize::tiny);
+        const auto firstTask = *f.state.modelLoadTask();
+        f.state.cancelModelLoad();
+        QVERIFY(firstTask.isCancelled());
+        QVERIFY(!f.state.modelLoadTask() && !f.state.modelLoadTaskSize() && !f.state.isModelLoading());
+        QCOMPARE(f.engine->cancelCalls, 2);
+
+        // The cancelled load still winds down in the engine: the next one waits for it.
+        f.requests.load(f.state, WhisperModelSize::small);
+        QCOMPARE(f.engine->loads.size(), 1);
+        f.engine->finishCancelled();
+        QCOMPARE(f.engine->loads.size(), 2);
+        QCOMPARE(f.engine->maxRunning, 1);
+        // The old load's bookkeeping left the new load's fields alone.
+        QVERIFY(f.state.modelLoadTask() && *f.state.modelLoadTask() != firstTask);
+        QCOMPARE(f.state.modelLoadTaskSize(), WhisperModelSize::small);
+        QVERIFY(f.state.isModelLoading());
+        f.engine->loads.last()->succeed();
+        QVERIFY(f.requests.allFinished());
+        QCOMPARE(f.state.storedModelSize(), WhisperModelSize::small);
+    }
+
+    void cancelledLoadDoesNotClearANewerOne()
+    {
+        // A cancelled load that the engine ends only after a newer one has started.
+        Fixture f;
+        f.requests.load(f.state, WhisperModelSize::tiny);
+        f.state.cancelModelLoad();
+        f.requests.load(f.state, WhisperModelSize::base);
+        f.engine->finishCancelled();
+        const auto current = f.state.modelLoadTask();
+        QVERIFY(current);
+        QCOMPARE(f.state.modelLoadTaskSize(), WhisperModelSize::base);
+        f.engine->loads.last()->succeed();
+        QVERIFY(!f.state.modelLoadTask());
+        QCOMPARE(f.state.storedModelSize(), WhisperModelSize::base);
+    }
+
+    void withoutAnEngineNothingLoads()
+    {
+        Fixture f;
+        f.state.setTranscriptionEngine(nullptr);
+        f.requests.load(f.state, WhisperModelSize::base);
+        QVERIFY(f.requests.allFinished());
+        QVERIFY(!f.state.isModelLoading());
+        f.state.setIsModelLoading(true);
+        f.state.cancelModelLoad();
+        QVERIFY(!f.state.isModelLoading());
+        SettingsStore::setStringList(downloadedKey, {"base", "tiny"});
+        f.state.removeDownloadedModel(WhisperModelSize::base);
+        QCOMPARE(downloaded(), QStringList {"tiny"});
+    }
+
+    void autoLoadRetriesNetworkFailures()
+    {
+        Fixture f;
+        auto autoLoad = TaskHandle::start([&f](CancellationToken) { return f.state.autoLoadModel(); });
+        QCOMPARE(f.engine->loads.size(), 1);
+        QCOMPARE(f.engine->loads[0]->size, WhisperModelSize::small);
+        f.clock.advance(1s);
+        f.engine->loads[0]->fail(networkFailure);
+        f.clock.advance(4999ms);
+        QCOMPARE(f.engine->loads.size(), 1);
+        f.clock.advance(1ms);
+        QCOMPARE(f.engine->loads.size(), 2);
+        f.engine->loads[1]->fail(networkFailure);
+        f.clock.advance(9999ms);
+        QCOMPARE(f.engine->loads.size(), 2);
+        f.clock.advance(1ms);
+        QCOMPARE(f.engine->loads.size(), 3);
+        f.engine->loads[2]->fail(networkFailure);
+        QVERIFY(autoLoad.isFinished());
+        f.clock.advance(60s);
+        QCOMPARE(f.engine->loads.size(), 3);
+        QVERIFY(!f.state.lastError());
+        QVERIFY(!f.engine->loadError());
+    }
+
+    void autoLoadEndsAfterSuccessOrAnotherFailure_data()
+    {
+        QTest::addColumn<std::optional<QString>>("error");
+        QTest::newRow("model on disk") << std::optional<QString>();
+        QTest::newRow("not a network failure") << std::optional<QString>("Model files are corrupted.");
+    }
+    void autoLoadEndsAfterSuccessOrAnotherFailure()
+    {
+        QFETCH(std::optional<QString>, error);
+        Fixture f;
+        SettingsStore::setString(selectedKey, QStringLiteral("base"));
+        auto autoLoad = TaskHandle::start([&f](CancellationToken) { return f.state.autoLoadModel(); });
+        QCOMPARE(f.engine->loads[0]->size, WhisperModelSize::base);
+        if (error)
+            f.engine->loads[0]->fail(*error);
+        else
+            f.engine->loads[0]->succeed();
+        QVERIFY(autoLoad.isFinished());
+        f.clock.advance(60s);
+        QCOMPARE(f.engine->loads.size(), 1);
+        QCOMPARE(bool(f.state.lastError()), bool(error));
+    }
+
+    void autoLoadWithoutEngineWaitsThroughItsAttempts()
+    {
+        Fixture f;
+        f.state.setTranscriptionEngine(nullptr);
+        auto autoLoad = TaskHandle::start([&f](CancellationToken) { return f.state.autoLoadModel(); });
+        f.clock.advance(14999ms);
+        QVERIFY(!autoLoad.isFinished());
+        f.clock.advance(1ms);
+        QVERIFY(autoLoad.isFinished());
+    }
+
+    void removingAModel()
+    {
+        Fixture f;
+        SettingsStore::setStringList(downloadedKey, {"base", "medium"});
+        SettingsStore::setString(selectedKey, QStringLiteral("base"));
+        f.engine->setIsReady(true);
+        f.engine->setCurrentModelSize(WhisperModelSize::base);
+
+        f.state.removeDownloadedModel(WhisperModelSize::medium);
+        QCOMPARE(f.engine->deleted, QList<WhisperModelSize> {WhisperModelSize::medium});
+        QCOMPARE(downloaded(), QStringList {"base"});
+        QVERIFY(f.engine->isReady());
+        QVERIFY(!f.engine->loadError());
+
+        f.state.removeDownloadedModel(WhisperModelSize::base);
+        QVERIFY(downloaded().isEmpty());
+        QVERIFY(!f.engine->isReady());
+        QCOMPARE(f.engine->loadError(), QStringLiteral("Model files deleted. Please download the model again."));
+        QCOMPARE(SettingsStore::stringValue(selectedKey), QStringLiteral("base"));
+    }
+
+    void syncAddsTheFoldersOnDisk()
+    {
+        Fixture f;
+        f.state.syncDownloadedModels();
+        QVERIFY(!SettingsStore::contains(downloadedKey));
+
+        SettingsStore::setStringList(downloadedKey, {"tiny"});
+        const QDir location(ModelFolders::downloadLocation());
+        QVERIFY(location.mkpath(modelFolderName(WhisperModelSize::small)));
+        QVERIFY(location.mkpath(modelFolderName(WhisperModelSize::medium)));
+        f.state.syncDownloadedModels();
+        QCOMPARE(downloaded(), (QStringList {"medium", "small", "tiny"}));
+        QVERIFY(QDir(location.filePath(modelFolderName(WhisperModelSize::small))).removeRecursively());
+        f.state.syncDownloadedModels();
+        QCOMPARE(downloaded(), (QStringList {"medium", "small", "tiny"}));
+    }
+};
+
+QUILLVANE_TEST_MAIN(TestModelManagement)
+#include "test_model_management.moc"

@@ -1,0 +1,547 @@
+#include "TestMain.h"
+
+#include "ServiceDoubles.h"
+
+#include "app/AppState.h"
+#include "app/pipeline/MicrophoneGain.h"
+#include "platform/audioinputs/FakeAudioInputList.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/logging/Logger.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/taskbar/FakeTaskbarPresence.h"
+
+#include <QFileInfo>
+
+#include <thread>
+
+#include <cmath>
+#include <limits>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const RunningApplication editor {42, 4242, QStringLiteral("Mousepad"), QStringLiteral("Mousepad")};
+const RunningApplication terminal {43, 4343, QStringLiteral("XTerm"), QStringLiteral("xterm")};
+
+std::vector<float> samples(std::size_t count, float first = 0.0f)
+{
+    std::vector<float> result(count);
+    for (std::size_t i = 0; i < count; ++i)
+        result[i] = first + float(i);
+    return result;
+}
+
+} // namespace
+
+class TestRecordingPipeline : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        FakeTaskbarPresence taskbar;
+        FakeAudioInputList inputs;
+        ManualClock clock;
+        ScopedClock scopedClock {clock};
+        QTemporaryDir folder;
+        std::shared_ptr<RecorderDouble> recorder = std::make_shared<RecorderDouble>(folder.path());
+        std::shared_ptr<EngineDouble> engine = std::make_shared<EngineDouble>();
+        std::shared_ptr<InjectorDouble> injector = std::make_shared<InjectorDouble>();
+        std::shared_ptr<HistoryDouble> history = std::make_shared<HistoryDouble>();
+        std::shared_ptr<OverlayDouble> overlay = std::make_shared<OverlayDouble>();
+        AppState state {taskbar, inputs};
+
+        Fixture()
+        {
+            engine->setIsReady(true);
+            injector->frontmost = editor;
+            state.setAudioRecorder(recorder);
+            state.setTranscriptionEngine(engine);
+            state.setTextInjector(injector);
+            state.setHistoryStore(history);
+            state.setHudController(overlay);
+        }
+
+        // Starts a dictation with enough audio for live passes.
+        void start()
+        {
+            state.startRecording();
+            recorder->buffer = samples(16000);
+        }
+
+        std::shared_ptr<EngineDouble::Transcription> lastLivePass() const { return engine->sampleCalls.last(); }
+        std::shared_ptr<EngineDouble::Transcription> finalCall() const { return engine->fileCalls.last(); }
+    };
+
+private Q_SLOTS:
+    void init() { SettingsStore::clear(); }
+
+    void startIsRefusedWhileBusyOrWithoutModel()
+    {
+        Fixture f;
+        f.engine->setIsReady(false);
+        f.state.startRecording();
+        QCOMPARE(f.state.lastError(), QStringLiteral("Model is not ready. Please download a model in Settings first."));
+        QVERIFY(f.state.showError());
+        QVERIFY(!f.state.isRecording());
+        QCOMPARE(f.recorder->gains.size(), 0);
+
+        f.engine->setIsReady(true);
+        f.start();
+        QVERIFY(f.state.isRecording());
+        QVERIFY(!f.state.lastError());
+        // A second start while recording, and one while transcribing, change nothing.
+        f.state.startRecording();
+        QCOMPARE(f.recorder->gains.size(), 1);
+        f.state.stopRecording();
+        QVERIFY(f.state.isTranscribing());
+        f.state.startRecording();
+        QCOMPARE(f.recorder->gains.size(), 1);
+        QVERIFY(!f.state.isRecording());
+        QVERIFY(!f.state.lastError());
+
+        AppState bare(f.taskbar, f.inputs);
+        bare.startRecording();
+        QCOMPARE(bare.lastError(), QStringLiteral("Model is not ready. Please download a model in Settings first."));
+    }
+
+    void stopCancelAndResetNeedARecording()
+    {
+        Fixture f;
+        f.state.stopRecording();
+        f.state.cancelRecording();
+        f.state.resetRecording();
+        QCOMPARE(f.recorder->stopCalls, 0);
+        QVERIFY(f.overlay->calls.isEmpty());
+        QVERIFY(!f.state.lastError());
+        QVERIFY(!f.state.showError());
+    }
+
+    void startRemembersTargetAndShowsOverlay()
+    {
+        Fixture f;
+        SettingsStore::setDouble(QStringLiteral("micInputGain"), 2.5);
+        f.state.setAmplitudeHistory(QList<float>(60, 0.5f));
+        f.state.setLiveTranscriptionStableText(QStringLiteral("old"));
+        f.state.setLastError(QStringLiteral("old error"));
+        f.state.startRecording();
+        QCOMPARE(f.state.recordingTargetApp(), editor);
+        QCOMPARE(f.state.amplitudeHistory(), QList<float>(60, 0.0f));
+        QVERIFY(f.state.liveTranscriptionStableText().isEmpty());
+        QVERIFY(!f.state.lastError());
+        QCOMPARE(f.recorder->gains, QList<float> {2.5f});
+        QCOMPARE(f.overlay->calls, QStringList {QStringLiteral("show")});
+        QVERIFY(f.state.liveTranscriptionTask());
+    }
+
+    void gainFollowsTheSetting_data()
+    {
+        QTest::addColumn<std::optional<double>>("stored");
+        QTest::addColumn<float>("gain");
+        QTest::newRow("absent") << std::optional<double>() << 1.0f;
+        QTest::newRow("below one") << std::optional<double>(0.5) << 1.0f;
+        QTest::newRow("in range") << std::optional<double>(2.5) << 2.5f;
+        QTest::newRow("capped") << std::optional<double>(7.0) << 4.0f;
+        QTest::newRow("nan") << std::optional<double>(std::nan("")) << 1.0f;
+        QTest::newRow("infinite") << std::optional<double>(std::numeric_limits<double>::infinity()) << 1.0f;
+        QTest::newRow("negative infinite") << std::optional<double>(-std::numeric_limits<double>::infinity()) << 1.0f;
+    }
+    void gainFollowsTheSetting()
+    {
+        QFETCH(std::optional<double>, stored);
+        if (stored)
+            SettingsStore::setDouble(QStringLiteral("micInputGain"), *stored);
+        QTEST(microphoneGain(), "gain");
+    }
+
+    void recorderFailureEndsTheStart()
+    {
+        Fixture f;
+        f.recorder->startFailure = QStringLiteral("no input device");
+        f.state.startRecording();
+        QVERIFY(!f.state.isRecording());
+        QCOMPARE(f.state.lastError(), QStringLiteral("Failed to start recording: no input device"));
+        QVERIFY(f.state.showError());
+        QVERIFY(f.overlay->calls.isEmpty());
+        QVERIFY(!f.state.liveTranscriptionTask());
+        QCOMPARE(f.state.recordingTargetApp(), editor);
+        f.clock.advance(10s);
+        QVERIFY(f.engine->sampleCalls.isEmpty());
+    }
+
+    void levelsKeepTheNewestSixty()
+    {
+        Fixture f;
+        f.start();
+        for (int i = 1; i <= 75; ++i)
+            f.recorder->levelHandler(float(i) / 100.0f);
+        ManualClock::settle();
+        QCOMPARE(f.state.amplitudeHistory().size(), 60);
+        QCOMPARE(f.state.amplitudeHistory().first(), 0.16f);
+        QCOMPARE(f.state.amplitudeHistory().last(), 0.75f);
+        f.state.resetRecording();
+        QCOMPARE(f.state.amplitudeHistory(), QList<float>(60, 0.0f));
+    }
+
+    void levelsFromTheCaptureThreadReachTheMainThread()
+    {
+        Fixture f;
+        f.start();
+        std::thread capture([handler = f.recorder->levelHandler] {
+            for (int i = 0; i < 10; ++i)
+                handler(0.25f);
+        });
+        capture.join();
+        ManualClock::settle();
+        QCOMPARE(f.state.amplitudeHistory().size(), 60);
+        QCOMPARE(f.state.amplitudeHistory().mid(50), QList<float>(10, 0.25f));
+    }
+
+    void livePassesFollowTheirSchedule()
+    {
+        Fixture f;
+        f.state.startRecording();
+        f.recorder->buffer = samples(7999);
+        f.clock.advance(1999ms);
+        QCOMPARE(f.recorder->bufferCopies, 0);
+        f.clock.advance(1ms);
+        // Too little audio: the pass is skipped and the next follows 0.8 s later.
+        QCOMPARE(f.recorder->bufferCopies, 1);
+        QVERIFY(f.engine->sampleCalls.isEmpty());
+        f.recorder->buffer = samples(300000);
+        f.clock.advance(799ms);
+        QCOMPARE(f.recorder->bufferCopies, 1);
+        f.clock.advance(1ms);
+        QCOMPARE(f.engine->sampleCalls.size(), 1);
+        // The window is the newest 240000 samples.
+        const std::vector<float> &window = f.lastLivePass()->samples;
+        QCOMPARE(window.size(), std::size_t(240000));
+        QCOMPARE(window.front(), 60000.0f);
+        QCOMPARE(window.back(), 299999.0f);
+        // Passes never overlap: nothing happens while one is transcribing.
+        f.clock.advance(5s);
+        QCOMPARE(f.engine->sampleCalls.size(), 1);
+        f.lastLivePass()->complete(QStringLiteral("hello"));
+        f.clock.advance(799ms);
+        QCOMPARE(f.engine->sampleCalls.size(), 1);
+        f.clock.advance(1ms);
+        QCOMPARE(f.engine->sampleCalls.size(), 2);
+        // A failed pass is logged and the preview goes on.
+        QStringList lines;
+        Logger::Capture capture([&lines](const QString &line) { lines << line; });
+        f.lastLivePass()->fail(QStringLiteral("decoder failed"));
+        QCOMPARE(lines, QStringList {QStringLiteral("[LiveTranscription] Error: decoder failed")});
+        QCOMPARE(f.state.liveTranscriptionNewText(), QStringLiteral("hello"));
+        f.clock.advance(800ms);
+        QCOMPARE(f.engine->sampleCalls.size(), 3);
+    }
+
+    void stopBeforeTwoSecondsMakesNoLivePass()
+    {
+        Fixture f;
+        f.start();
+        f.clock.advance(1900ms);
+        f.state.stopRecording();
+        f.clock.advance(10s);
+        QVERIFY(f.engine->sampleCalls.isEmpty());
+        QCOMPARE(f.recorder->bufferCopies, 0);
+    }
+
+    void livePassesPublishTheWordsTheyAdd()
+    {
+        Fixture f;
+        f.start();
+        struct Step
+        {
+            QString returned, stable, fresh, previous;
+        };
+        const QList<Step> steps = {
+            {"hello world", "", "hello world", "hello world"},
+            {"hello world how are you", "hello world", "how are you", "hello world how are you"},
+            {"hello world how are you doing", "hello world how are you", "doing", "hello world how are you doing"},
+            // No new word: only the previous window changes.
+            {"How are you doing?", "hello world how are you", "doing", "How are you doing?"},
+            // An empty text changes nothing at all.
+            {"", "hello world how are you", "doing", "How are you doing?"},
+            {"are you doing great", "hello world how are you doing", "great", "are you doing great"},
+        };
+        f.clock.advance(2s);
+        for (const Step &step : steps) {
+            QVERIFY(f.lastLivePass()->isPending());
+            f.lastLivePass()->complete(step.returned);
+            QCOMPARE(f.state.liveTranscriptionStableText(), step.stable);
+            QCOMPARE(f.state.liveTranscriptionNewText(), step.fresh);
+            QCOMPARE(f.state.previousWindowResult(), step.previous);
+            f.clock.advance(800ms);
+        }
+    }
+
+    void staleLivePassPublishesNothing_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::newRow("cancel") << "cancel";
+        QTest::newRow("reset") << "reset";
+        QTest::newRow("stop") << "stop";
+        QTest::newRow("new start") << "restart";
+    }
+    void staleLivePassPublishesNothing()
+    {
+        QFETCH(QString, event);
+        Fixture f;
+        f.start();
+        f.clock.advance(2s);
+        f.lastLivePass()->complete(QStringLiteral("hello world"));
+        f.clock.advance(800ms);
+        const auto inFlight = f.lastLivePass();
+        QVERIFY(inFlight->isPending());
+
+        if (event == QLatin1String("cancel")) {
+            f.state.cancelRecording();
+        } else if (event == QLatin1String("reset")) {
+            f.state.resetRecording();
+        } else {
+            f.state.stopRecording();
+            if (event == QLatin1String("restart")) {
+                f.finalCall()->complete(QString());
+                f.start();
+            }
+        }
+        // The engine is told that nobody waits for this window any more.
+        QVERIFY(inFlight->token.isCancelled());
+        const QString stable = f.state.liveTranscriptionStableText();
+        const QString fresh = f.state.liveTranscriptionNewText();
+        const QString previous = f.state.previousWindowResult();
+        inFlight->complete(QStringLiteral("hello world and more words"));
+        QCOMPARE(f.state.liveTranscriptionStableText(), stable);
+        QCOMPARE(f.state.liveTranscriptionNewText(), fresh);
+        QCOMPARE(f.state.previousWindowResult(), previous);
+        // The old task ends there; a running dictation's own preview goes on on its schedule.
+        const qsizetype calls = f.engine->sampleCalls.size();
+        f.clock.advance(800ms);
+        if (!f.state.isRecording())
+            QCOMPARE(f.engine->sampleCalls.size(), calls);
+    }
+
+    void finishedTextIsShownInsertedAndRecorded()
+    {
+        Fixture f;
+        f.state.setSelectedLanguage(Language::german);
+        f.state.setTextInjectionMethod(TextInjectionMethod::clipboard);
+        f.start();
+        const QString file = f.recorder->currentFile;
+        f.state.stopRecording();
+        QVERIFY(!f.state.isRecording());
+        QVERIFY(f.state.isTranscribing());
+        QVERIFY(!f.state.liveTranscriptionTask());
+        QCOMPARE(f.finalCall()->path, file);
+        QCOMPARE(f.finalCall()->language, Language::german);
+
+        f.clock.advance(1500ms);
+        f.finalCall()->complete(QStringLiteral("Guten Tag"));
+        QVERIFY(!f.state.isTranscribing());
+        QVERIFY(f.state.isDoneShowingResult());
+        QCOMPARE(f.state.lastTranscribedText(), QStringLiteral("Guten Tag"));
+        QCOMPARE(f.state.liveTranscriptionStableText(), QStringLiteral("Guten Tag"));
+        QCOMPARE(f.overlay->calls, (QStringList {QStringLiteral("show"), QStringLiteral("refresh")}));
+        QCOMPARE(f.injector->inserted, QStringList {QStringLiteral("Guten Tag")});
+        QCOMPARE(f.injector->methods, QList<TextInjectionMethod> {TextInjectionMethod::clipboard});
+        QCOMPARE(f.history->records().size(), 1);
+        const TranscriptionRecord record = f.history->records().first();
+        QCOMPARE(record.text, QStringLiteral("Guten Tag"));
+        QCOMPARE(record.language, Language::german);
+        QCOMPARE(record.modelUsed, QStringLiteral("Standard"));
+        QCOMPARE(record.durationSeconds, 1.5);
+        QCOMPARE(record.createdAt, f.clock.now());
+        QCOMPARE(f.state.transcriptions(), f.history->records());
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(f.state.recordingTargetApp(), editor);
+
+        f.clock.advance(2999ms);
+        QVERIFY(f.state.isDoneShowingResult());
+        f.clock.advance(1ms);
+        QVERIFY(!f.state.isDoneShowingResult());
+        QVERIFY(!f.state.recordingTargetApp());
+        QCOMPARE(f.overlay->calls.last(), QStringLiteral("hide"));
+        QVERIFY(!QFileInfo::exists(file));
+    }
+
+    void recordNamesTheStoredModel()
+    {
+        Fixture f;
+        SettingsStore::setString(QStringLiteral("selectedModelSize"), rawValue(WhisperModelSize::largeTurbo));
+        f.start();
+        f.state.stopRecording();
+        f.finalCall()->complete(QStringLiteral("text"));
+        QCOMPARE(f.history->records().first().modelUsed, modelDisplayName(WhisperModelSize::largeTurbo));
+    }
+
+    void emptyOrFailedTranscriptionEndsTheDictation_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("withoutEngine");
+        QTest::addColumn<std::optional<QString>>("error");
+        QTest::newRow("empty text") << false << false << std::optional<QString>();
+        QTest::newRow("failure") << true << false << std::optional<QString>("Transcription failed: decoder crashed");
+        QTest::newRow("no engine") << false << true
+                                   << std::optional<QString>(
+                                          "Transcription failed: Transcription engine not available.");
+    }
+    void emptyOrFailedTranscriptionEndsTheDictation()
+    {
+        QFETCH(bool, fails);
+        QFETCH(bool, withoutEngine);
+        QFETCH(std::optional<QString>, error);
+        Fixture f;
+        f.start();
+        const QString file = f.recorder->currentFile;
+        if (withoutEngine)
+            f.state.setTranscriptionEngine(nullptr);
+        f.state.stopRecording();
+        if (!withoutEngine) {
+            if (fails)
+                f.finalCall()->fail(QStringLiteral("decoder crashed"));
+            else
+                f.finalCall()->complete(QString());
+        }
+        QVERIFY(!f.state.isTranscribing());
+        QVERIFY(!f.state.isDoneShowingResult());
+        QVERIFY(!f.state.recordingTargetApp());
+        QCOMPARE(f.overlay->calls.last(), QStringLiteral("hide"));
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(f.injector->inserted.isEmpty());
+        QVERIFY(f.history->records().isEmpty());
+        QCOMPARE(f.state.lastError(), error);
+        QCOMPARE(f.state.showError(), bool(error));
+    }
+
+    void stopWithoutAFileReportsIt()
+    {
+        Fixture f;
+        f.start();
+        f.recorder->recording = false; // the capture ended on its own
+        f.state.stopRecording();
+        QCOMPARE(f.state.lastError(), QStringLiteral("Failed to save recording."));
+        QVERIFY(f.state.showError());
+        QVERIFY(!f.state.isTranscribing());
+        QCOMPARE(f.overlay->calls.last(), QStringLiteral("hide"));
+    }
+
+    void cancelDropsTheDictationAndKeepsTheFile()
+    {
+        Fixture f;
+        f.start();
+        f.clock.advance(2s);
+        f.lastLivePass()->complete(QStringLiteral("hello"));
+        const QString file = f.recorder->currentFile;
+        f.state.cancelRecording();
+        QVERIFY(!f.state.isRecording());
+        QVERIFY(!f.state.liveTranscriptionTask());
+        QVERIFY(f.state.liveTranscriptionNewText().isEmpty());
+        QVERIFY(!f.state.recordingTargetApp());
+        QCOMPARE(f.overlay->calls.last(), QStringLiteral("hide"));
+        QVERIFY(QFileInfo::exists(file));
+        f.clock.advance(10s);
+        QVERIFY(f.engine->fileCalls.isEmpty());
+        QCOMPARE(f.engine->sampleCalls.size(), 1);
+    }
+
+    void resetStartsAFreshCapture()
+    {
+        Fixture f;
+        f.start();
+        f.clock.advance(2s);
+        f.lastLivePass()->complete(QStringLiteral("hello"));
+        const QString first = f.recorder->currentFile;
+        const auto firstTask = f.state.liveTranscriptionTask();
+        f.state.resetRecording();
+        QVERIFY(f.state.isRecording());
+        QVERIFY(f.recorder->currentFile != first);
+        QVERIFY(QFileInfo::exists(first));
+        QVERIFY(f.state.liveTranscriptionNewText().isEmpty());
+        QVERIFY(f.state.previousWindowResult().isEmpty());
+        QVERIFY(f.state.liveTranscriptionTask() && f.state.liveTranscriptionTask() != firstTask);
+        QCOMPARE(f.state.recordingTargetApp(), editor);
+        QCOMPARE(f.overlay->calls, QStringList {QStringLiteral("show")});
+        // The new preview starts over with its 2 s wait.
+        const qsizetype calls = f.engine->sampleCalls.size();
+        f.clock.advance(1999ms);
+        QCOMPARE(f.engine->sampleCalls.size(), calls);
+        f.clock.advance(1ms);
+        QCOMPARE(f.engine->sampleCalls.size(), calls + 1);
+    }
+
+    void failedResetLeavesARecordingWithoutCapture()
+    {
+        Fixture f;
+        f.start();
+        f.recorder->startFailure = QStringLiteral("device gone");
+        f.state.resetRecording();
+        QVERIFY(f.state.isRecording());
+        QCOMPARE(f.state.lastError(), QStringLiteral("Failed to reset recording: device gone"));
+        QVERIFY(!f.state.liveTranscriptionTask());
+        f.clock.advance(10s);
+        QVERIFY(f.engine->sampleCalls.isEmpty());
+        f.state.stopRecording();
+        QCOMPARE(f.state.lastError(), QStringLiteral("Failed to save recording."));
+    }
+
+    void newDictationDuringResultDisplayIsLeftAlone()
+    {
+        Fixture f;
+        f.start();
+        const QString firstFile = f.recorder->currentFile;
+        f.state.stopRecording();
+        f.finalCall()->complete(QStringLiteral("first"));
+        QVERIFY(f.state.isDoneShowingResult());
+        f.clock.advance(1s);
+
+        f.injector->frontmost = terminal;
+        f.start();
+        QVERIFY(f.state.isRecording());
+        QVERIFY(!f.state.isDoneShowingResult());
+        QCOMPARE(f.state.recordingTargetApp(), terminal);
+        const QStringList overlayBefore = f.overlay->calls;
+
+        // The first dictation's display time ends: its file goes, nothing else changes.
+        f.clock.advance(2s);
+        QVERIFY(!QFileInfo::exists(firstFile));
+        QVERIFY(f.state.isRecording());
+        QCOMPARE(f.state.recordingTargetApp(), terminal);
+        QCOMPARE(f.overlay->calls, overlayBefore);
+
+        // The second dictation ends normally.
+        f.state.stopRecording();
+        f.finalCall()->complete(QStringLiteral("second"));
+        f.clock.advance(3s);
+        QVERIFY(!f.state.recordingTargetApp());
+        QCOMPARE(f.overlay->calls.last(), QStringLiteral("hide"));
+        QCOMPARE(f.history->records().size(), 2);
+    }
+
+    void dictationRunsWithoutOptionalServices()
+    {
+        Fixture f;
+        f.state.setTextInjector(nullptr);
+        f.state.setHistoryStore(nullptr);
+        f.state.setHudController(nullptr);
+        f.state.setTranscriptions({TranscriptionRecord::make("x", Language::english, f.clock.now(), 1, "Lite")});
+        f.start();
+        QVERIFY(!f.state.recordingTargetApp());
+        f.state.stopRecording();
+        f.finalCall()->complete(QStringLiteral("text"));
+        QVERIFY(f.state.transcriptions().isEmpty());
+        f.clock.advance(3s);
+        QVERIFY(!f.state.isDoneShowingResult());
+
+        f.state.setAudioRecorder(nullptr);
+        f.state.startRecording();
+        QVERIFY(f.state.isRecording());
+        f.clock.advance(5s);
+        f.state.stopRecording();
+        QCOMPARE(f.state.lastError(), QStringLiteral("Failed to save recording."));
+    }
+};
+
+QUILLVANE_TEST_MAIN(TestRecordingPipeline)
+#include "test_recording_pipeline.moc"
