@@ -1,0 +1,56 @@
+#pragma once
+
+#include "TrayMenuStatus.h"
+
+#include <QMenu>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class AppState;
+class QAction;
+class QActionGroup;
+
+// The tray icon's menu: the status line, record/stop, the language submenu with the
+// English-only warning, Settings, History and Quit. It holds no state of its own and follows
+// the application state and the transcription engine as they change.
+class TrayMenu : public QObject
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void()> startRecording;
+        std::function<void()> stopRecording;
+        std::function<void(const QString &windowId)> openWindow;
+        std::function<void()> quit;
+    };
+
+    TrayMenu(AppState &appState, Actions actions, QObject *parent = nullptr);
+    ~TrayMenu() override;
+
+    QMenu *menu() { return &m_menu; }
+
+    QAction *statusAction() const { return m_status; }
+    QAction *recordAction() const { return m_record; }
+    QMenu *languageMenu() const { return m_languageMenu; }
+    QAction *warningAction() const { return m_warning; }
+
+private:
+    void build();
+    void followEngine();
+    void refresh();
+    TrayMenuInputs inputs() const;
+
+    AppState &m_appState;
+    Actions m_actions;
+    QMenu m_menu;
+    QAction *m_status = nullptr;
+    QAction *m_record = nullptr;
+    QMenu *m_languageMenu = nullptr;
+    QActionGroup *m_languages = nullptr;
+    QAction *m_warning = nullptr;
+    QList<QMetaObject::Connection> m_engineConnections;
+};

@@ -1,0 +1,100 @@
+#include "TestMain.h"
+
+#include "app/AppState.h"
+#include "app/traymenu/TrayMenu.h"
+#include "platform/audioinputs/FakeAudioInputList.h"
+#include "platform/modelhub/FakeModelHub.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/speech/FakeSpeechEngine.h"
+#include "platform/taskbar/FakeTaskbarPresence.h"
+#include "services/transcription/TranscriptionEngine.h"
+
+#include <QAction>
+
+class TestTrayMenu : public QObject
+{
+    Q_OBJECT
+
+    FakeTaskbarPresence taskbar;
+    FakeAudioInputList inputs;
+
+    std::shared_ptr<TranscriptionEngine> makeEngine()
+    {
+        return std::make_shared<TranscriptionEngine>(std::make_shared<FakeSpeechEngine>(), std::make_shared<FakeModelHub>());
+    }
+
+private Q_SLOTS:
+    void init() { SettingsStore::clear(); }
+
+    void followsStateAndEngineLive()
+    {
+        AppState state(taskbar, inputs);
+        TrayMenu tray(state, {});
+        QCOMPARE(tray.statusAction()->text(), QStringLiteral("No model loaded"));
+        QVERIFY(!tray.statusAction()->isEnabled());
+
+        auto engine = makeEngine();
+        state.setTranscriptionEngine(engine);
+        state.setIsModelLoading(true);
+        engine->setLoadProgress(0.25);
+        QCOMPARE(tray.statusAction()->text(), QStringLiteral("Loading model — 25%"));
+        engine->setLoadProgress(0.75);
+        QCOMPARE(tray.statusAction()->text(), QStringLiteral("Loading model — 75%"));
+        QVERIFY(!tray.recordAction()->isEnabled());
+
+        state.setIsModelLoading(false);
+        engine->setIsReady(true);
+        engine->setCurrentModelSize(WhisperModelSize::distilLargeV3);
+        QCOMPARE(tray.statusAction()->text(), QStringLiteral("Ready — Express"));
+        QVERIFY(tray.recordAction()->isEnabled());
+        QVERIFY(!tray.warningAction()->isVisible());
+
+        state.setSelectedLanguage(Language::french);
+        QVERIFY(tray.warningAction()->isVisible());
+        QCOMPARE(tray.languageMenu()->title(), QStringLiteral("🇫🇷  Français"));
+
+        state.setIsRecording(true);
+        QCOMPARE(tray.statusAction()->text(), QStringLiteral("Recording..."));
+        QCOMPARE(tray.recordAction()->text(), QStringLiteral("Stop Recording"));
+
+        // A replaced engine is followed, the old one no longer is.
+        auto second = makeEngine();
+        state.setIsRecording(false);
+        state.setTranscriptionEngine(second);
+        QCOMPARE(tray.statusAction()->text(), QStringLiteral("No model loaded"));
+        engine->setIsReady(true);
+        engine->setCurrentModelSize(WhisperModelSize::tiny);
+        QCOMPARE(tray.statusAction()->text(), QStringLiteral("No model loaded"));
+    }
+
+    void actionsReachTheirTargets()
+    {
+        AppState state(taskbar, inputs);
+        QStringList calls;
+        TrayMenu tray(state, {[&] { calls << QStringLiteral("start"); }, [&] { calls << QStringLiteral("stop"); },
+                              [&](const QString &id) { calls << QStringLiteral("open ") + id; },
+                              [&] { calls << QStringLiteral("quit"); }});
+        tray.recordAction()->trigger();
+        // The click reads the recording state at that moment.
+        state.setIsRecording(true);
+        tray.recordAction()->trigger();
+        for (QAction *action : tray.menu()->actions()) {
+            if (action->text() == QLatin1String("Settings") || action->text() == QLatin1String("History")
+                || action->text() == QLatin1String("Quit Quillvane"))
+                action->trigger();
+        }
+        QCOMPARE(calls, (QStringList{QStringLiteral("start"), QStringLiteral("stop"), QStringLiteral("open settings"),
+                                     QStringLiteral("open history"), QStringLiteral("quit")}));
+
+        const QList<QAction *> languages = tray.languageMenu()->actions();
+        QCOMPARE(languages.size(), 14);
+        languages.at(3)->trigger();
+        QCOMPARE(state.selectedLanguage(), Language::german);
+        QCOMPARE(*SettingsStore::stringValue(QStringLiteral("selectedLanguage")), QStringLiteral("german"));
+        QVERIFY(languages.at(3)->isChecked());
+        QVERIFY(!languages.at(0)->isChecked());
+    }
+};
+
+QUILLVANE_TEST_MAIN(TestTrayMenu)
+#include "test_tray_menu.moc"
