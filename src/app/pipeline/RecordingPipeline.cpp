@@ -25,8 +25,6 @@ void AppState::startRecording()
         return;
     }
 
-    // From here on, tasks of an earlier dictation (a result still on show) leave this one alone.
-    ++m_dictation;
     if (m_textInjector) {
         m_textInjector->rememberTargetApp();
         setRecordingTargetApp(m_textInjector->previousApp());
@@ -34,8 +32,6 @@ void AppState::startRecording()
         setRecordingTargetApp(std::nullopt);
     }
     setIsRecording(true);
-    // An earlier result may still be on show; this dictation takes the overlay over.
-    setIsDoneShowingResult(false);
     setLastError(std::nullopt);
     setLiveTranscriptionStableText(QString());
     setLiveTranscriptionNewText(QString());
@@ -47,6 +43,10 @@ void AppState::startRecording()
         setShowError(true);
         return;
     }
+    // A new dictation runs: the tasks of an earlier one (a result still on show) leave it and
+    // the overlay alone from here on. Until here, the earlier one still ends its display itself.
+    ++m_dictation;
+    setIsDoneShowingResult(false);
     if (m_hudController)
         m_hudController->showHUD();
     startLiveTranscription();

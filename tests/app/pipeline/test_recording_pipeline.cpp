@@ -519,6 +519,23 @@ private Q_SLOTS:
         QCOMPARE(f.history->records().size(), 2);
     }
 
+    void failedStartDuringResultDisplayLeavesTheEndToTheResult()
+    {
+        Fixture f;
+        f.start();
+        f.state.stopRecording();
+        f.finalCall()->complete(QStringLiteral("first"));
+        f.clock.advance(1s);
+        f.recorder->startFailure = QStringLiteral("device busy");
+        f.state.startRecording();
+        QVERIFY(!f.state.isRecording());
+        QVERIFY(f.state.isDoneShowingResult());
+        f.clock.advance(2s);
+        QVERIFY(!f.state.isDoneShowingResult());
+        QVERIFY(!f.state.recordingTargetApp());
+        QCOMPARE(f.overlay->calls.last(), QStringLiteral("hide"));
+    }
+
     void dictationRunsWithoutOptionalServices()
     {
         Fixture f;
