@@ -102,6 +102,23 @@ HistoryRowView::HistoryRowView(TranscriptionRecord record, QWidget *parent)
     row->addWidget(copy, 0, Qt::AlignTop);
 }
 
+void HistoryRowView::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    QPalette colours = parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
+    if (selected) {
+        QColor secondary = colours.color(QPalette::HighlightedText);
+        // Inside the list the labels draw in Text, elsewhere in WindowText.
+        colours.setColor(QPalette::WindowText, secondary);
+        colours.setColor(QPalette::Text, secondary);
+        secondary.setAlphaF(0.75f);
+        colours.setColor(QPalette::PlaceholderText, secondary);
+    }
+    setPalette(colours);
+}
+
 void HistoryRowView::copyRecordText() const
 {
     QClipboard *clipboard = QGuiApplication::clipboard();

@@ -20,6 +20,10 @@ public:
     // Puts the record's whole text on the clipboard, replacing what was there.
     void copyRecordText() const;
 
+    // Draws the texts in the selection's text colour while the list has the row selected.
+    void setSelected(bool selected);
+
 private:
     TranscriptionRecord m_record;
+    bool m_selected = false;
 };

@@ -120,6 +120,13 @@ HistoryView::HistoryView(AppState &appState, QWidget *parent)
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListWidget::customContextMenuRequested, this, &HistoryView::showRowMenu);
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        for (int row = 0; row < m_list->count(); ++row) {
+            QListWidgetItem *item = m_list->item(row);
+            if (auto *view = qobject_cast<HistoryRowView *>(m_list->itemWidget(item)))
+                view->setSelected(item->isSelected());
+        }
+    });
     m_content->addWidget(m_list);
     m_content->addWidget(makeEmptyState());
     column->addWidget(m_content, 1);

@@ -190,6 +190,8 @@ private Q_SLOTS:
         QVERIFY(!view.findChild<QLabel *>(QStringLiteral("emptyMessage"))->isHidden());
         QVERIFY(!button(view, QStringLiteral("clearAllButton"))->isEnabled());
         QVERIFY(button(view, QStringLiteral("exportButton"))->isEnabled());
+        QDir().mkpath(QStringLiteral(QUILLVANE_SCREENSHOT_DIR));
+        QVERIFY(view.grab().save(QStringLiteral(QUILLVANE_SCREENSHOT_DIR "/history-window-empty.png")));
     }
 
     void searchNarrowsCaseInsensitivelyAndTheCountShowsAll()
@@ -570,6 +572,9 @@ private Q_SLOTS:
         const QString file = QStringLiteral(QUILLVANE_SCREENSHOT_DIR "/history-window.png");
         QVERIFY(view.grab().save(file));
         qInfo("screenshot: %s", qPrintable(file));
+
+        list(view)->item(2)->setSelected(true);
+        QVERIFY(view.grab().save(QStringLiteral(QUILLVANE_SCREENSHOT_DIR "/history-window-selected-row.png")));
 
         search(view, QStringLiteral("zzz"));
         QVERIFY(view.grab().save(QStringLiteral(QUILLVANE_SCREENSHOT_DIR "/history-window-no-results.png")));
