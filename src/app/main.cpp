@@ -1,10 +1,11 @@
+#include "LinuxPlatform.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/singleinstance/LocalSocketSingleInstance.h"
+#include "shell/QuillvaneApp.h"
+#include "shell/QuillvaneAppDelegate.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QIcon>
-#include <QMenu>
-#include <QSystemTrayIcon>
 
 int main(int argc, char *argv[])
 {
@@ -17,14 +18,14 @@ int main(int argc, char *argv[])
     QIcon::setFallbackThemeName(QStringLiteral("breeze"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/applogo.svg")));
 
-    QMenu menu;
-    QAction *quit = menu.addAction(QStringLiteral("Quit Quillvane"));
-    QObject::connect(quit, &QAction::triggered, &application, &QApplication::quit);
+    // A second launch asks the running application to come forward and ends.
+    LocalSocketSingleInstance instance;
+    if (!instance.claim())
+        return instance.requestReopen() ? 0 : 1;
 
-    QSystemTrayIcon tray(QIcon(QStringLiteral(":/images/MenuBarIcon.svg")));
-    tray.setToolTip(QStringLiteral("Quillvane"));
-    tray.setContextMenu(&menu);
-    tray.show();
-
+    QuillvaneApp app(linuxPlatform());
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &app,
+                     [&app] { app.delegate().applicationShouldHandleReopen(); });
+    app.start();
     return QApplication::exec();
 }

@@ -1,0 +1,41 @@
+#include "LinuxPlatform.h"
+
+#include "overlay/HUDWindowController.h"
+#include "platform/accessibility/AtspiTextInsertion.h"
+#include "platform/audio/QtAudioCapture.h"
+#include "platform/audioinputs/QtAudioInputList.h"
+#include "platform/clipboard/QtClipboard.h"
+#include "platform/desktopsettings/LinuxDesktopSettings.h"
+#include "platform/filemanager/DBusFileManager.h"
+#include "platform/inputtrust/X11InputControlTrust.h"
+#include "platform/keygrab/X11GlobalKeyGrab.h"
+#include "platform/keymonitor/QtKeyMonitor.h"
+#include "platform/microphone/QtMicrophoneAccess.h"
+#include "platform/modelhub/HubClient.h"
+#include "platform/pastekeystroke/XTestPasteKeystroke.h"
+#include "platform/speech/WhisperSpeechEngine.h"
+#include "platform/taskbar/X11TaskbarPresence.h"
+#include "platform/updater/MessageBoxUpdatePresenter.h"
+#include "platform/windowsystem/X11WindowSystem.h"
+#include "services/insertion/TextInjector.h"
+
+AppPlatform linuxPlatform()
+{
+    AppPlatform platform;
+    platform.taskbar = std::make_shared<X11TaskbarPresence>();
+    platform.audioInputs = std::make_shared<QtAudioInputList>();
+    platform.speechEngine = std::make_shared<WhisperSpeechEngine>();
+    platform.modelHub = std::make_shared<HubClient>();
+    auto inputTrust = std::make_shared<X11InputControlTrust>();
+    platform.hotkeys = {std::make_shared<X11GlobalKeyGrab>(), std::make_shared<QtKeyMonitor>(), inputTrust};
+    platform.permissions = {std::make_shared<QtMicrophoneAccess>(), inputTrust, std::make_shared<LinuxDesktopSettings>(),
+                            std::make_shared<DBusFileManager>()};
+    platform.updatePresenter = [] { return std::make_unique<MessageBoxUpdatePresenter>(); };
+    platform.audioCapture = [] { return std::make_unique<QtAudioCapture>(); };
+    platform.textInjector = [] {
+        return std::make_shared<TextInjector>(std::make_shared<X11WindowSystem>(), std::make_shared<QtClipboard>(),
+                                              std::make_shared<XTestPasteKeystroke>(), std::make_shared<AtspiTextInsertion>());
+    };
+    platform.hudController = [](AppState *state) { return std::make_shared<HUDWindowController>(state); };
+    return platform;
+}

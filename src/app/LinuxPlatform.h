@@ -1,0 +1,7 @@
+#pragma once
+
+#include "shell/AppPlatform.h"
+
+// The real desktop: X11, PulseAudio or PipeWire through Qt Multimedia, AT-SPI, D-Bus and
+// whisper.cpp.
+AppPlatform linuxPlatform();

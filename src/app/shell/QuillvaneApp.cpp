@@ -1,0 +1,164 @@
+#include "QuillvaneApp.h"
+
+#include "QuillvaneAppDelegate.h"
+#include "TrayIcon.h"
+#include "app/AppState.h"
+#include "app/traymenu/TrayMenu.h"
+#include "app/windows/AppNotifier.h"
+#include "app/windows/OnboardingLauncher.h"
+#include "app/windows/WindowRouter.h"
+#include "historywindow/HistoryView.h"
+#include "onboarding/OnboardingView.h"
+#include "overlay/HUDWindowController.h"
+#include "platform/audio/AudioCapture.h"
+#include "platform/clock/Clock.h"
+#include "platform/logging/Logger.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/taskbar/TaskbarPresence.h"
+#include "platform/tasks/TaskHandle.h"
+#include "platform/updater/UpdatePresenter.h"
+#include "platform/updater/Updater.h"
+#include "services/audio/AudioRecorder.h"
+#include "services/history/HistoryStore.h"
+#include "services/insertion/TextInjector.h"
+#include "services/permissions/PermissionsManager.h"
+#include "services/shortcuts/HotkeyManager.h"
+#include "services/transcription/TranscriptionEngine.h"
+#include "settings/SettingsView.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+QuillvaneApp::QuillvaneApp(AppPlatform platform, QObject *parent)
+    : QObject(parent)
+    , m_platform(std::move(platform))
+    , m_notifier(AppNotifier::shared())
+    , m_delegate(std::make_unique<QuillvaneAppDelegate>(m_notifier))
+    , m_appState(std::make_unique<AppState>(*m_platform.taskbar, *m_platform.audioInputs))
+    , m_transcriptionEngine(std::make_shared<TranscriptionEngine>(m_platform.speechEngine, m_platform.modelHub))
+    , m_permissionsManager(std::make_shared<PermissionsManager>(m_platform.permissions))
+    , m_historyStore(std::make_shared<HistoryStore>())
+    , m_hotkeyManager(std::make_shared<HotkeyManager>(m_platform.hotkeys))
+    , m_updater(std::make_shared<Updater>(m_platform.updatePresenter ? m_platform.updatePresenter() : nullptr))
+{
+    m_updater->startUpdater();
+    createWindows();
+}
+
+QuillvaneApp::~QuillvaneApp()
+{
+    // Windows and the overlay panel go before the state they show.
+    m_trayIcon.reset();
+    m_trayMenu.reset();
+    m_onboardingLauncher.reset();
+    m_windowRouter.reset();
+    if (m_appState)
+        m_appState->setHudController(nullptr);
+}
+
+void QuillvaneApp::createWindows()
+{
+    m_windowRouter = std::make_unique<WindowRouter>();
+    AppState *state = m_appState.get();
+    m_windowRouter->registerFactory(QString::fromLatin1(WindowRouter::settingsId), [state] { return new SettingsView(*state); });
+    m_windowRouter->registerFactory(QString::fromLatin1(WindowRouter::historyId), [state] { return new HistoryView(*state); });
+    m_windowRouter->registerFactory(QString::fromLatin1(WindowRouter::onboardingId), [state] { return new OnboardingView(*state); });
+    m_onboardingLauncher = std::make_unique<OnboardingLauncher>(m_notifier, *m_windowRouter);
+
+    TrayMenu::Actions actions;
+    actions.startRecording = [state] { state->startRecording(); };
+    actions.stopRecording = [state] { state->stopRecording(); };
+    actions.openWindow = [router = m_windowRouter.get()](const QString &id) { router->openWindow(id); };
+    // Quitting ends the process at once: nothing is stopped or saved first.
+    actions.quit = [] { QCoreApplication::quit(); };
+    m_trayMenu = std::make_unique<TrayMenu>(*m_appState, std::move(actions));
+    m_trayIcon = std::make_unique<TrayIcon>(m_trayMenu->menu());
+    connect(m_trayIcon.get(), &TrayIcon::firstShown, this, &QuillvaneApp::setupIfNeeded);
+}
+
+void QuillvaneApp::start()
+{
+    m_delegate->applicationDidFinishLaunching();
+    m_trayIcon->show();
+}
+
+void QuillvaneApp::setupIfNeeded()
+{
+    if (m_hasSetup)
+        return;
+    m_hasSetup = true;
+    setup();
+}
+
+void QuillvaneApp::setup()
+{
+    AppState &state = *m_appState;
+
+    auto recorder = std::make_shared<AudioRecorder>(m_platform.audioCapture());
+    recorder->cleanupOldRecordings();
+    std::shared_ptr<TextInjector> injector = m_platform.textInjector();
+    std::shared_ptr<HUDWindowController> hud = m_platform.hudController ? m_platform.hudController(&state) : nullptr;
+
+    state.setAudioRecorder(std::move(recorder));
+    state.setTranscriptionEngine(m_transcriptionEngine);
+    state.setTextInjector(std::move(injector));
+    state.setPermissionsManager(m_permissionsManager);
+    state.setHistoryStore(m_historyStore);
+    state.setHudController(std::move(hud));
+    wireOverlay();
+
+    state.setTranscriptions(m_historyStore->records());
+    state.setUpdater(m_updater);
+    m_platform.taskbar->setActivationPolicy(state.hideDockIcon() ? ActivationPolicy::accessory : ActivationPolicy::regular);
+    m_delegate->setAppState(&state);
+
+    m_permissionsManager->checkMicrophonePermission();
+    m_permissionsManager->setHasAccessibilityPermission(m_permissionsManager->isProcessTrusted());
+
+    HotkeyManager &hotkeys = *m_hotkeyManager;
+    AppState *statePointer = &state;
+    hotkeys._startAction = [statePointer] { statePointer->startRecording(); };
+    hotkeys._stopAction = [statePointer] { statePointer->stopRecording(); };
+    hotkeys._cancelAction = [statePointer] { statePointer->cancelRecording(); };
+    hotkeys._resetAction = [statePointer] { statePointer->resetRecording(); };
+    hotkeys._isRecording = [statePointer] { return statePointer->isRecording(); };
+    // Stop, cancel and reset are grabbed only while a recording runs.
+    connect(&state, &AppState::isRecordingChanged, this, [this, statePointer] {
+        m_hotkeyManager->setRecording(statePointer->isRecording());
+    });
+    hotkeys.installLocalMonitor();
+    hotkeys.installEventTapIfTrusted();
+
+    m_permissionsManager->setOnAccessibilityGranted([hotkeys = m_hotkeyManager] {
+        QTimer::singleShot(0, hotkeys.get(), [hotkeys] { hotkeys->installEventTapIfTrusted(); });
+    });
+
+    state.syncDownloadedModels();
+
+    if (SettingsStore::boolValue(QStringLiteral("hasCompletedOnboarding"))) {
+        TaskHandle::start([statePointer = QPointer<AppState>(statePointer)](CancellationToken) -> QCoro::Task<> {
+            if (statePointer)
+                co_await statePointer->autoLoadModel();
+        });
+    } else {
+        Clock::current().schedule(250ms, this, [this] { m_notifier.postOpenOnboarding(); });
+    }
+}
+
+void QuillvaneApp::wireOverlay()
+{
+    HUDWindowController *hud = m_appState->hudController().get();
+    if (!hud)
+        return;
+    AppState *state = m_appState.get();
+    connect(hud, &HUDWindowController::stopRequested, state, &AppState::stopRecording);
+    connect(hud, &HUDWindowController::cancelRequested, state, &AppState::cancelRecording);
+    connect(hud, &HUDWindowController::resetRequested, state, &AppState::resetRecording);
+    hud->setCancelShortcutLabelProvider([] {
+        HotkeyManager *hotkeys = HotkeyManager::shared();
+        return hotkeys ? hotkeys->cancelShortcut().displayString() : QStringLiteral("Esc");
+    });
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "AppPlatform.h"
+
+#include <QObject>
+
+#include <memory>
+
+class AppNotifier;
+class AppState;
+class HistoryStore;
+class HotkeyManager;
+class OnboardingLauncher;
+class PermissionsManager;
+class QuillvaneAppDelegate;
+class TranscriptionEngine;
+class TrayIcon;
+class TrayMenu;
+class Updater;
+class WindowRouter;
+
+// The application: creates the objects that live for the whole process, the tray icon and the
+// three windows, and runs the one-time setup that wires the services together once the tray
+// icon is first shown.
+class QuillvaneApp : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QuillvaneApp(AppPlatform platform, QObject *parent = nullptr);
+    ~QuillvaneApp() override;
+
+    // Shows the tray icon; setup follows as soon as it is shown.
+    void start();
+    void setupIfNeeded();
+    bool hasSetup() const { return m_hasSetup; }
+
+    AppState &appState() const { return *m_appState; }
+    TranscriptionEngine &transcriptionEngine() const { return *m_transcriptionEngine; }
+    PermissionsManager &permissionsManager() const { return *m_permissionsManager; }
+    HistoryStore &historyStore() const { return *m_historyStore; }
+    HotkeyManager &hotkeyManager() const { return *m_hotkeyManager; }
+    QuillvaneAppDelegate &delegate() const { return *m_delegate; }
+    WindowRouter &windowRouter() const { return *m_windowRouter; }
+    TrayMenu &trayMenu() const { return *m_trayMenu; }
+
+private:
+    void setup();
+    void createWindows();
+    void wireOverlay();
+
+    AppPlatform m_platform;
+    AppNotifier &m_notifier;
+    std::unique_ptr<QuillvaneAppDelegate> m_delegate;
+    std::unique_ptr<AppState> m_appState;
+    std::shared_ptr<TranscriptionEngine> m_transcriptionEngine;
+    std::shared_ptr<PermissionsManager> m_permissionsManager;
+    std::shared_ptr<HistoryStore> m_historyStore;
+    std::shared_ptr<HotkeyManager> m_hotkeyManager;
+    std::shared_ptr<Updater> m_updater;
+    bool m_hasSetup = false;
+
+    std::unique_ptr<WindowRouter> m_windowRouter;
+    std::unique_ptr<OnboardingLauncher> m_onboardingLauncher;
+    std::unique_ptr<TrayMenu> m_trayMenu;
+    std::unique_ptr<TrayIcon> m_trayIcon;
+};

@@ -1,0 +1,49 @@
+#include "TrayIcon.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTimer>
+
+TrayIcon::TrayIcon(QMenu *menu, QObject *parent)
+    : QObject(parent)
+    , m_tray(menuBarIcon())
+{
+    m_tray.setToolTip(QStringLiteral("Quillvane"));
+    m_tray.setContextMenu(menu);
+    // A left click opens the same menu as a right click.
+    connect(&m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && m_tray.contextMenu())
+            m_tray.contextMenu()->popup(m_tray.geometry().center());
+    });
+}
+
+void TrayIcon::show()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray.show();
+    if (!m_shown) {
+        m_shown = true;
+        QTimer::singleShot(0, this, &TrayIcon::firstShown);
+    }
+}
+
+QIcon TrayIcon::menuBarIcon()
+{
+    const QString asset = QStringLiteral(":/images/MenuBarIcon.svg");
+    if (!QFile::exists(asset))
+        return QIcon::fromTheme(QStringLiteral("audio-input-microphone"));
+    QSvgRenderer renderer(asset);
+    QIcon icon;
+    for (int scale : {1, 2}) {
+        QPixmap pixmap(18 * scale, 18 * scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter, QRectF(0, 0, pixmap.width(), pixmap.height()));
+        painter.end();
+        pixmap.setDevicePixelRatio(scale);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}

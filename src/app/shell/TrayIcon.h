@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QSystemTrayIcon>
+
+class QMenu;
+
+// The application's icon in the system tray, with the tray menu. On a desktop without a tray
+// the application runs on without it, reachable by its shortcuts and by starting it again.
+class TrayIcon : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TrayIcon(QMenu *menu, QObject *parent = nullptr);
+
+    void show();
+    bool isVisible() const { return m_tray.isVisible(); }
+
+    // The tray image: the application's own icon drawn into 18 × 18, or the theme's microphone.
+    static QIcon menuBarIcon();
+
+Q_SIGNALS:
+    // The icon has been shown for the first time (or there is no tray to show it in).
+    void firstShown();
+
+private:
+    QSystemTrayIcon m_tray;
+    bool m_shown = false;
+};
