@@ -1,0 +1,223 @@
+#include "TestMain.h"
+
+#include "app/AppState.h"
+#include "app/shell/QuillvaneApp.h"
+#include "app/shell/QuillvaneAppDelegate.h"
+#include "app/windows/WindowRouter.h"
+#include "platform/accessibility/FakeAccessibleTextInsertion.h"
+#include "platform/audio/FakeAudioCapture.h"
+#include "platform/audioinputs/FakeAudioInputList.h"
+#include "platform/clipboard/FakeClipboard.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/desktopsettings/FakeDesktopSettings.h"
+#include "platform/filemanager/FakeFileManager.h"
+#include "platform/inputtrust/FakeInputControlTrust.h"
+#include "platform/keygrab/FakeGlobalKeyGrab.h"
+#include "platform/keymonitor/FakeKeyMonitor.h"
+#include "platform/microphone/FakeMicrophoneAccess.h"
+#include "platform/modelhub/FakeModelHub.h"
+#include "platform/pastekeystroke/FakePasteKeystroke.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/speech/FakeSpeechEngine.h"
+#include "platform/taskbar/FakeTaskbarPresence.h"
+#include "platform/updater/FakeUpdatePresenter.h"
+#include "platform/windowsystem/FakeWindowSystem.h"
+#include "services/audio/AudioRecorder.h"
+#include "services/history/HistoryStore.h"
+#include "services/insertion/TextInjector.h"
+#include "services/permissions/PermissionsManager.h"
+#include "services/shortcuts/HotkeyManager.h"
+#include "services/transcription/TranscriptionEngine.h"
+
+#include <QWidget>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Fakes
+{
+    std::shared_ptr<FakeTaskbarPresence> taskbar = std::make_shared<FakeTaskbarPresence>();
+    std::shared_ptr<FakeInputControlTrust> trust = std::make_shared<FakeInputControlTrust>();
+    std::shared_ptr<FakeGlobalKeyGrab> keyGrab = std::make_shared<FakeGlobalKeyGrab>();
+    std::shared_ptr<FakeKeyMonitor> keyMonitor = std::make_shared<FakeKeyMonitor>();
+    std::shared_ptr<FakeModelHub> modelHub = std::make_shared<FakeModelHub>();
+    int recordersMade = 0;
+
+    AppPlatform platform()
+    {
+        AppPlatform platform;
+        platform.taskbar = taskbar;
+        platform.audioInputs = std::make_shared<FakeAudioInputList>();
+        platform.speechEngine = std::make_shared<FakeSpeechEngine>();
+        platform.modelHub = modelHub;
+        platform.hotkeys = {keyGrab, keyMonitor, trust};
+        platform.permissions = {std::make_shared<FakeMicrophoneAccess>(), trust, std::make_shared<FakeDesktopSettings>(),
+                                std::make_shared<FakeFileManager>()};
+        platform.updatePresenter = [] { return std::make_unique<FakeUpdatePresenter>(); };
+        platform.audioCapture = [this] {
+            ++recordersMade;
+            return std::make_unique<FakeAudioCapture>();
+        };
+        platform.textInjector = [] {
+            return std::make_shared<TextInjector>(std::make_shared<FakeWindowSystem>(), std::make_shared<FakeClipboard>(),
+                                                  std::make_shared<FakePasteKeystroke>(),
+                                                  std::make_shared<FakeAccessibleTextInsertion>());
+        };
+        return platform;
+    }
+};
+
+} // namespace
+
+class TestQuillvaneApp : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        SettingsStore::clear();
+        modelHubFailure = QStringLiteral("Network error: the computer may be offline.");
+    }
+
+    void firstRunOpensOnboardingAQuarterSecondLater()
+    {
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Fakes fakes;
+        fakes.modelHub->setFailure(modelHubFailure);
+        QuillvaneApp app(fakes.platform());
+        app.start();
+        ManualClock::settle();
+        QVERIFY(app.hasSetup());
+        QVERIFY(!app.appState().isModelLoading());
+        QCOMPARE(fakes.modelHub->requests().size(), 0);
+
+        clock.advance(249ms);
+        QVERIFY(!app.windowRouter().window(QStringLiteral("onboarding")));
+        clock.advance(1ms);
+        QWidget *onboarding = app.windowRouter().window(QStringLiteral("onboarding"));
+        QVERIFY(onboarding);
+        QCOMPARE(onboarding->windowTitle(), QStringLiteral("Welcome to Quillvane"));
+        QCOMPARE(onboarding->size(), QSize(520, 540));
+        // The first-run window starts the default model's load itself.
+        QCOMPARE(fakes.modelHub->requests().size(), 1);
+    }
+
+    void laterRunLoadsWithRetriesAndOpensNoWindow()
+    {
+        SettingsStore::setBool(QStringLiteral("hasCompletedOnboarding"), true);
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Fakes fakes;
+        fakes.modelHub->setFailure(modelHubFailure);
+        QuillvaneApp app(fakes.platform());
+        app.start();
+        ManualClock::settle();
+        QCOMPARE(fakes.modelHub->requests().size(), 1);
+        clock.advance(5s);
+        QCOMPARE(fakes.modelHub->requests().size(), 2);
+        clock.advance(10s);
+        QCOMPARE(fakes.modelHub->requests().size(), 3);
+        clock.advance(60s);
+        QCOMPARE(fakes.modelHub->requests().size(), 3);
+        QVERIFY(!app.windowRouter().window(QStringLiteral("onboarding")));
+        // The quiet load hid the network failures.
+        QVERIFY(!app.appState().showError());
+    }
+
+    void setupRunsOnceAndWiresTheServices()
+    {
+        SettingsStore::setBool(QStringLiteral("hideDockIcon"), true);
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Fakes fakes;
+        fakes.trust->trusted = true;
+        QuillvaneApp app(fakes.platform());
+        app.historyStore().addRecord(TranscriptionRecord::make(QStringLiteral("kept"), Language::english,
+                                                               clock.now(), 1.0, QStringLiteral("Standard")));
+        app.start();
+        ManualClock::settle();
+        const auto recorder = app.appState().audioRecorder();
+        app.setupIfNeeded();
+        app.start();
+        ManualClock::settle();
+        QCOMPARE(fakes.recordersMade, 1);
+        QCOMPARE(app.appState().audioRecorder(), recorder);
+        QCOMPARE(fakes.keyGrab->openSessions(), 1);
+
+        AppState &state = app.appState();
+        QVERIFY(state.transcriptionEngine() && state.textInjector() && state.permissionsManager()
+                && state.historyStore() && state.updater());
+        QCOMPARE(state.transcriptions().size(), 1);
+        QCOMPARE(state.transcriptions().first().text, QStringLiteral("kept"));
+        QCOMPARE(fakes.taskbar->activationPolicy(), ActivationPolicy::accessory);
+        QVERIFY(state.permissionsManager()->hasAccessibilityPermission());
+
+        // Stop, cancel and reset are grabbed only while recording.
+        const int grabbedIdle = int(fakes.keyGrab->grabbed().size());
+        state.setIsRecording(true);
+        QVERIFY(fakes.keyGrab->grabbed().size() > grabbedIdle);
+        state.setIsRecording(false);
+        QCOMPARE(int(fakes.keyGrab->grabbed().size()), grabbedIdle);
+    }
+
+    void untrustedLaunchInstallsTheGrabWhenAccessArrives()
+    {
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Fakes fakes;
+        QuillvaneApp app(fakes.platform());
+        app.start();
+        ManualClock::settle();
+        QCOMPARE(fakes.keyGrab->openSessions(), 0);
+        app.permissionsManager().openAccessibilitySettings();
+        // Granted after the delegate's re-read at 1 s: the poll at 2 s sees the change.
+        clock.advance(1500ms);
+        fakes.trust->trusted = true;
+        clock.advance(500ms);
+        QCOMPARE(fakes.keyGrab->openSessions(), 1);
+        clock.advance(10s);
+        QCOMPARE(fakes.keyGrab->openSessions(), 1);
+    }
+
+    void delegateRereadsPermissionsAfterLaunch()
+    {
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Fakes fakes;
+        QuillvaneApp app(fakes.platform());
+        app.start();
+        ManualClock::settle();
+        QVERIFY(!app.permissionsManager().hasAccessibilityPermission());
+        fakes.trust->trusted = true;
+        clock.advance(999ms);
+        QVERIFY(!app.permissionsManager().hasAccessibilityPermission());
+        clock.advance(1ms);
+        QVERIFY(app.permissionsManager().hasAccessibilityPermission());
+    }
+
+    void reopenBringsTheSettingsWindow()
+    {
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Fakes fakes;
+        QuillvaneApp app(fakes.platform());
+        app.start();
+        ManualClock::settle();
+        QVERIFY(app.delegate().applicationShouldHandleReopen());
+        QWidget *settings = app.windowRouter().window(QStringLiteral("settings"));
+        QVERIFY(settings);
+        QCOMPARE(settings->windowTitle(), QStringLiteral("Quillvane Settings"));
+        QVERIFY(app.delegate().applicationShouldHandleReopen());
+        QCOMPARE(app.windowRouter().window(QStringLiteral("settings")), settings);
+        QVERIFY(settings->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+private:
+    QString modelHubFailure;
+};
+
+QUILLVANE_TEST_MAIN(TestQuillvaneApp)
+#include "test_quillvane_app.moc"
