@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+// The colours of the settings window.
+namespace SettingsColors {
+
+// The settings window's own accent, sRGB (0.36, 0.36, 0.44): card icons, permission tiles and
+// buttons, the boost slider.
+const QColor &settingsAccentColor();
+
+// The brand accent, sRGB (108, 99, 255): the Models and About tabs and the insertion-method picker.
+const QColor &brandAccentColor();
+
+// The "granted" green, sRGB (52, 199, 89).
+const QColor &grantedColor();
+
+// `color` at `opacity` (0–1) of its own alpha.
+QColor withOpacity(QColor color, double opacity);
+
+// The text colour of `palette` at `opacity`: the primary colour at an opacity.
+QColor primary(const QPalette &palette, double opacity = 1.0);
+// The secondary, tertiary and quaternary text styles.
+QColor secondary(const QPalette &palette);
+QColor tertiary(const QPalette &palette);
+QColor quaternary(const QPalette &palette);
+// The regular material: the base colour over the window, slightly translucent.
+QColor regularMaterial(const QPalette &palette);
+
+} // namespace SettingsColors
+
+// The settings accent under the name the rest of the settings window uses.
+inline const QColor &settingsAccentColor()
+{
+    return SettingsColors::settingsAccentColor();
+}
