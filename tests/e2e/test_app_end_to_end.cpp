@@ -1,0 +1,236 @@
+#include "TestMain.h"
+
+#include "AppProcess.h"
+#include "DesktopTools.h"
+#include "EditorWindow.h"
+#include "RandomWhisperModel.h"
+#include "TrayIconFinder.h"
+
+#include "services/model/WhisperModelSize.h"
+#include "services/transcription/ModelFolders.h"
+#include "services/transcription/ModelRepository.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QThread>
+
+#include <memory>
+
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+// The application binary as a user runs it, in the test session: its tray icon under the
+// window manager's tray, its global shortcuts, the default microphone, whisper.cpp on a
+// generated model, and text typed into a real editor. Every test starts from a fresh home.
+class TestAppEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestHome> m_home;
+
+    static QString configFile()
+    {
+        return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Quillvane/Quillvane.conf");
+    }
+
+    static QString historyFile()
+    {
+        return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quillvane/history.json");
+    }
+
+    static QString privateTemporaryFolder()
+    {
+        return QDir::tempPath() + QStringLiteral("/quillvane-%1").arg(::getuid());
+    }
+
+    static QStringList recordings()
+    {
+        return QDir(privateTemporaryFolder()).entryList({QStringLiteral("*.wav")}, QDir::Files);
+    }
+
+    static void completeOnboarding()
+    {
+        QSettings settings(configFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("hasCompletedOnboarding"), true);
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+
+    static std::unique_ptr<AppProcess> startApp()
+    {
+        auto app = std::make_unique<AppProcess>(QStringLiteral(QUILLVANE_APP_BINARY));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // A model that is missing is fetched from a closed local port, never from the network.
+        environment.insert(QStringLiteral("HF_ENDPOINT"), QStringLiteral("http://127.0.0.1:9"));
+        app->setEnvironment(environment);
+        QString error;
+        if (!app->start(&error))
+            qWarning("%s", qPrintable(error));
+        return app;
+    }
+
+    // Opens the tray menu with a right click on the icon and clicks its last item, "Quit
+    // Quillvane".
+    static bool quitThroughTrayMenu(AppProcess &app, QString *failure)
+    {
+        TrayIconFinder tray;
+        const std::optional<TrayIconFinder::Icon> icon = tray.find(app.processId());
+        if (!icon) {
+            *failure = QStringLiteral("no tray icon");
+            return false;
+        }
+        const QPoint clickPoint = icon->geometry.center();
+        QList<quint32> shownBefore;
+        for (const auto &[window, geometry] : DesktopTools::visibleWindows(app.processId()))
+            shownBefore.append(window);
+        if (!DesktopTools::click(clickPoint, 3)) {
+            *failure = QStringLiteral("xdotool click failed");
+            return false;
+        }
+        // The menu is the window that appears; the tray places it beside the icon, inside the
+        // screen.
+        std::optional<QRect> menu;
+        const QDeadlineTimer deadline(5000);
+        while (!menu && !deadline.hasExpired()) {
+            for (const auto &[window, geometry] : DesktopTools::visibleWindows(app.processId())) {
+                if (!shownBefore.contains(window))
+                    menu = geometry;
+            }
+            if (!menu)
+                QThread::msleep(100);
+        }
+        if (!menu) {
+            *failure = QStringLiteral("the tray menu did not open after a click at %1,%2; windows:")
+                           .arg(clickPoint.x())
+                           .arg(clickPoint.y());
+            for (const auto &[window, geometry] : DesktopTools::visibleWindows(app.processId()))
+                *failure += QStringLiteral(" %1 at %2,%3 %4x%5")
+                                .arg(window)
+                                .arg(geometry.x())
+                                .arg(geometry.y())
+                                .arg(geometry.width())
+                                .arg(geometry.height());
+            return false;
+        }
+        // The last item's centre: its rows are about 20 px high above a small frame.
+        if (!DesktopTools::click(QPoint(menu->center().x(), menu->bottom() - 12))) {
+            *failure = QStringLiteral("xdotool click failed");
+            return false;
+        }
+        return true;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        m_home = std::make_unique<TestHome>();
+        QVERIFY(QDir().mkpath(QFileInfo(configFile()).path()));
+    }
+
+    void cleanup() { m_home.reset(); }
+
+    void dictationIsTypedIntoTheFrontmostEditor()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        const QString phrase = QStringLiteral("spoken words reach the editor");
+        completeOnboarding();
+
+        // A micro-shaped model under the small size's real folder and file name: the app's
+        // standard model, fast enough for a test.
+        const QString folder = ModelFolders::variantFolder(ModelFolders::downloadLocation(), WhisperModelSize::small);
+        QCOMPARE(QFileInfo(folder).fileName(), QStringLiteral("openai_whisper-small"));
+        QVERIFY(QDir().mkpath(folder));
+        RandomWhisperModel::Options model;
+        model.phrase = phrase.split(QLatin1Char(' '));
+        QString error;
+        QVERIFY2(RandomWhisperModel::write(
+                     folder + QLatin1Char('/') + ModelRepository::fileName(WhisperModelSize::small), model, &error),
+            qPrintable(error));
+
+        const QString speech = m_home->path() + QStringLiteral("/speech.wav");
+        QCOMPARE(DesktopTools::run(QStringLiteral("espeak-ng"),
+                     {QStringLiteral("-w"), speech, QStringLiteral("Please write this into the editor")}),
+            0);
+
+        EditorWindow editor(m_home->path() + QStringLiteral("/document.txt"));
+        QVERIFY2(editor.start(&error), qPrintable(error));
+        QVERIFY2(editor.waitUntilActive(20000), "the editor's window did not become active");
+
+        const std::unique_ptr<AppProcess> app = startApp();
+        QVERIFY(app->isRunning());
+        QVERIFY2(app->waitForLine(QStringLiteral("✅ SUCCESS — swapped to Standard"), 60s), qPrintable(app->report()));
+        QVERIFY2(app->hasLine(QStringLiteral("global shortcuts active")), qPrintable(app->report()));
+
+        QVERIFY2(editor.activate(), "the editor is not the active window");
+        QVERIFY(recordings().isEmpty());
+        QVERIFY(DesktopTools::pressKeys(QStringLiteral("ctrl+alt+space")));
+        // The recording file is created when capture starts; speech played before would be lost.
+        QTRY_VERIFY2_WITH_TIMEOUT(recordings().size() == 1, qPrintable(app->report()), 10000);
+        QCOMPARE(DesktopTools::run(QStringLiteral("paplay"),
+                     {QStringLiteral("--device=") + qEnvironmentVariable("QUILLVANE_TEST_SPEAKER"), speech}),
+            0);
+        QVERIFY(DesktopTools::pressKeys(QStringLiteral("space")));
+
+        // One record in the history file, with the standard model's name.
+        QJsonArray records;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            [&] {
+                QFile file(historyFile());
+                if (!file.open(QIODevice::ReadOnly))
+                    return false;
+                records = QJsonDocument::fromJson(file.readAll()).array();
+                return !records.isEmpty();
+            }(),
+            qPrintable(app->report()), 30000);
+        QCOMPARE(records.size(), 1);
+        const QJsonObject record = records.first().toObject();
+        QCOMPARE(record.value(QStringLiteral("text")).toString(), phrase);
+        QCOMPARE(record.value(QStringLiteral("modelUsed")).toString(), QStringLiteral("Standard"));
+        QCOMPARE(record.value(QStringLiteral("language")).toString(), QStringLiteral("english"));
+
+        // Exactly the phrase in the editor: the stop key was taken by the app's grab and did
+        // not type a blank into the document.
+        std::optional<QString> typed;
+        QTRY_VERIFY2_WITH_TIMEOUT((typed = editor.savedText()) == phrase,
+            qPrintable(QStringLiteral("editor holds \"%1\"\n").arg(typed.value_or(QString())) + app->report()), 15000);
+
+        // The recording goes once the result has been shown for 3 s.
+        QTRY_VERIFY2_WITH_TIMEOUT(recordings().isEmpty(), qPrintable(recordings().join(QLatin1Char(' '))), 15000);
+
+        QString failure;
+        QVERIFY2(quitThroughTrayMenu(*app, &failure), qPrintable(failure + QLatin1Char('\n') + app->report()));
+        QVERIFY2(app->waitForExit(10s), qPrintable(app->report()));
+        QCOMPARE(app->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app->exitCode(), 0);
+    }
+
+    void quitFromTheTrayMenuEndsTheProcess()
+    {
+        completeOnboarding();
+        const std::unique_ptr<AppProcess> app = startApp();
+        TrayIconFinder tray;
+        QVERIFY(tray.hasTray());
+        QTRY_VERIFY2_WITH_TIMEOUT(tray.find(app->processId()).has_value(), qPrintable(app->report()), 20000);
+        const QRect icon = tray.find(app->processId())->geometry;
+        QVERIFY2(icon.width() >= 16 && icon.width() <= 64 && icon.height() >= 16 && icon.height() <= 64,
+            qPrintable(QStringLiteral("icon geometry %1x%2").arg(icon.width()).arg(icon.height())));
+
+        QString failure;
+        QVERIFY2(quitThroughTrayMenu(*app, &failure), qPrintable(failure + QLatin1Char('\n') + app->report()));
+        QVERIFY2(app->waitForExit(10s), qPrintable(app->report()));
+        QCOMPARE(app->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app->exitCode(), 0);
+    }
+};
+
+QUILLVANE_TEST_MAIN(TestAppEndToEnd)
+#include "test_app_end_to_end.moc"
