@@ -1,0 +1,196 @@
+#include "OverlayStylePreview.h"
+
+#include "overlay/HUDStyle.h"
+#include "settings/widgets/SettingsColors.h"
+#include "settings/widgets/SettingsIcons.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int padding = 6;
+constexpr int miniatureHeight = 26;
+constexpr int stackSpacing = 5;
+constexpr int symbolSize = 9;
+constexpr int captionSpacing = 3;
+
+} // namespace
+
+OverlayStylePreview::OverlayStylePreview(
+    HUDOverlayStyle style, bool isSelected, std::function<void()> action, QColor accent, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_style(style)
+    , m_isSelected(isSelected)
+    , m_action(std::move(action))
+    , m_accent(std::move(accent))
+{
+    setObjectName(rawValue(style) + QStringLiteral("Preview"));
+    setText(styleName(style));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_action)
+            m_action();
+    });
+}
+
+void OverlayStylePreview::setSelected(bool isSelected)
+{
+    if (m_isSelected == isSelected)
+        return;
+    m_isSelected = isSelected;
+    update();
+}
+
+QString OverlayStylePreview::styleIcon(HUDOverlayStyle style)
+{
+    switch (style) {
+    case HUDOverlayStyle::system:
+        return QStringLiteral("contrast");
+    case HUDOverlayStyle::dark:
+        return QStringLiteral("weather-clear-night");
+    case HUDOverlayStyle::light:
+        return QStringLiteral("weather-clear");
+    case HUDOverlayStyle::minimal:
+        return QStringLiteral("select-rectangular");
+    }
+    return {};
+}
+
+QString OverlayStylePreview::styleName(HUDOverlayStyle style)
+{
+    switch (style) {
+    case HUDOverlayStyle::system:
+        return QStringLiteral("System");
+    case HUDOverlayStyle::dark:
+        return QStringLiteral("Dark");
+    case HUDOverlayStyle::light:
+        return QStringLiteral("Light");
+    case HUDOverlayStyle::minimal:
+        return QStringLiteral("Minimal");
+    }
+    return {};
+}
+
+QColor OverlayStylePreview::overlayStylePreviewBackground(HUDOverlayStyle style)
+{
+    switch (style) {
+    case HUDOverlayStyle::dark:
+        return QColor::fromRgbF(0.1f, 0.1f, 0.1f);
+    case HUDOverlayStyle::light:
+        return Qt::white;
+    case HUDOverlayStyle::system:
+    case HUDOverlayStyle::minimal:
+        // The materials as the overlay itself draws them.
+        return HUDStyle::of(style, HUDStyle::brandAccent()).cardBackground;
+    }
+    return {};
+}
+
+QColor OverlayStylePreview::miniatureOutline(HUDOverlayStyle style)
+{
+    switch (style) {
+    case HUDOverlayStyle::system:
+        return SettingsColors::withOpacity(HUDStyle::brandAccent(), 0.3);
+    case HUDOverlayStyle::dark:
+        return QColor::fromRgbF(1, 1, 1, 0.1f);
+    case HUDOverlayStyle::light:
+        return QColor::fromRgbF(0, 0, 0, 0.1f);
+    case HUDOverlayStyle::minimal:
+        return Qt::transparent;
+    }
+    return {};
+}
+
+QColor OverlayStylePreview::barColor(HUDOverlayStyle style)
+{
+    return style == HUDOverlayStyle::light ? HUDStyle::brandAccent() : QColor(Qt::white);
+}
+
+QFont OverlayStylePreview::nameFont() const
+{
+    QFont result = font();
+    result.setPixelSize(10);
+    result.setWeight(m_isSelected ? QFont::DemiBold : QFont::Normal);
+    return result;
+}
+
+QColor OverlayStylePreview::captionColor() const
+{
+    return m_isSelected ? m_accent : SettingsColors::secondary(palette());
+}
+
+QSize OverlayStylePreview::sizeHint() const
+{
+    const QFontMetrics metrics(nameFont());
+    const int captionHeight = std::max(metrics.height(), symbolSize);
+    const int captionWidth = symbolSize + captionSpacing + metrics.horizontalAdvance(text());
+    return QSize(
+        std::max(captionWidth, 48) + 2 * padding, 2 * padding + miniatureHeight + stackSpacing + captionHeight);
+}
+
+QSize OverlayStylePreview::minimumSizeHint() const
+{
+    return QSize(48, sizeHint().height());
+}
+
+void OverlayStylePreview::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPalette &palette = this->palette();
+
+    // The whole preview: tinted and outlined in the accent when selected.
+    const QRectF bounds = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    QPainterPath frame;
+    frame.addRoundedRect(bounds, 8, 8);
+    painter.fillPath(
+        frame, m_isSelected ? SettingsColors::withOpacity(m_accent, 0.1) : SettingsColors::primary(palette, 0.04));
+    painter.setPen(m_isSelected ? QPen(SettingsColors::withOpacity(m_accent, 0.4), 1.5)
+                                : QPen(SettingsColors::primary(palette, 0.08), 0.5));
+    painter.drawPath(frame);
+
+    // The miniature.
+    const QRectF miniature(padding, padding, width() - 2 * padding, miniatureHeight);
+    QPainterPath bar;
+    bar.addRoundedRect(miniature, 6, 6);
+    painter.fillPath(bar, overlayStylePreviewBackground(m_style));
+    const QColor outline = miniatureOutline(m_style);
+    if (outline.alpha() > 0) {
+        painter.setPen(QPen(outline, 0.5));
+        painter.drawPath(bar);
+    }
+    const qreal contentWidth = 4 + 3 + 22 + 3 + 14;
+    qreal x = miniature.center().x() - contentWidth / 2;
+    const qreal middle = miniature.center().y();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(HUDStyle::recordingDotColor());
+    painter.drawEllipse(QRectF(x, middle - 2, 4, 4));
+    x += 4 + 3;
+    const QColor lines = barColor(m_style);
+    painter.setBrush(SettingsColors::withOpacity(lines, 0.7));
+    painter.drawRoundedRect(QRectF(x, middle - 1.5, 22, 3), 1.5, 1.5);
+    x += 22 + 3;
+    painter.setBrush(SettingsColors::withOpacity(lines, 0.4));
+    painter.drawRoundedRect(QRectF(x, middle - 1.5, 14, 3), 1.5, 1.5);
+
+    // The caption: symbol and name, centred.
+    const QFontMetrics metrics(nameFont());
+    const QString name = text();
+    const qreal captionWidth = symbolSize + captionSpacing + metrics.horizontalAdvance(name);
+    const qreal captionTop = miniature.bottom() + stackSpacing;
+    const qreal captionHeight = std::max(metrics.height(), symbolSize);
+    qreal captionX = width() / 2.0 - captionWidth / 2;
+    const QColor color = captionColor();
+    const QPixmap symbol = SettingsIcons::tinted(styleIcon(m_style), symbolSize, color, devicePixelRatioF());
+    if (!symbol.isNull())
+        painter.drawPixmap(QPointF(captionX, captionTop + (captionHeight - symbolSize) / 2), symbol);
+    captionX += symbolSize + captionSpacing;
+    painter.setFont(nameFont());
+    painter.setPen(color);
+    painter.drawText(
+        QRectF(captionX, captionTop, width() - captionX, captionHeight), Qt::AlignLeft | Qt::AlignVCenter, name);
+}
