@@ -364,6 +364,7 @@ void ModelRowView::toggleLanguageInfo()
     if (m_showLanguageInfo) {
         m_languagePanel = new LanguagePanel(m_model, this);
         static_cast<QVBoxLayout *>(layout())->addWidget(m_languagePanel);
+        m_languagePanel->show();
     } else if (m_languagePanel) {
         delete m_languagePanel;
         m_languagePanel = nullptr;
