@@ -1,42 +1,156 @@
 #include "SettingsView.h"
 
+#include "SidebarView.h"
+#include "WindowConfigurator.h"
+#include "about/AboutTab.h"
 #include "app/AppState.h"
-#include "platform/updater/Updater.h"
+#include "general/GeneralTab.h"
+#include "history/HistorySettingsTab.h"
+#include "permissions/PermissionsTab.h"
+#include "widgets/SettingsText.h"
 
-#include <QApplication>
+#if defined(QUILLVANE_HAS_SHORTCUTS_TAB)
+#include "settings/shortcuts/ShortcutsTab.h"
+#endif
+#if defined(QUILLVANE_HAS_MODELS_TAB)
+#include "settings/models/ModelsTab.h"
+#endif
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
+#include <QPropertyAnimation>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
+namespace {
+
+[[maybe_unused]] QWidget *unavailablePage(SettingsTab tab, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    auto *title = SettingsText::label(tabTitle(tab), 15, QFont::DemiBold, page);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    column->addStretch(1);
+    return page;
+}
+
+} // namespace
+
 SettingsView::SettingsView(AppState &appState, QWidget *parent)
+    : SettingsView(appState, SettingsPlatform::desktop(), SettingsTab::general, false, parent)
+{ }
+
+SettingsView::SettingsView(
+    AppState &appState, SettingsPlatform platform, SettingsTab selectedTab, bool sidebarCollapsed, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
+    , m_platform(std::move(platform))
+    , m_selectedTab(selectedTab)
 {
-    setFixedSize(700, 540);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(40, 40, 40, 40);
-    auto *name = new QLabel(QStringLiteral("Quillvane"), this);
-    QFont nameFont = name->font();
-    nameFont.setPixelSize(22);
-    nameFont.setBold(true);
-    name->setFont(nameFont);
-    auto *version = new QLabel(QStringLiteral("Version %1").arg(QApplication::applicationVersion()), this);
-    version->setTextFormat(Qt::PlainText);
-    auto *check = new QPushButton(QStringLiteral("Check for Updates…"), this);
-    check->setObjectName(QStringLiteral("checkForUpdatesButton"));
-    connect(check, &QPushButton::clicked, this, &SettingsView::checkForUpdates);
-    layout->addStretch();
-    layout->addWidget(name, 0, Qt::AlignCenter);
-    layout->addWidget(version, 0, Qt::AlignCenter);
-    layout->addSpacing(16);
-    layout->addWidget(check, 0, Qt::AlignCenter);
-    layout->addStretch();
+    setObjectName(QStringLiteral("settings"));
+    setWindowTitle(QStringLiteral("Quillvane Settings"));
+    setFixedSize(windowWidth, windowHeight);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_sidebar = new SidebarView(selectedTab, sidebarCollapsed, this);
+    connect(m_sidebar, &SidebarView::tabClicked, this, &SettingsView::animateTabSelection);
+    row->addWidget(m_sidebar);
+
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("settingsContent"));
+    m_content->setAutoFillBackground(true);
+    m_content->setBackgroundRole(QPalette::Window);
+    m_contentLayout = new QStackedLayout(m_content);
+    row->addWidget(m_content, 1);
+
+    new WindowConfigurator(this);
+    showTab(selectedTab, false);
 }
 
 SettingsView::~SettingsView() = default;
 
 void SettingsView::checkForUpdates()
 {
-    if (const auto &updater = m_appState.updater())
-        updater->checkForUpdates();
+    AboutTab::requestUpdateCheck(m_appState);
+}
+
+void SettingsView::animateTabSelection(SettingsTab tab)
+{
+    showTab(tab, true);
+}
+
+void SettingsView::selectSettingsTab(SettingsTab tab)
+{
+    showTab(tab, false);
+}
+
+bool SettingsView::sidebarCollapsed() const
+{
+    return m_sidebar->collapsed();
+}
+
+void SettingsView::toggleSidebar()
+{
+    m_sidebar->toggleSidebar();
+}
+
+void SettingsView::showTab(SettingsTab tab, bool animated)
+{
+    m_selectedTab = tab;
+    m_sidebar->setSelectedTab(tab);
+    if (m_tabView) {
+        m_contentLayout->removeWidget(m_tabView);
+        delete m_tabView.data();
+    }
+    m_tabView = makeTabView(tab);
+    m_tabView->setObjectName(
+        m_tabView->objectName().isEmpty() ? tabTitle(tab).toLower() + QStringLiteral("Tab") : m_tabView->objectName());
+    m_contentLayout->addWidget(m_tabView);
+    m_contentLayout->setCurrentWidget(m_tabView);
+    if (!animated || !isVisible())
+        return;
+    auto *fade = new QGraphicsOpacityEffect(m_tabView);
+    fade->setOpacity(0);
+    m_tabView->setGraphicsEffect(fade);
+    auto *animation = new QPropertyAnimation(fade, "opacity", m_tabView);
+    animation->setDuration(120);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    QWidget *view = m_tabView;
+    connect(animation, &QPropertyAnimation::finished, view, [view] { view->setGraphicsEffect(nullptr); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QWidget *SettingsView::makeTabView(SettingsTab tab)
+{
+    switch (tab) {
+    case SettingsTab::general:
+        return new GeneralTab(m_appState, m_platform, m_content);
+    case SettingsTab::shortcuts:
+#if defined(QUILLVANE_HAS_SHORTCUTS_TAB)
+        return new ShortcutsTab(m_appState, m_content);
+#else
+        return unavailablePage(tab, m_content);
+#endif
+    case SettingsTab::permissions:
+        return new PermissionsTab(m_appState, m_content);
+    case SettingsTab::models:
+#if defined(QUILLVANE_HAS_MODELS_TAB)
+        return new ModelsTab(m_appState, m_content);
+#else
+        return unavailablePage(tab, m_content);
+#endif
+    case SettingsTab::history:
+        return new HistorySettingsTab(m_appState, m_platform.saveLocationDialog, m_content);
+    case SettingsTab::about:
+        return new AboutTab(m_appState, m_content);
+    }
+    return unavailablePage(tab, m_content);
 }

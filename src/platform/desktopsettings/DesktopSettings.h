@@ -11,4 +11,7 @@ public:
     virtual bool openAccessibilitySettings() = 0;
     // Opens the desktop's settings without choosing a page; false when none could be started.
     virtual bool openSettings() = 0;
+    // Opens the sound settings at their input (microphone) section; false when no tool for it
+    // could be started.
+    virtual bool openSoundInputSettings() = 0;
 };

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-// Records "accessibility" and "settings" for each call and answers with the configured results.
+// Records "accessibility", "settings" and "soundInput" for each call and answers with the configured results.
 class FakeDesktopSettings : public DesktopSettings
 {
 public:
@@ -18,8 +18,14 @@ public:
         calls << QStringLiteral("settings");
         return settingsOpens;
     }
+    bool openSoundInputSettings() override
+    {
+        calls << QStringLiteral("soundInput");
+        return soundInputOpens;
+    }
 
     bool accessibilityOpens = true;
     bool settingsOpens = true;
+    bool soundInputOpens = true;
     QStringList calls;
 };

@@ -9,6 +9,7 @@ struct DesktopTools
     QStringList names; // XDG_CURRENT_DESKTOP entries, lower case
     QStringList accessibility;
     QStringList settings;
+    QStringList soundInput;
 };
 
 const QList<DesktopTools> &knownDesktops()
@@ -16,15 +17,17 @@ const QList<DesktopTools> &knownDesktops()
     static const QList<DesktopTools> desktops {
         {{QStringLiteral("gnome"), QStringLiteral("unity"), QStringLiteral("budgie"), QStringLiteral("pantheon")},
             {QStringLiteral("gnome-control-center"), QStringLiteral("universal-access")},
-            {QStringLiteral("gnome-control-center")}},
+            {QStringLiteral("gnome-control-center")},
+            {QStringLiteral("gnome-control-center"), QStringLiteral("sound")}},
         {{QStringLiteral("kde")}, {QStringLiteral("systemsettings"), QStringLiteral("kcm_access")},
-            {QStringLiteral("systemsettings")}},
+            {QStringLiteral("systemsettings")}, {QStringLiteral("systemsettings"), QStringLiteral("kcm_pulseaudio")}},
         {{QStringLiteral("xfce")}, {QStringLiteral("xfce4-accessibility-settings")},
-            {QStringLiteral("xfce4-settings-manager")}},
-        {{QStringLiteral("mate")}, {QStringLiteral("mate-at-properties")}, {QStringLiteral("mate-control-center")}},
+            {QStringLiteral("xfce4-settings-manager")}, {QStringLiteral("pavucontrol"), QStringLiteral("--tab=4")}},
+        {{QStringLiteral("mate")}, {QStringLiteral("mate-at-properties")}, {QStringLiteral("mate-control-center")},
+            {QStringLiteral("mate-volume-control"), QStringLiteral("--page=input")}},
         {{QStringLiteral("x-cinnamon"), QStringLiteral("cinnamon")},
             {QStringLiteral("cinnamon-settings"), QStringLiteral("accessibility")},
-            {QStringLiteral("cinnamon-settings")}},
+            {QStringLiteral("cinnamon-settings")}, {QStringLiteral("cinnamon-settings"), QStringLiteral("sound")}},
     };
     return desktops;
 }
@@ -63,6 +66,15 @@ QList<QStringList> LinuxDesktopSettings::settingsCommands(const QStringList &des
     return commandsFor(desktops, &DesktopTools::settings);
 }
 
+QList<QStringList> LinuxDesktopSettings::soundInputCommands(const QStringList &desktops)
+{
+    QList<QStringList> commands = commandsFor(desktops, &DesktopTools::soundInput);
+    const QStringList volumeControl {QStringLiteral("pavucontrol"), QStringLiteral("--tab=4")};
+    if (!commands.contains(volumeControl))
+        commands.append(volumeControl);
+    return commands;
+}
+
 bool LinuxDesktopSettings::openAccessibilitySettings()
 {
     return startFirst(accessibilityCommands(currentDesktops()));
@@ -71,6 +83,11 @@ bool LinuxDesktopSettings::openAccessibilitySettings()
 bool LinuxDesktopSettings::openSettings()
 {
     return startFirst(settingsCommands(currentDesktops()));
+}
+
+bool LinuxDesktopSettings::openSoundInputSettings()
+{
+    return startFirst(soundInputCommands(currentDesktops()));
 }
 
 bool LinuxDesktopSettings::startFirst(const QList<QStringList> &commands)

@@ -369,6 +369,38 @@ private Q_SLOTS:
         }
         QCOMPARE(lit, 1);
     }
+
+    // Pictures of the page for a person to look at: rows in each state with the banner, a row's
+    // language panel, and the error line.
+    void screenshots()
+    {
+        const QString folder = QStringLiteral(QUILLVANE_SCREENSHOT_DIR);
+        QVERIFY(QDir().mkpath(folder));
+        Fixture f;
+        f.downloadThroughRow(WhisperModelSize::tiny);
+        f.downloadThroughRow(WhisperModelSize::base);
+        f.hub->hold();
+        f.tap(WhisperModelSize::medium, "downloadButton");
+        f.engine->setLoadProgress(0.42);
+        settle();
+        QVERIFY(f.tab->grab().save(folder + QStringLiteral("/models_tab.png")));
+
+        f.row(WhisperModelSize::small)->toggleLanguageInfo();
+        settle();
+        QVERIFY(f.tab->grab().save(folder + QStringLiteral("/models_tab_language_panel.png")));
+        f.row(WhisperModelSize::small)->toggleLanguageInfo();
+
+        f.hub->release();
+        settle();
+        f.tab->deleteModelFiles(WhisperModelSize::medium);
+        settle();
+        f.row(WhisperModelSize::distilLargeV3)->toggleLanguageInfo();
+        settle();
+        QVERIFY(f.tab->grab().save(folder + QStringLiteral("/models_tab_error.png")));
+        QMessageBox *alert = f.tab->errorAlert();
+        QVERIFY(alert);
+        QVERIFY(alert->grab().save(folder + QStringLiteral("/models_tab_alert.png")));
+    }
 };
 
 QUILLVANE_TEST_MAIN(TestModelsTab)

@@ -16,6 +16,7 @@
 #include "settings/shortcuts/ShortcutsTab.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -410,6 +411,24 @@ private Q_SLOTS:
         const int dotX = 50 - (4 + 3 + 22 + 3 + 14) / 2 + 2;
         const QColor dot = image.pixelColor(dotX, 6 + 13);
         QVERIFY2(dot.red() > 200 && dot.green() < 80 && dot.blue() < 80, qPrintable(dot.name()));
+    }
+
+    void screenshots()
+    {
+        const QString folder = QStringLiteral(QUILLVANE_SCREENSHOT_DIR);
+        QVERIFY(QDir().mkpath(folder));
+        FakeTaskbarPresence taskbar;
+        FakeAudioInputList inputs;
+        AppState state(taskbar, inputs);
+        HotkeyManager manager(HotkeyManager::Platform {std::make_shared<FakeGlobalKeyGrab>(),
+            std::make_shared<FakeKeyMonitor>(), std::make_shared<FakeInputControlTrust>()});
+        ShortcutsTab tab(state);
+        tab.resize(490, 540);
+        tab.show();
+        QVERIFY(tab.grab().save(folder + QStringLiteral("/shortcuts_tab.png")));
+        QTest::mouseClick(tab.recorder(QStringLiteral("stop")), Qt::LeftButton);
+        state.setHudOverlayStyle(HUDOverlayStyle::light);
+        QVERIFY(tab.grab().save(folder + QStringLiteral("/shortcuts_tab_recording.png")));
     }
 };
 

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "services/model/TranscriptionRecord.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppState;
+class HistoryStore;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMessageBox;
+class QPushButton;
+class QStackedWidget;
+class SaveLocationDialog;
+
+// The History page: the history store's records newest first with a search over their texts,
+// copy and delete per record, export as JSON to a place the user picks, and clearing after a
+// confirmation. It follows every change of the store while it is shown.
+class HistorySettingsTab : public QWidget
+{
+    Q_OBJECT
+public:
+    using SaveDialogFactory = std::function<std::unique_ptr<SaveLocationDialog>()>;
+
+    // `saveDialog` makes the dialog that asks where an export goes.
+    HistorySettingsTab(AppState &appState, SaveDialogFactory saveDialog, QWidget *parent = nullptr);
+    ~HistorySettingsTab() override;
+
+    const QString &searchText() const { return m_searchText; }
+    // The store's records whose text contains the search, case-insensitively, in store order.
+    QList<TranscriptionRecord> filteredRecords() const;
+    bool showClearAlert() const { return !m_clearAlert.isNull(); }
+
+    // Deletes the records shown at `offsets` (positions in filteredRecords).
+    void deleteHistoryRows(const QList<qsizetype> &offsets);
+    // Asks whether to clear everything.
+    void presentClearAlert();
+    void confirmClearHistory();
+    // Writes the export and asks where to keep it.
+    void exportHistory();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    HistoryStore *store() const;
+    void rebuildRows();
+    void applySearch();
+    void updateRowHeights();
+    void deleteSelectedRows();
+    void showRowMenu(const QPoint &position);
+    void finishHistoryExport(const QString &temporaryFile, const std::optional<QString> &chosenPath);
+
+    QWidget *makeSearchField();
+    QWidget *makeEmptyState();
+    QWidget *makeActionBar();
+
+    AppState &m_appState;
+    SaveDialogFactory m_saveDialogFactory;
+    std::unique_ptr<SaveLocationDialog> m_saveDialog;
+    QPointer<HistoryStore> m_observedStore;
+    QString m_searchText;
+
+    QLineEdit *m_searchField = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QListWidget *m_list = nullptr;
+    QLabel *m_emptyText = nullptr;
+    QPointer<QMessageBox> m_clearAlert;
+    // Temporary export files whose dialog is still open; removed at the latest with the page.
+    QStringList m_pendingExports;
+};

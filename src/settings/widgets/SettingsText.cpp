@@ -1,0 +1,70 @@
+#include "SettingsText.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+QFont SettingsText::font(const QFont &base, int pixels, QFont::Weight weight)
+{
+    QFont result = base;
+    result.setPixelSize(pixels);
+    result.setWeight(weight);
+    return result;
+}
+
+QLabel *SettingsText::label(const QString &text, int pixels, QFont::Weight weight, QWidget *parent)
+{
+    auto *result = new QLabel(text, parent);
+    result->setTextFormat(Qt::PlainText);
+    result->setFont(font(result->font(), pixels, weight));
+    return result;
+}
+
+QString SettingsText::boldRuns(const QString &text)
+{
+    QString html;
+    qsizetype position = 0;
+    while (position < text.size()) {
+        const qsizetype open = text.indexOf(QLatin1String("**"), position);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1String("**"), open + 2);
+        if (open < 0 || close < 0) {
+            html += text.mid(position).toHtmlEscaped();
+            break;
+        }
+        html += text.mid(position, open - position).toHtmlEscaped();
+        html += QStringLiteral("<b>") + text.mid(open + 2, close - open - 2).toHtmlEscaped() + QStringLiteral("</b>");
+        position = close + 2;
+    }
+    return html;
+}
+
+QLabel *SettingsText::boldRunsLabel(const QString &text, int pixels, QWidget *parent)
+{
+    auto *result = new QLabel(boldRuns(text), parent);
+    result->setTextFormat(Qt::RichText);
+    result->setFont(font(result->font(), pixels));
+    return result;
+}
+
+QWidget *SettingsText::divider(QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 2, 0, 2);
+    auto *line = new QFrame(holder);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    line->setForegroundRole(QPalette::Midlight);
+    column->addWidget(line);
+    holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return holder;
+}
+
+void SettingsText::setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    label->setPalette(palette);
+}
