@@ -6,9 +6,7 @@
 int DesktopTools::run(const QString &program, const QStringList &arguments, QString *output, int timeoutMs, bool quiet)
 {
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (quiet)
-        process.setStandardErrorFile(QProcess::nullDevice());
+    process.setProcessChannelMode(quiet ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     process.start(program, arguments);
     if (!process.waitForStarted(10000))
         return -1;

@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
+#include <algorithm>
+
 AppProcess::AppProcess(QString program)
 {
     m_process.setProgram(std::move(program));
@@ -50,6 +52,8 @@ std::chrono::milliseconds AppProcess::elapsed() const
 
 void AppProcess::readOutput()
 {
+    // Without a running event loop QProcess reads the pipe only inside its waits.
+    while (isRunning() && m_process.waitForReadyRead(0)) { }
     m_pending += m_process.readAllStandardOutput();
     qsizetype end;
     while ((end = m_pending.indexOf('\n')) >= 0) {
@@ -66,6 +70,13 @@ bool AppProcess::hasLine(const QString &text)
             return true;
     }
     return false;
+}
+
+int AppProcess::countLines(const QString &text)
+{
+    readOutput();
+    return int(
+        std::count_if(m_lines.cbegin(), m_lines.cend(), [&](const QString &line) { return line.contains(text); }));
 }
 
 QStringList AppProcess::outputLines()

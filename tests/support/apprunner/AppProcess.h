@@ -33,6 +33,7 @@ public:
     // call). False when the time runs out or the process ends first.
     bool waitForLine(const QString &text, std::chrono::milliseconds timeout);
     bool hasLine(const QString &text);
+    int countLines(const QString &text);
     QStringList outputLines();
 
     // Waits for the process to end by itself.
