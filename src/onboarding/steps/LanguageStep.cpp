@@ -1,0 +1,99 @@
+#include "LanguageStep.h"
+
+#include "LangCard.h"
+#include "StepLayout.h"
+
+#include "app/AppState.h"
+#include "onboarding/widgets/StepIcon.h"
+#include "onboarding/widgets/WizardStyle.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+
+using namespace WizardStyle;
+
+namespace {
+constexpr int gridSidePadding = 2;
+constexpr int gridBottomPadding = 4;
+} // namespace
+
+LanguageStep::LanguageStep(AppState &appState, const QColor &accent, QWidget *parent)
+    : QWidget(parent)
+    , m_appState(appState)
+{
+    setObjectName(QStringLiteral("languageStep"));
+    StepLayout layout(this, 16, 36);
+    layout.addCentered(new StepIcon(QStringLiteral("globe"), rgb(0.25, 0.52, 0.60), 58, this));
+    auto *title = plainLabel(QStringLiteral("Your Language"), 22, QFont::Bold, Tone::primary, this);
+    auto *line = markupLabel(QStringLiteral("Select the language you speak most often."), 13, QFont::Normal,
+        Tone::secondary, 0, Qt::AlignHCenter, this);
+    layout.addTextStack(6, {title, line});
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("languageGrid"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_grid = new QWidget;
+    m_grid->setAutoFillBackground(false);
+    m_gridLayout = new QGridLayout(m_grid);
+    m_gridLayout->setContentsMargins(gridSidePadding, 0, gridSidePadding, gridBottomPadding);
+    m_gridLayout->setHorizontalSpacing(columnSpacing);
+    m_gridLayout->setVerticalSpacing(rowSpacing);
+    for (const Language language : allCases<Language>()) {
+        auto *card = new LangCard(language, language == appState.selectedLanguage(), accent, m_grid);
+        connect(card, &LangCard::clicked, this, [this, language] { m_appState.setSelectedLanguage(language); });
+        m_cards.append(card);
+    }
+    m_scroll->setWidget(m_grid);
+    layout.addFull(m_scroll);
+    layout.finish();
+
+    connect(&appState, &AppState::selectedLanguageChanged, this, &LanguageStep::redraw);
+    layOutGrid();
+}
+
+LangCard *LanguageStep::card(Language language) const
+{
+    for (LangCard *card : m_cards) {
+        if (card->language() == language)
+            return card;
+    }
+    return nullptr;
+}
+
+void LanguageStep::redraw()
+{
+    const Language selected = m_appState.selectedLanguage();
+    for (LangCard *card : std::as_const(m_cards))
+        card->setSelected(card->language() == selected);
+}
+
+void LanguageStep::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOutGrid();
+}
+
+void LanguageStep::layOutGrid()
+{
+    // As many columns of at least the minimum width as fit, like an adaptive grid.
+    const int available = std::max(0, width() - 2 * 36 - 2 * gridSidePadding);
+    const int columns = std::max(1, (available + columnSpacing) / (minimumColumnWidth + columnSpacing));
+    if (columns != m_columns) {
+        m_columns = columns;
+        for (LangCard *card : std::as_const(m_cards))
+            m_gridLayout->removeWidget(card);
+        for (int i = 0; i < m_cards.size(); ++i)
+            m_gridLayout->addWidget(m_cards.at(i), i / columns, i % columns);
+        for (int c = 0; c < m_gridLayout->columnCount(); ++c)
+            m_gridLayout->setColumnStretch(c, c < columns ? 1 : 0);
+    }
+    const int rows = int((m_cards.size() + columns - 1) / columns);
+    const int cardHeight = m_cards.isEmpty() ? 0 : m_cards.first()->sizeHint().height();
+    const int contentHeight = rows * cardHeight + (rows - 1) * rowSpacing + gridBottomPadding;
+    m_scroll->setFixedHeight(std::min(contentHeight, maximumGridHeight));
+}

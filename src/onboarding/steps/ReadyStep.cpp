@@ -1,0 +1,225 @@
+#include "ReadyStep.h"
+
+#include "StepLayout.h"
+#include "SummaryPill.h"
+
+#include "app/AppState.h"
+#include "onboarding/widgets/StepIcon.h"
+#include "onboarding/widgets/WizardIcons.h"
+#include "onboarding/widgets/WizardMotion.h"
+#include "onboarding/widgets/WizardProgressBar.h"
+#include "onboarding/widgets/WizardStyle.h"
+#include "platform/logging/Logger.h"
+#include "services/transcription/TranscriptionEngine.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayoutItem>
+#include <QPointer>
+#include <QShowEvent>
+
+#include <algorithm>
+#include <exception>
+
+using namespace WizardStyle;
+
+namespace {
+
+const QString readyTitle = QStringLiteral("You're All Set!");
+const QString preparingTitle = QStringLiteral("Preparing AI Model\u2026");
+const QString readySubtitle
+    = QStringLiteral("Quillvane is ready. Press your hotkey or click Record in the tray to start.");
+const QString preparingSubtitle
+    = QStringLiteral("Downloading the Small model (~500 MB) in the background. This only happens once.");
+
+QString overlayStyleSymbol(HUDOverlayStyle style)
+{
+    switch (style) {
+    case HUDOverlayStyle::system:
+        return QStringLiteral("circle.lefthalf.filled");
+    case HUDOverlayStyle::dark:
+        return QStringLiteral("moon.fill");
+    case HUDOverlayStyle::light:
+        return QStringLiteral("sun.max.fill");
+    case HUDOverlayStyle::minimal:
+        return QStringLiteral("square.dashed");
+    }
+    return {};
+}
+
+QString overlayStyleLabel(HUDOverlayStyle style)
+{
+    switch (style) {
+    case HUDOverlayStyle::system:
+        return QStringLiteral("System");
+    case HUDOverlayStyle::dark:
+        return QStringLiteral("Dark");
+    case HUDOverlayStyle::light:
+        return QStringLiteral("Light");
+    case HUDOverlayStyle::minimal:
+        return QStringLiteral("Minimal");
+    }
+    return {};
+}
+
+QString injectionMethodLabel(TextInjectionMethod method)
+{
+    switch (method) {
+    case TextInjectionMethod::automatic:
+        return QStringLiteral("Auto");
+    case TextInjectionMethod::accessibility:
+        return QStringLiteral("Accessibility");
+    case TextInjectionMethod::clipboard:
+        return QStringLiteral("Clipboard");
+    }
+    return {};
+}
+
+} // namespace
+
+ReadyStep::ReadyStep(AppState &appState, const QColor &accent, const QColor &readyColor, QWidget *parent)
+    : QWidget(parent)
+    , m_appState(appState)
+    , m_accent(accent)
+    , m_readyColor(readyColor)
+{
+    setObjectName(QStringLiteral("readyStep"));
+    StepLayout layout(this, 20, 44);
+    m_icon = new StepIcon(QStringLiteral("arrow.down.circle.fill"), accent, 72, this);
+    layout.addCentered(m_icon);
+
+    m_title = plainLabel(preparingTitle, 24, QFont::Bold, Tone::primary, this);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_subtitle = markupLabel(preparingSubtitle, 13, QFont::Normal, Tone::secondary, 3, Qt::AlignHCenter, this);
+    m_subtitle->setObjectName(QStringLiteral("subtitle"));
+    layout.addTextStack(8, {m_title, m_subtitle});
+
+    auto *progress = new QWidget(this);
+    auto *progressLayout = new QVBoxLayout(progress);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    progressLayout->setSpacing(6);
+    m_bar = new WizardProgressBar(progress);
+    m_bar->setMaximumWidth(300);
+    progressLayout->addWidget(m_bar, 0, Qt::AlignHCenter);
+
+    m_ready = new QWidget(progress);
+    m_ready->setObjectName(QStringLiteral("readyLabel"));
+    auto *readyRow = new QHBoxLayout(m_ready);
+    readyRow->setContentsMargins(0, 0, 0, 0);
+    readyRow->setSpacing(5);
+    auto *readyIcon = new QLabel(m_ready);
+    readyIcon->setPixmap(WizardIcons::checkmarkCircle(13, readyColor, devicePixelRatioF()));
+    readyRow->addWidget(readyIcon);
+    auto *readyText = plainLabel(QStringLiteral("Small model ready"), 12, QFont::Medium, Tone::primary, m_ready);
+    setLabelColor(readyText, readyColor);
+    readyRow->addWidget(readyText);
+    progressLayout->addWidget(m_ready, 0, Qt::AlignHCenter);
+
+    // Plain text: the status line keeps its double spaces.
+    m_status = plainLabel(QString(), 12, QFont::Normal, Tone::secondary, progress);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setAlignment(Qt::AlignHCenter);
+    progressLayout->addWidget(m_status);
+    m_hint = markupLabel(QStringLiteral("You can continue — the model will finish in the background."), 11,
+        QFont::Normal, Tone::tertiary, 0, Qt::AlignHCenter, progress);
+    m_hint->setObjectName(QStringLiteral("hint"));
+    progressLayout->addWidget(m_hint);
+    layout.addFull(progress);
+
+    m_pills = new QWidget(this);
+    m_pills->setObjectName(QStringLiteral("summaryPills"));
+    m_pillsLayout = new QHBoxLayout(m_pills);
+    m_pillsLayout->setContentsMargins(0, 4, 0, 0);
+    m_pillsLayout->setSpacing(10);
+    layout.addCentered(m_pills);
+    layout.finish();
+
+    connect(&appState, &AppState::transcriptionEngineChanged, this, &ReadyStep::followEngine);
+    connect(&appState, &AppState::isModelLoadingChanged, this, &ReadyStep::redraw);
+    connect(&appState, &AppState::selectedLanguageChanged, this, &ReadyStep::rebuildPills);
+    connect(&appState, &AppState::hudOverlayStyleChanged, this, &ReadyStep::rebuildPills);
+    connect(&appState, &AppState::textInjectionMethodChanged, this, &ReadyStep::rebuildPills);
+    rebuildPills();
+    followEngine();
+}
+
+bool ReadyStep::isModelReady() const
+{
+    const auto &engine = m_appState.transcriptionEngine();
+    return engine && engine->isReady();
+}
+
+QString ReadyStep::statusText(bool loading, double progress)
+{
+    if (!loading)
+        return QStringLiteral("Starting download\u2026");
+    // The integer part of the percentage, truncated.
+    const int percent = progress > 0 ? int(progress * 100) : 0;
+    return QString::number(percent) + QStringLiteral("%  \u00B7  Downloading\u2026");
+}
+
+void ReadyStep::followEngine()
+{
+    m_engine.rebind(m_appState.transcriptionEngine().get(), this,
+        {&TranscriptionEngine::isReadyChanged, &TranscriptionEngine::loadProgressChanged}, [this] { redraw(); });
+    redraw();
+}
+
+void ReadyStep::redraw()
+{
+    const bool ready = isModelReady();
+    const auto &engine = m_appState.transcriptionEngine();
+    const double progress = engine ? engine->loadProgress() : 0.0;
+
+    m_icon->setSymbol(ready ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("arrow.down.circle.fill"));
+    m_icon->setColor(ready ? m_readyColor : m_accent);
+    m_title->setText(ready ? readyTitle : preparingTitle);
+    setMarkupText(m_subtitle, ready ? readySubtitle : preparingSubtitle, 3);
+
+    m_bar->setTint(ready ? m_readyColor : m_accent);
+    m_bar->setValue(ready ? 1.0 : std::max(progress, 0.02), true);
+    m_ready->setVisible(ready);
+    m_status->setVisible(!ready);
+    m_hint->setVisible(!ready);
+    m_status->setText(statusText(m_appState.isModelLoading(), progress));
+    m_pills->setVisible(ready);
+
+    if (ready != m_shownReady) {
+        m_shownReady = ready;
+        if (ready) {
+            // The title changes with a short fade and the pills fade in.
+            WizardMotion::fadeIn(m_title);
+            WizardMotion::fadeIn(m_pills);
+        }
+    }
+}
+
+void ReadyStep::rebuildPills()
+{
+    while (QLayoutItem *item = m_pillsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const Language language = m_appState.selectedLanguage();
+    const HUDOverlayStyle style = m_appState.hudOverlayStyle();
+    m_pillsLayout->addWidget(new SummaryPill(flag(language), std::nullopt, displayName(language), m_pills));
+    m_pillsLayout->addWidget(
+        new SummaryPill(std::nullopt, overlayStyleSymbol(style), overlayStyleLabel(style), m_pills));
+    m_pillsLayout->addWidget(new SummaryPill(
+        std::nullopt, QStringLiteral("text.cursor"), injectionMethodLabel(m_appState.textInjectionMethod()), m_pills));
+}
+
+void ReadyStep::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || isModelReady() || m_appState.isModelLoading())
+        return;
+    TaskHandle::start([state = QPointer<AppState>(&m_appState)](CancellationToken) -> QCoro::Task<> {
+        try {
+            if (state)
+                co_await state->loadModel(WhisperModelSize::small, true);
+        } catch (const std::exception &error) {
+            Logger::log(QStringLiteral("[Onboarding] Model load failed: %1").arg(QString::fromUtf8(error.what())));
+        }
+    });
+}

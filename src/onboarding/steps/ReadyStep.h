@@ -1,0 +1,60 @@
+#pragma once
+
+#include "onboarding/widgets/ServiceConnections.h"
+
+#include <QColor>
+#include <QWidget>
+
+class AppState;
+class QHBoxLayout;
+class QLabel;
+class StepIcon;
+class TranscriptionEngine;
+class WizardProgressBar;
+
+// Step 7: the default model's download and load. Shows the engine's progress while it runs
+// and, once the engine is ready, three pills that sum up the language, overlay style and
+// insertion method. Coming on screen starts the load when none runs and no model is ready.
+class ReadyStep : public QWidget
+{
+    Q_OBJECT
+public:
+    ReadyStep(AppState &appState, const QColor &accent, const QColor &readyColor, QWidget *parent = nullptr);
+
+    bool isModelReady() const;
+
+    // The status line's text while not ready (for a load running or not).
+    static QString statusText(bool loading, double progress);
+
+    StepIcon *icon() const { return m_icon; }
+    QLabel *title() const { return m_title; }
+    QLabel *subtitle() const { return m_subtitle; }
+    WizardProgressBar *progressBar() const { return m_bar; }
+    QLabel *statusLabel() const { return m_status; }
+    QLabel *hintLabel() const { return m_hint; }
+    QWidget *readyLabel() const { return m_ready; }
+    QWidget *summaryPills() const { return m_pills; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void followEngine();
+    void redraw();
+    void rebuildPills();
+
+    AppState &m_appState;
+    QColor m_accent;
+    QColor m_readyColor;
+    StepIcon *m_icon = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    WizardProgressBar *m_bar = nullptr;
+    QWidget *m_ready = nullptr;
+    QLabel *m_status = nullptr;
+    QLabel *m_hint = nullptr;
+    QWidget *m_pills = nullptr;
+    QHBoxLayout *m_pillsLayout = nullptr;
+    bool m_shownReady = false;
+    ServiceConnections<TranscriptionEngine> m_engine;
+};

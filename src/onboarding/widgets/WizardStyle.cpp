@@ -1,0 +1,190 @@
+#include "WizardStyle.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+
+namespace {
+
+QString cssColor(const QColor &color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(QString::number(color.alphaF(), 'f', 3));
+}
+
+QString lineSpacedHtml(const QString &text, qreal lineSpacing)
+{
+    QString html = WizardStyle::boldMarkup(text);
+    if (lineSpacing > 0) {
+        html = QStringLiteral("<div style=\"line-height:%1px; -qt-line-height-type:line-distance;\">%2</div>")
+                   .arg(QString::number(lineSpacing, 'f', 1), html);
+    }
+    return html;
+}
+
+} // namespace
+
+QColor WizardStyle::brandAccent()
+{
+    return QColor(108, 99, 255);
+}
+
+QColor WizardStyle::rgb(double red, double green, double blue)
+{
+    return QColor::fromRgbF(float(red), float(green), float(blue));
+}
+
+QColor WizardStyle::withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+QColor WizardStyle::systemGreen()
+{
+    return QColor(52, 199, 89);
+}
+
+QColor WizardStyle::systemOrange()
+{
+    return QColor(255, 149, 0);
+}
+
+QColor WizardStyle::systemRed()
+{
+    return QColor(255, 59, 48);
+}
+
+QColor WizardStyle::toneColor(Tone tone)
+{
+    switch (tone) {
+    case Tone::primary:
+        return primaryAt(0.88);
+    case Tone::secondary:
+        return primaryAt(0.56);
+    case Tone::tertiary:
+        return primaryAt(0.34);
+    }
+    return primaryAt(1.0);
+}
+
+QColor WizardStyle::primaryAt(qreal alpha)
+{
+    return withAlpha(QApplication::palette().color(QPalette::WindowText), alpha);
+}
+
+QColor WizardStyle::materialFill()
+{
+    return withAlpha(QApplication::palette().color(QPalette::Base), 0.72);
+}
+
+QColor WizardStyle::windowBackground()
+{
+    return QApplication::palette().color(QPalette::Window);
+}
+
+QFont WizardStyle::font(int pixelSize, QFont::Weight weight)
+{
+    QFont result = QApplication::font();
+    result.setPixelSize(pixelSize);
+    result.setWeight(weight);
+    return result;
+}
+
+QString WizardStyle::boldMarkup(const QString &text)
+{
+    QString html;
+    const QStringList parts = text.split(QStringLiteral("**"));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QString escaped = parts.at(i).toHtmlEscaped();
+        escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        // Odd parts lie between a pair of markers; a marker without its partner stays as written.
+        const bool bold = i % 2 == 1 && i + 1 < parts.size();
+        if (bold)
+            html += QStringLiteral("<b>") + escaped + QStringLiteral("</b>");
+        else if (i % 2 == 1)
+            html += QStringLiteral("**") + escaped;
+        else
+            html += escaped;
+    }
+    return html;
+}
+
+QLabel *WizardStyle::plainLabel(const QString &text, int pixelSize, QFont::Weight weight, Tone tone, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font(pixelSize, weight));
+    setLabelColor(label, toneColor(tone));
+    return label;
+}
+
+QLabel *WizardStyle::markupLabel(const QString &text, int pixelSize, QFont::Weight weight, Tone tone, qreal lineSpacing,
+    Qt::Alignment alignment, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setWordWrap(true);
+    label->setAlignment(alignment);
+    label->setFont(font(pixelSize, weight));
+    setLabelColor(label, toneColor(tone));
+    setMarkupText(label, text, lineSpacing);
+    return label;
+}
+
+void WizardStyle::setMarkupText(QLabel *label, const QString &text, qreal lineSpacing)
+{
+    // The plain source stays readable for tests and accessibility.
+    label->setAccessibleName(QString(text).remove(QStringLiteral("**")));
+    label->setText(lineSpacedHtml(text, lineSpacing));
+}
+
+void WizardStyle::setLabelColor(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    label->setPalette(palette);
+}
+
+QPushButton *WizardStyle::plainButton(const QString &title, QWidget *parent)
+{
+    auto *button = new QPushButton(title, parent);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1;"
+                                         " font-size: 13px; padding: 6px 6px; min-height: 18px; }"
+                                         "QPushButton:hover { color: %2; }"
+                                         "QPushButton:pressed { color: %3; }")
+                              .arg(cssColor(toneColor(Tone::secondary)), cssColor(toneColor(Tone::primary)),
+                                  cssColor(toneColor(Tone::tertiary))));
+    return button;
+}
+
+QPushButton *WizardStyle::prominentButton(const QString &title, const QColor &tint, QWidget *parent)
+{
+    auto *button = new QPushButton(title, parent);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    setProminentTint(button, tint);
+    return button;
+}
+
+void WizardStyle::setProminentTint(QPushButton *button, const QColor &tint)
+{
+    button->setProperty("tint", tint);
+    const QColor opaque = withAlpha(tint, 1.0);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                         " border-radius: 7px; font-size: 13px; font-weight: 600;"
+                                         " padding: 6px 16px; min-height: 18px; }"
+                                         "QPushButton:hover { background: %2; }"
+                                         "QPushButton:pressed { background: %3; }"
+                                         "QPushButton:disabled { background: %4; color: %5; }")
+                              .arg(cssColor(opaque), cssColor(opaque.lighter(108)), cssColor(opaque.darker(115)),
+                                  cssColor(primaryAt(0.09)), cssColor(toneColor(Tone::tertiary))));
+}
