@@ -22,7 +22,7 @@ namespace {
 using SettingsColors::withOpacity;
 
 const QString infoOpenIcon = QStringLiteral("help-about");
-const QString infoClosedIcon = QStringLiteral("help-about-symbolic");
+const QString infoClosedIcon = QStringLiteral("help-about");
 
 // The header's rounded background, whose colour follows the row's flags.
 class RowHeader : public QWidget
@@ -76,7 +76,7 @@ QString ModelRowView::modelIcon(WhisperModelSize model)
     case WhisperModelSize::tiny:
         return QStringLiteral("media-seek-forward");
     case WhisperModelSize::base:
-        return QStringLiteral("games-config-background");
+        return QStringLiteral("games-hint");
     case WhisperModelSize::small:
         return QStringLiteral("view-media-equalizer");
     case WhisperModelSize::medium:
@@ -84,9 +84,9 @@ QString ModelRowView::modelIcon(WhisperModelSize model)
     case WhisperModelSize::largeV3:
         return QStringLiteral("games-highscores");
     case WhisperModelSize::largeTurbo:
-        return QStringLiteral("flash");
+        return QStringLiteral("quick");
     case WhisperModelSize::distilLargeV3:
-        return QStringLiteral("applications-science");
+        return QStringLiteral("tools-check-spelling-symbolic");
     }
     return {};
 }
@@ -226,7 +226,7 @@ QWidget *ModelRowView::buildStateArea(QWidget *parent)
     layout->addWidget(m_progressArea);
 
     CapsuleButton::Look activeMark;
-    activeMark.iconName = SettingsIcons::checkmark;
+    activeMark.iconName = QStringLiteral("object-select-symbolic");
     activeMark.iconSize = 9;
     activeMark.iconColor = green;
     activeMark.text = QStringLiteral("Active");
@@ -265,7 +265,7 @@ QWidget *ModelRowView::buildStateArea(QWidget *parent)
     });
     cachedLayout->addWidget(setActiveButton);
     CapsuleButton::Look remove;
-    remove.iconName = QStringLiteral("edit-delete");
+    remove.iconName = QStringLiteral("user-trash-symbolic");
     remove.iconSize = 10;
     remove.iconColor = withOpacity(SettingsColors::secondary(palette), 0.6);
     remove.padding = QMargins(6, 6, 6, 6);

@@ -199,7 +199,7 @@ QWidget *ModelsTab::buildErrorLine()
     auto *row = new QHBoxLayout;
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(6);
-    row->addWidget(symbolLabel(SettingsIcons::warning, 11, red, m_errorSection), 0, Qt::AlignTop);
+    row->addWidget(symbolLabel(QStringLiteral("dialog-warning-symbolic"), 11, red, m_errorSection), 0, Qt::AlignTop);
     m_errorText = new QLabel(m_errorSection);
     m_errorText->setTextFormat(Qt::PlainText);
     m_errorText->setWordWrap(true);

@@ -16,6 +16,19 @@ constexpr int stackSpacing = 5;
 constexpr int symbolSize = 9;
 constexpr int captionSpacing = 3;
 
+// A crescent moon filling `box`.
+void paintCrescent(QPainter &painter, const QRectF &box, const QColor &color)
+{
+    QPainterPath disc;
+    disc.addEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    QPainterPath bite;
+    bite.addEllipse(box.translated(box.width() * 0.38, -box.height() * 0.22));
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.fillPath(disc.subtracted(bite), color);
+    painter.restore();
+}
+
 } // namespace
 
 OverlayStylePreview::OverlayStylePreview(
@@ -51,9 +64,10 @@ QString OverlayStylePreview::styleIcon(HUDOverlayStyle style)
     case HUDOverlayStyle::system:
         return QStringLiteral("contrast");
     case HUDOverlayStyle::dark:
-        return QStringLiteral("weather-clear-night");
+        // No theme has a plain moon: drawn by hand (see crescent below).
+        return {};
     case HUDOverlayStyle::light:
-        return QStringLiteral("weather-clear");
+        return QStringLiteral("high-brightness");
     case HUDOverlayStyle::minimal:
         return QStringLiteral("select-rectangular");
     }
@@ -185,9 +199,14 @@ void OverlayStylePreview::paintEvent(QPaintEvent *)
     const qreal captionHeight = std::max(metrics.height(), symbolSize);
     qreal captionX = width() / 2.0 - captionWidth / 2;
     const QColor color = captionColor();
-    const QPixmap symbol = SettingsIcons::tinted(styleIcon(m_style), symbolSize, color, devicePixelRatioF());
-    if (!symbol.isNull())
-        painter.drawPixmap(QPointF(captionX, captionTop + (captionHeight - symbolSize) / 2), symbol);
+    const QPointF symbolOrigin(captionX, captionTop + (captionHeight - symbolSize) / 2);
+    if (m_style == HUDOverlayStyle::dark) {
+        paintCrescent(painter, QRectF(symbolOrigin, QSizeF(symbolSize, symbolSize)), color);
+    } else {
+        const QPixmap symbol = SettingsIcons::tinted(styleIcon(m_style), symbolSize, color, devicePixelRatioF());
+        if (!symbol.isNull())
+            painter.drawPixmap(symbolOrigin, symbol);
+    }
     captionX += symbolSize + captionSpacing;
     painter.setFont(nameFont());
     painter.setPen(color);

@@ -169,7 +169,7 @@ QWidget *ShortcutsTab::buildShortcutsCard(const std::shared_ptr<KeyMonitor> &key
 
 QWidget *ShortcutsTab::buildOverlayCard()
 {
-    auto *card = new SettingsCard(QStringLiteral("view-split-top-bottom"), SettingsColors::settingsAccentColor(),
+    auto *card = new SettingsCard(QStringLiteral("window"), SettingsColors::settingsAccentColor(),
         QStringLiteral("Transcription Overlay Style"), this);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 2, 0, 0);
