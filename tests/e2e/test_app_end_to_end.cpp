@@ -95,8 +95,7 @@ private:
             *failure = QStringLiteral("xdotool click failed");
             return false;
         }
-        // The menu is the window that appears; the tray places it beside the icon, inside the
-        // screen.
+        // The menu is the window that appears: near the icon, but moved to fit inside the screen.
         std::optional<QRect> menu;
         const QDeadlineTimer deadline(5000);
         while (!menu && !deadline.hasExpired()) {
