@@ -18,6 +18,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -73,7 +74,6 @@ struct SettingsFixture
 {
     SettingsFixture()
     {
-        SettingsStore::clear();
         appState.setPermissionsManager(permissions);
         appState.setHistoryStore(history);
     }
@@ -102,6 +102,15 @@ struct SettingsFixture
         history->addRecord(TranscriptionRecord::make(text, language, createdAt, duration, QStringLiteral("Standard")));
     }
 
+    // Each fixture starts with no settings and no history file.
+    struct CleanStart
+    {
+        CleanStart()
+        {
+            SettingsStore::clear();
+            QFile::remove(HistoryStore::historyFileURL());
+        }
+    } cleanStart;
     ManualClock clock;
     ScopedClock scopedClock {clock};
     FakeTaskbarPresence taskbar;
