@@ -112,7 +112,10 @@ QCoro::Task<Result<QString>> HubClient::downloadVariant(
     ModelHubRequest request, Progress progress, CancellationToken token)
 {
     const QString bookkeeping = ModelHubPaths::bookkeepingFolder(request.location, request.variantFolderName);
-    Result<QString> result = co_await download(request, std::move(progress), token);
+    // Awaited as a named task: GCC 12 destroys the argument temporaries of a call inside a
+    // co_await expression twice.
+    auto downloading = download(request, progress, token);
+    Result<QString> result = co_await downloading;
     if (!result.ok()) {
         // Nothing of a failed download is kept: the next load starts afresh.
         std::error_code ignored;
@@ -121,103 +124,110 @@ QCoro::Task<Result<QString>> HubClient::downloadVariant(
     co_return result;
 }
 
+namespace {
+
+// Checks the complete partial file against the remote size and SHA-256 (`actualSha256` empty
+// when the hub named none) and makes the variant folder appear holding it.
+Result<QString> installVariant(
+    const ModelHubRequest &request, const HubTransfer::Remote &remote, const QString &actualSha256)
+{
+    const QString bookkeeping = ModelHubPaths::bookkeepingFolder(request.location, request.variantFolderName);
+    const QString partialPath = ModelHubPaths::partialFile(request);
+    const QString variantFolder = ModelHubPaths::variantFolder(request);
+    const qint64 received = QFileInfo(partialPath).size();
+    if (remote.size >= 0 && received != remote.size)
+        return Downloaded::failure(QStringLiteral("The download of %1 is incomplete: received %2 of %3 bytes.")
+                                       .arg(request.fileName)
+                                       .arg(received)
+                                       .arg(remote.size));
+    if (isSha256(remote.etag) && actualSha256 != remote.etag.toLower())
+        return Downloaded::failure(
+            QStringLiteral("The download of %1 is incomplete or damaged: its SHA-256 checksum %2 does not match %3.")
+                .arg(request.fileName, actualSha256, remote.etag.toLower()));
+
+    // Stage the variant folder beside the partial file, then make it appear in one rename.
+    const QString staging = bookkeeping + QStringLiteral("/staging");
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(staging).constData(), ignored);
+    if (!QDir().mkpath(staging))
+        return Downloaded::failure(QStringLiteral("The downloaded file couldn’t be moved into %1: cannot create %2.")
+                                       .arg(variantFolder, staging));
+    QString reason;
+    if (!renamePath(partialPath, staging + QLatin1Char('/') + request.fileName, &reason)
+        || !renamePath(staging, variantFolder, &reason))
+        return Downloaded::failure(
+            QStringLiteral("The downloaded file couldn’t be moved into %1: %2").arg(variantFolder, reason));
+    std::filesystem::remove_all(QFile::encodeName(bookkeeping).constData(), ignored);
+    return variantFolder;
+}
+
+Downloaded cancelled(const ModelHubRequest &request)
+{
+    return Downloaded::failure(QStringLiteral("The download of %1 was cancelled.").arg(request.fileName));
+}
+
+} // namespace
+
 QCoro::Task<Result<QString>> HubClient::download(ModelHubRequest request, Progress progress, CancellationToken token)
 {
     QPointer<HubClient> self(this);
-    try {
-        const QString bookkeeping = ModelHubPaths::bookkeepingFolder(request.location, request.variantFolderName);
-        const QString partialPath = ModelHubPaths::partialFile(request);
-        const QString metadataPath = ModelHubPaths::metadataFile(request);
-        const QString variantFolder = ModelHubPaths::variantFolder(request);
-        const QUrl url = resolveUrl(m_endpoint, request);
+    const QString bookkeeping = ModelHubPaths::bookkeepingFolder(request.location, request.variantFolderName);
+    const QString partialPath = ModelHubPaths::partialFile(request);
+    const QString metadataPath = ModelHubPaths::metadataFile(request);
+    const QUrl url = resolveUrl(m_endpoint, request);
 
-        std::error_code created;
-        std::filesystem::create_directories(QFile::encodeName(bookkeeping).constData(), created);
-        if (created)
-            co_return Downloaded::failure(QStringLiteral("Cannot create the download folder %1: %2")
-                                              .arg(bookkeeping, QString::fromLocal8Bit(created.message().c_str())));
+    std::error_code created;
+    std::filesystem::create_directories(QFile::encodeName(bookkeeping).constData(), created);
+    if (created)
+        co_return Downloaded::failure(QStringLiteral("Cannot create the download folder %1: %2")
+                                          .arg(bookkeeping, QString::fromLocal8Bit(created.message().c_str())));
 
-        QFile partial(partialPath);
-        if (!partial.open(QIODevice::ReadWrite | QIODevice::Append))
-            co_return Downloaded::failure(
-                QStringLiteral("Cannot write %1: %2").arg(partialPath, partial.errorString()));
+    auto partial = std::make_unique<QFile>(partialPath);
+    if (!partial->open(QIODevice::ReadWrite | QIODevice::Append))
+        co_return Downloaded::failure(QStringLiteral("Cannot write %1: %2").arg(partialPath, partial->errorString()));
 
-        HubTransfer::Remote known = readMetadata(metadataPath);
-        if (known.etag.isEmpty() && partial.size() > 0)
-            partial.resize(0); // a partial file nobody can vouch for
-        int resumes = 0;
-        qint64 before = partial.size();
-        for (;;) {
-            HubTransfer transfer(m_network, partial, url, request.fileName, m_timeout, token, progress);
-            transfer.start(known);
-            co_await qCoro(&transfer, &HubTransfer::done);
-            if (!self)
-                co_return Downloaded::failure(
-                    QStringLiteral("The download of %1 was cancelled.").arg(request.fileName));
-            if (!transfer.remote().etag.isEmpty() || transfer.remote().size >= 0) {
-                known = transfer.remote();
-                writeMetadata(metadataPath, url, known);
-            }
-            if (transfer.outcome() == HubTransfer::Outcome::complete)
-                break;
-            if (transfer.outcome() == HubTransfer::Outcome::failed)
-                co_return Downloaded::failure(transfer.error());
-            // Interrupted: resume while each try brings more of the file.
-            const bool progressed = partial.size() > before;
-            before = partial.size();
-            if (token.isCancelled())
-                co_return Downloaded::failure(
-                    QStringLiteral("The download of %1 was cancelled.").arg(request.fileName));
-            if (++resumes > m_maximumResumes || (!progressed && resumes > 1))
-                co_return Downloaded::failure(QStringLiteral(
-                    "The download of %1 is incomplete: the connection broke off after %2 bytes (network error).")
-                                                  .arg(request.fileName)
-                                                  .arg(partial.size()));
+    HubTransfer::Remote known = readMetadata(metadataPath);
+    if (known.etag.isEmpty() && partial->size() > 0)
+        partial->resize(0); // a partial file nobody can vouch for
+    int resumes = 0;
+    qint64 before = partial->size();
+    for (;;) {
+        auto transfer
+            = std::make_unique<HubTransfer>(m_network, *partial, url, request.fileName, m_timeout, token, progress);
+        transfer->start(known);
+        co_await qCoro(transfer.get(), &HubTransfer::done);
+        if (!self)
+            co_return cancelled(request);
+        if (!transfer->remote().etag.isEmpty() || transfer->remote().size >= 0) {
+            known = transfer->remote();
+            writeMetadata(metadataPath, url, known);
         }
-        partial.close();
-
-        const qint64 received = QFileInfo(partialPath).size();
-        if (known.size >= 0 && received != known.size) {
-            QFile::remove(partialPath);
-            co_return Downloaded::failure(QStringLiteral("The download of %1 is incomplete: received %2 of %3 bytes.")
+        if (transfer->outcome() == HubTransfer::Outcome::complete)
+            break;
+        if (transfer->outcome() == HubTransfer::Outcome::failed)
+            co_return Downloaded::failure(transfer->error());
+        // Interrupted: resume while each try brings more of the file.
+        const bool progressed = partial->size() > before;
+        before = partial->size();
+        if (token.isCancelled())
+            co_return cancelled(request);
+        if (++resumes > m_maximumResumes || (!progressed && resumes > 1))
+            co_return Downloaded::failure(QStringLiteral(
+                "The download of %1 is incomplete: the connection broke off after %2 bytes (network error).")
                                               .arg(request.fileName)
-                                              .arg(received)
-                                              .arg(known.size));
-        }
-        if (isSha256(known.etag)) {
-            const QString expected = known.etag.toLower();
-            const QString actual = co_await QtConcurrent::run([partialPath] { return fileSha256(partialPath); });
-            if (token.isCancelled())
-                co_return Downloaded::failure(
-                    QStringLiteral("The download of %1 was cancelled.").arg(request.fileName));
-            if (actual != expected) {
-                QFile::remove(partialPath);
-                QFile::remove(metadataPath);
-                co_return Downloaded::failure(QStringLiteral(
-                    "The download of %1 is incomplete or damaged: its SHA-256 checksum %2 does not match %3.")
-                                                  .arg(request.fileName, actual, expected));
-            }
-        }
-
-        // Stage the variant folder beside the partial file, then make it appear in one rename.
-        const QString staging = bookkeeping + QStringLiteral("/staging");
-        std::error_code ignored;
-        std::filesystem::remove_all(QFile::encodeName(staging).constData(), ignored);
-        QString reason;
-        if (!QDir().mkpath(staging))
-            co_return Downloaded::failure(
-                QStringLiteral("The downloaded file couldn’t be moved into %1: cannot create %2.")
-                    .arg(variantFolder, staging));
-        if (!renamePath(partialPath, staging + QLatin1Char('/') + request.fileName, &reason)
-            || !renamePath(staging, variantFolder, &reason))
-            co_return Downloaded::failure(
-                QStringLiteral("The downloaded file couldn’t be moved into %1: %2").arg(variantFolder, reason));
-        std::filesystem::remove_all(QFile::encodeName(bookkeeping).constData(), ignored);
-        if (progress)
-            progress(1.0);
-        co_return variantFolder;
-    } catch (const std::exception &error) {
-        co_return Downloaded::failure(QStringLiteral("The download of %1 failed: %2")
-                                          .arg(request.fileName, QString::fromLocal8Bit(error.what())));
+                                              .arg(partial->size()));
     }
+    partial->close();
+
+    QString actualSha256;
+    if (isSha256(known.etag)) {
+        QFuture<QString> hashing = QtConcurrent::run(&fileSha256, partialPath);
+        actualSha256 = co_await hashing;
+        if (token.isCancelled())
+            co_return cancelled(request);
+    }
+    Result<QString> installed = installVariant(request, known, actualSha256);
+    if (installed.ok() && progress)
+        progress(1.0);
+    co_return installed;
 }

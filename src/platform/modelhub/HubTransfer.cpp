@@ -246,10 +246,11 @@ void HubTransfer::finish(Outcome outcome)
         m_timer = 0;
     }
     if (m_reply) {
+        // Aborted from the event loop: this may run inside one of the reply's own signals.
         QNetworkReply *reply = m_reply;
         m_reply = nullptr;
         reply->disconnect(this);
-        reply->abort();
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
         reply->deleteLater();
     }
     m_partial.flush();

@@ -20,6 +20,9 @@
 
 using namespace std::chrono_literals;
 
+// Every co_await below awaits a named task or future whose call has no temporaries: GCC 12
+// destroys the argument temporaries of a call inside a co_await expression twice.
+
 namespace {
 
 const QString tag = QStringLiteral("[TranscriptionEngine] ");
@@ -156,7 +159,8 @@ void TranscriptionEngine::startProgressTimer()
     setProgressTimer(TaskHandle::start([self, start](CancellationToken token) -> QCoro::Task<> {
         double progress = start;
         while (progress < 0.97 && !token.isCancelled()) {
-            const bool elapsed = co_await Clock::current().sleep(200ms, token);
+            auto sleeping = Clock::current().sleep(200ms, token);
+            const bool elapsed = co_await sleeping;
             if (!elapsed || !self)
                 co_return;
             progress = std::min(progress + 0.012, 0.97);
@@ -205,7 +209,8 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
                 tag + QStringLiteral("💾 ") + modelDisplayName(size) + QStringLiteral(" cached — skipping download"));
             startProgressTimer();
             Logger::log(tag + QStringLiteral("⚙️ Loading cached: ") + modelFolderName(size));
-            const Result<QString> located = co_await locateVariant(size, token);
+            auto locating = locateVariant(size, token);
+            const Result<QString> located = co_await locating;
             if (superseded())
                 co_return;
             if (token.isCancelled()) {
@@ -222,8 +227,9 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
             setLoadProgress(0.02);
             ModelHubRequest request {ModelRepository::sourceRepository(size), QStringLiteral("main"),
                 ModelRepository::fileName(size), ModelFolders::downloadLocation(), modelFolderName(size)};
-            const Result<QString> downloaded
-                = co_await m_modelHub->downloadVariant(request, progressReporter(size, generation), token);
+            const ModelHub::Progress reporter = progressReporter(size, generation);
+            auto downloading = m_modelHub->downloadVariant(request, reporter, token);
+            const Result<QString> downloaded = co_await downloading;
             if (superseded())
                 co_return;
             if (token.isCancelled()) {
@@ -242,7 +248,8 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
         }
 
         Logger::log(tag + QStringLiteral("🌐 Creating the whisper.cpp speech engine from ") + modelFile);
-        const Result<std::shared_ptr<SpeechModel>> created = co_await m_speechEngine->loadModel(modelFile);
+        const QFuture<Result<std::shared_ptr<SpeechModel>>> creating = m_speechEngine->loadModel(modelFile);
+        const Result<std::shared_ptr<SpeechModel>> created = co_await creating;
         if (superseded())
             co_return;
         if (token.isCancelled()) {
@@ -276,7 +283,9 @@ QCoro::Task<Result<QString>> TranscriptionEngine::locateVariant(WhisperModelSize
             QStringLiteral("Cannot open the model file %1: No such file or directory").arg(file));
     ModelHubRequest request {ModelRepository::sourceRepository(size), QStringLiteral("main"),
         ModelRepository::fileName(size), location, modelFolderName(size)};
-    const Result<QString> downloaded = co_await m_modelHub->downloadVariant(request, {}, token);
+    const ModelHub::Progress noProgress;
+    auto downloading = m_modelHub->downloadVariant(request, noProgress, token);
+    const Result<QString> downloaded = co_await downloading;
     if (!downloaded)
         co_return downloaded;
     co_return *downloaded + QLatin1Char('/') + ModelRepository::fileName(size);
@@ -341,10 +350,13 @@ QCoro::Task<Result<QString>> TranscriptionEngine::transcribeFile(
     try {
         Logger::log(tag + QStringLiteral("🎙️ Transcribing file: ") + QFileInfo(path).fileName());
         const DecodingOptions options = DecodingSettings::forPass(DecodingSettings::Pass::file, language);
-        Result<std::vector<float>> samples = co_await QtConcurrent::run(&AudioFileReader::readMono16k, path);
+        const QFuture<Result<std::vector<float>>> reading = QtConcurrent::run(&AudioFileReader::readMono16k, path);
+        Result<std::vector<float>> samples = co_await reading;
         if (!samples)
             co_return Text::failure(samples.error());
-        const Result<QStringList> segments = co_await pipeline->transcribe(std::move(samples).value(), options, token);
+        const QFuture<Result<QStringList>> transcribing
+            = pipeline->transcribe(std::move(samples).value(), options, token);
+        const Result<QStringList> segments = co_await transcribing;
         if (!segments)
             co_return Text::failure(segments.error());
         const QString text = joinedText(*segments);
@@ -367,7 +379,8 @@ QCoro::Task<Result<QString>> TranscriptionEngine::transcribeSamples(
         co_return QString();
     try {
         const DecodingOptions options = DecodingSettings::forPass(DecodingSettings::Pass::sampleWindow, language);
-        const Result<QStringList> segments = co_await pipeline->transcribe(std::move(samples), options, token);
+        const QFuture<Result<QStringList>> transcribing = pipeline->transcribe(std::move(samples), options, token);
+        const Result<QStringList> segments = co_await transcribing;
         if (!segments)
             co_return Text::failure(segments.error());
         co_return joinedText(*segments);
