@@ -2,14 +2,69 @@
 
 #include "OnboardingFixture.h"
 
+#include "onboarding/steps/AccessibilityStep.h"
+#include "onboarding/steps/FeatureTile.h"
+#include "onboarding/steps/GrantedBadge.h"
+#include "onboarding/steps/InjectionCard.h"
+#include "onboarding/steps/InjectionStep.h"
+#include "onboarding/steps/LangCard.h"
+#include "onboarding/steps/LanguageStep.h"
+#include "onboarding/steps/LoginItemToggle.h"
+#include "onboarding/steps/LoginStep.h"
+#include "onboarding/steps/MicrophoneStep.h"
+#include "onboarding/steps/OverlayCard.h"
+#include "onboarding/steps/OverlayStep.h"
+#include "onboarding/steps/ReadyStep.h"
+#include "onboarding/steps/SummaryPill.h"
+#include "onboarding/steps/WelcomeStep.h"
 #include "onboarding/widgets/IconTile.h"
+#include "onboarding/widgets/StepIcon.h"
 #include "onboarding/widgets/WizardIcons.h"
+#include "onboarding/widgets/WizardProgressBar.h"
+#include "onboarding/widgets/WizardStyle.h"
+#include "services/permissions/RepeatingTimer.h"
 
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// A step shown on its own in a window of the wizard's width.
+template<typename Step> struct Shown
+{
+    QWidget window;
+    Step *step;
+
+    template<typename... Args>
+    explicit Shown(Args &&...args)
+        : step(new Step(std::forward<Args>(args)...))
+    {
+        WizardMotion::setEnabled(false);
+        step->setParent(&window);
+        window.resize(520, 436);
+        step->resize(window.size());
+        window.show();
+    }
+};
+
+QStringList labelTexts(QWidget *widget)
+{
+    QStringList texts;
+    for (QLabel *label : widget->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(widget) && !label->text().isEmpty())
+            texts << (label->textFormat() == Qt::RichText ? label->accessibleName() : label->text());
+    }
+    return texts;
+}
+
+} // namespace
 
 class TestOnboardingSteps : public QObject
 {
@@ -38,6 +93,531 @@ class TestOnboardingSteps : public QObject
 
 private Q_SLOTS:
     void init() { OnboardingFixture::resetFirstRun(); }
+
+    void stepIconScalesWithItsSize_data()
+    {
+        QTest::addColumn<qreal>("size");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("symbol");
+        QTest::addColumn<qreal>("shadowRadius");
+        QTest::addColumn<qreal>("shadowOffset");
+        QTest::newRow("64") << 64.0 << 14.08 << 26.88 << 11.52 << 5.12;
+        QTest::newRow("72") << 72.0 << 15.84 << 30.24 << 12.96 << 5.76;
+        QTest::newRow("58") << 58.0 << 12.76 << 24.36 << 10.44 << 4.64;
+    }
+
+    void stepIconScalesWithItsSize()
+    {
+        QFETCH(qreal, size);
+        QFETCH(qreal, radius);
+        QFETCH(qreal, symbol);
+        QFETCH(qreal, shadowRadius);
+        QFETCH(qreal, shadowOffset);
+        StepIcon icon(QStringLiteral("globe"), OnboardingView::accent(), size);
+        QCOMPARE(icon.size(), QSize(int(size), int(size)));
+        QVERIFY(qFuzzyCompare(icon.look().cornerRadius, radius));
+        QVERIFY(qFuzzyCompare(icon.look().symbolPointSize, symbol));
+        QVERIFY(qFuzzyCompare(icon.look().shadow->radius, shadowRadius));
+        QVERIFY(qFuzzyCompare(icon.look().shadow->offsetY, shadowOffset));
+        QVERIFY(qFuzzyCompare(icon.look().shadow->opacity, 0.38));
+
+        // The tile: the colour at the top-leading corner, fainter at the bottom-trailing one,
+        // a white symbol in the middle.
+        icon.setGraphicsEffect(nullptr);
+        const QImage image = icon.grab().toImage();
+        const QColor topLeft = image.pixelColor(int(size * 0.3), int(size * 0.12));
+        const QColor bottomRight = image.pixelColor(int(size * 0.88), int(size * 0.88));
+        QVERIFY(topLeft.lightness() > bottomRight.lightness() || topLeft.alpha() > bottomRight.alpha());
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+        bool white = false;
+        for (int y = int(size * 0.35); y < int(size * 0.65) && !white; ++y) {
+            for (int x = int(size * 0.35); x < int(size * 0.65) && !white; ++x)
+                white = image.pixelColor(x, y).lightness() > 245;
+        }
+        QVERIFY(white);
+    }
+
+    void welcomeStepShowsItsTexts()
+    {
+        Shown<WelcomeStep> shown(WizardStyle::rgb(0.9, 0.1, 0.1));
+        const QList<FeatureTile *> tiles = shown.step->findChildren<FeatureTile *>();
+        QCOMPARE(tiles.size(), 3);
+        for (FeatureTile *tile : tiles)
+            QCOMPARE(tile->width(), 100);
+        QCOMPARE(tiles.last()->geometry().right() - tiles.first()->geometry().left() + 1, 324);
+        const QStringList texts = labelTexts(shown.step);
+        QVERIFY(texts.contains(QStringLiteral("Welcome to Quillvane")));
+        QVERIFY(texts.contains(QStringLiteral("100% Private")));
+        QVERIFY(texts.contains(QStringLiteral("Blazing Fast")));
+        QVERIFY(texts.contains(QStringLiteral("14 Languages")));
+        QVERIFY(texts.contains(QStringLiteral("We'll set everything up in just a few steps.")));
+        // The subtitle breaks after its first sentence.
+        QVERIFY(texts.contains(
+            QStringLiteral("Transcribe your voice locally with AI.\nFast, private, and works in any app.")));
+        // The header takes the accent it is given.
+        QCOMPARE(shown.step->findChild<StepIcon *>()->color(), WizardStyle::rgb(0.9, 0.1, 0.1));
+    }
+
+    void boldRunsAreConverted_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("html");
+        QTest::newRow("one run") << "1. Find **Quillvane** in the list"
+                                 << "1. Find <b>Quillvane</b> in the list";
+        QTest::newRow("full-width plus") << "click **\uFF0B** and"
+                                         << "click <b>\uFF0B</b> and";
+        QTest::newRow("escaped") << "a <i>b</i> & **c**"
+                                 << "a &lt;i&gt;b&lt;/i&gt; &amp; <b>c</b>";
+        QTest::newRow("line break") << "one.\ntwo."
+                                    << "one.<br>two.";
+        QTest::newRow("unpaired marker") << "5 ** 2"
+                                         << "5 ** 2";
+    }
+
+    void boldRunsAreConverted()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        QCOMPARE(WizardStyle::boldMarkup(text), html);
+    }
+
+    void microphoneStepFollowsThePermission()
+    {
+        OnboardingFixture fixture;
+        fixture.installPermissions();
+        fixture.trust->trusted = true;
+        Shown<MicrophoneStep> shown(fixture.state, OnboardingView::accent(), WizardStyle::rgb(0.28, 0.42, 0.68),
+            WizardStyle::rgb(0.22, 0.55, 0.35));
+        MicrophoneStep *step = shown.step;
+        QVERIFY(!step->isMicrophoneGranted());
+        QVERIFY(step->grantButton()->isVisible());
+        QVERIFY(!step->badge()->isVisible());
+        QCOMPARE(step->icon()->symbol(), QStringLiteral("mic.slash.fill"));
+        QCOMPARE(step->icon()->color(), WizardStyle::rgb(0.28, 0.42, 0.68));
+        // Coming on screen re-read the accessibility flag too.
+        QVERIFY(fixture.permissions().hasAccessibilityPermission());
+
+        // Declined: the step stays as it was.
+        QTest::mouseClick(step->grantButton(), Qt::LeftButton);
+        ManualClock::settle();
+        QCOMPARE(fixture.microphone->requests, 1);
+        QVERIFY(step->grantButton()->isVisible());
+
+        // Allowed while the request is open: the badge replaces the button when it answers.
+        fixture.microphone->requestAnswer = true;
+        fixture.microphone->requestDelay = 1s;
+        QTest::mouseClick(step->grantButton(), Qt::LeftButton);
+        QVERIFY(step->grantButton()->isVisible());
+        fixture.clock.advance(1s);
+        QVERIFY(step->isMicrophoneGranted());
+        QVERIFY(!step->grantButton()->isVisible());
+        QVERIFY(step->badge()->isVisible());
+        QCOMPARE(step->badge()->text(), QStringLiteral("Microphone access granted"));
+        QCOMPARE(step->icon()->symbol(), QStringLiteral("mic.fill"));
+        QCOMPARE(step->icon()->color(), WizardStyle::rgb(0.22, 0.55, 0.35));
+    }
+
+    void microphoneStepAlreadyAuthorized()
+    {
+        OnboardingFixture fixture;
+        fixture.installPermissions();
+        fixture.microphone->authorized = true;
+        Shown<MicrophoneStep> shown(fixture.state, OnboardingView::accent(), Qt::blue, Qt::green);
+        QVERIFY(shown.step->badge()->isVisible());
+        QVERIFY(!shown.step->grantButton()->isVisible());
+        QCOMPARE(fixture.microphone->requests, 0);
+    }
+
+    void permissionStepsWithoutAManager()
+    {
+        OnboardingFixture fixture;
+        Shown<MicrophoneStep> microphone(fixture.state, OnboardingView::accent(), Qt::blue, Qt::green);
+        QVERIFY(microphone.step->grantButton()->isVisible());
+        QTest::mouseClick(microphone.step->grantButton(), Qt::LeftButton);
+        ManualClock::settle();
+        Shown<AccessibilityStep> accessibility(fixture.state, OnboardingView::accent(), Qt::blue, Qt::green);
+        QVERIFY(accessibility.step->settingsButton()->isVisible());
+        QTest::mouseClick(accessibility.step->settingsButton(), Qt::LeftButton);
+        QVERIFY(fixture.desktopSettings->calls.isEmpty());
+        // A manager handed over later is followed.
+        fixture.microphone->authorized = true;
+        fixture.installPermissions();
+        QVERIFY(microphone.step->badge()->isVisible());
+    }
+
+    void accessibilityStepPollsUntilGranted()
+    {
+        OnboardingFixture fixture;
+        fixture.installPermissions();
+        int granted = 0;
+        fixture.permissions().setOnAccessibilityGranted([&granted] { ++granted; });
+        Shown<AccessibilityStep> shown(fixture.state, OnboardingView::accent(), WizardStyle::rgb(0.60, 0.38, 0.22),
+            WizardStyle::rgb(0.22, 0.55, 0.35));
+        AccessibilityStep *step = shown.step;
+        QVERIFY(step->settingsButton()->isVisible());
+        QVERIFY(step->findChild<QWidget *>(QStringLiteral("howToBox"))->isVisible());
+        QVERIFY(!step->badge()->isVisible());
+        QPointer<RepeatingTimer> poll = fixture.permissions().accessibilityPollTimer();
+        QVERIFY(poll);
+
+        // The button opens the settings and restarts the poll: still only one runs.
+        QTest::mouseClick(step->settingsButton(), Qt::LeftButton);
+        QCOMPARE(fixture.desktopSettings->calls, QStringList {QStringLiteral("accessibility")});
+        QVERIFY(fixture.permissions().accessibilityPollTimer());
+        QVERIFY(fixture.permissions().accessibilityPollTimer() != poll);
+        QVERIFY(!poll || !poll->isValid());
+
+        fixture.clock.advance(2s);
+        QVERIFY(!step->badge()->isVisible());
+        fixture.trust->trusted = true;
+        fixture.clock.advance(2s);
+        QVERIFY(step->badge()->isVisible());
+        QVERIFY(!step->settingsButton()->isVisible());
+        QCOMPARE(step->badge()->text(), QStringLiteral("Accessibility access granted"));
+        QCOMPARE(step->icon()->color(), WizardStyle::rgb(0.22, 0.55, 0.35));
+        QCOMPARE(granted, 1);
+        QVERIFY(!fixture.permissions().accessibilityPollTimer());
+    }
+
+    void accessibilityStepAlreadyTrustedStartsNoPoll()
+    {
+        OnboardingFixture fixture;
+        fixture.installPermissions();
+        fixture.trust->trusted = true;
+        fixture.microphone->authorized = true;
+        Shown<AccessibilityStep> shown(fixture.state, OnboardingView::accent(), Qt::blue, Qt::green);
+        QVERIFY(shown.step->badge()->isVisible());
+        QVERIFY(!fixture.permissions().accessibilityPollTimer());
+        // Coming on screen re-read the microphone too.
+        QVERIFY(fixture.permissions().hasMicrophonePermission());
+    }
+
+    void returningToTheAccessibilityStepRestartsOnePoll()
+    {
+        OnboardingFixture fixture;
+        fixture.installPermissions();
+        fixture.microphone->authorized = true;
+        auto view = fixture.makeView();
+        view->show();
+        view->goToStep(2);
+        QPointer<RepeatingTimer> first = fixture.permissions().accessibilityPollTimer();
+        QVERIFY(first);
+        view->goBack();
+        // Leaving the step does not stop the poll.
+        QVERIFY(first && first->isValid());
+        view->goForward();
+        QVERIFY(fixture.permissions().accessibilityPollTimer());
+        QVERIFY(fixture.permissions().accessibilityPollTimer() != first);
+        QVERIFY(!first || !first->isValid());
+        QCOMPARE(fixture.permissions().findChildren<RepeatingTimer *>().size() - (first ? 1 : 0), 1);
+        QVERIFY(
+            labelTexts(view->currentStepView())
+                .contains(QStringLiteral("2. If missing, click \uFF0B and add the app from its installation folder")));
+    }
+
+    void languageStepSelectsAndStores()
+    {
+        OnboardingFixture fixture;
+        Shown<LanguageStep> shown(fixture.state, OnboardingView::accent());
+        LanguageStep *step = shown.step;
+        QCOMPARE(step->cards().size(), 14);
+        for (int i = 0; i < 14; ++i)
+            QCOMPARE(step->cards().at(i)->language(), allCases<Language>().at(i));
+        QCOMPARE(step->columnCount(), 4);
+        QVERIFY(step->scrollArea()->height() <= LanguageStep::maximumGridHeight);
+        QCOMPARE(step->scrollArea()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        // Row by row: german ends the first row, arabic starts the second.
+        QCOMPARE(step->card(Language::german)->y(), step->card(Language::english)->y());
+        QVERIFY(step->card(Language::arabic)->y() > step->card(Language::english)->y());
+        for (LangCard *card : step->cards())
+            QCOMPARE(card->isSelected(), card->language() == Language::english);
+
+        QSignalSpy changed(&fixture.state, &AppState::selectedLanguageChanged);
+        QTest::mouseClick(step->card(Language::german), Qt::LeftButton);
+        QCOMPARE(fixture.state.selectedLanguage(), Language::german);
+        QCOMPARE(SettingsStore::stringValue(QStringLiteral("selectedLanguage")), QStringLiteral("german"));
+        QVERIFY(step->card(Language::german)->isSelected());
+        QVERIFY(!step->card(Language::english)->isSelected());
+        QCOMPARE(changed.size(), 1);
+
+        // The selected card again: nothing changes, the key is written again.
+        SettingsStore::remove(QStringLiteral("selectedLanguage"));
+        QTest::mouseClick(step->card(Language::german), Qt::LeftButton);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(SettingsStore::stringValue(QStringLiteral("selectedLanguage")), QStringLiteral("german"));
+
+        // A language chosen elsewhere shows here.
+        fixture.state.setSelectedLanguage(Language::japanese);
+        QVERIFY(step->card(Language::japanese)->isSelected());
+        QVERIFY(!step->card(Language::german)->isSelected());
+    }
+
+    void longLanguageNamesAreCutOnOneLine()
+    {
+        LangCard card(Language::portuguese, false, OnboardingView::accent());
+        card.resize(105, card.sizeHint().height());
+        QCOMPARE(card.shownName(), displayName(Language::portuguese));
+        // Selected, the check mark keeps its place at the trailing edge and the name gives way.
+        card.setSelected(true);
+        card.resize(70, card.sizeHint().height());
+        QVERIFY(card.shownName().endsWith(QChar(0x2026)));
+        QVERIFY(card.shownName().size() < displayName(Language::portuguese).size());
+    }
+
+    void overlayStepSelectsAndStores()
+    {
+        OnboardingFixture fixture;
+        Shown<OverlayStep> shown(fixture.state, OnboardingView::accent());
+        OverlayStep *step = shown.step;
+        QCOMPARE(step->cards().size(), 4);
+        QVERIFY(step->card(HUDOverlayStyle::system)->isSelected());
+        // The four cards share the row equally.
+        QCOMPARE(step->card(HUDOverlayStyle::light)->width(), step->card(HUDOverlayStyle::system)->width());
+
+        QTest::mouseClick(step->card(HUDOverlayStyle::light), Qt::LeftButton);
+        QCOMPARE(fixture.state.hudOverlayStyle(), HUDOverlayStyle::light);
+        QCOMPARE(SettingsStore::stringValue(QStringLiteral("hudOverlayStyle")), QStringLiteral("light"));
+        QVERIFY(step->card(HUDOverlayStyle::light)->isSelected());
+        QVERIFY(!step->card(HUDOverlayStyle::system)->isSelected());
+
+        SettingsStore::remove(QStringLiteral("hudOverlayStyle"));
+        QSignalSpy changed(&fixture.state, &AppState::hudOverlayStyleChanged);
+        QTest::mouseClick(step->card(HUDOverlayStyle::light), Qt::LeftButton);
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(SettingsStore::stringValue(QStringLiteral("hudOverlayStyle")), QStringLiteral("light"));
+    }
+
+    void overlayMiniatures()
+    {
+        const QColor accent = OnboardingView::accent();
+        QCOMPARE(OverlayCard::lookFor(HUDOverlayStyle::light).capsule, accent);
+        for (HUDOverlayStyle style : {HUDOverlayStyle::system, HUDOverlayStyle::dark, HUDOverlayStyle::minimal})
+            QCOMPARE(OverlayCard::lookFor(style).capsule, QColor(Qt::white));
+        QCOMPARE(OverlayCard::lookFor(HUDOverlayStyle::system).border, WizardStyle::withAlpha(accent, 0.3));
+        QCOMPARE(OverlayCard::lookFor(HUDOverlayStyle::minimal).border.alpha(), 0);
+        QCOMPARE(OverlayCard::overlayPreviewBackground(HUDOverlayStyle::light), QColor(Qt::white));
+        QCOMPARE(OverlayCard::overlayPreviewBackground(HUDOverlayStyle::dark), WizardStyle::rgb(0.1, 0.1, 0.1));
+
+        // Drawn: the light miniature's long capsule is the accent, the dark one's is whitish.
+        OverlayCard light(HUDOverlayStyle::light, false, accent);
+        OverlayCard dark(HUDOverlayStyle::dark, false, accent);
+        for (OverlayCard *card : {&light, &dark})
+            card->resize(110, card->sizeHint().height());
+        const QImage lightImage = light.grab().toImage();
+        const QImage darkImage = dark.grab().toImage();
+        // The long capsule's middle: 8 (dot) + 13 into the 26-wide capsule, left of centre.
+        const QPoint capsule(55 - 25 + 5 + 3 + 13, 9 + 17);
+        const QColor lightPixel = lightImage.pixelColor(capsule);
+        QVERIFY(lightPixel.blue() > lightPixel.red() + 40);
+        const QColor darkPixel = darkImage.pixelColor(capsule);
+        QVERIFY(darkPixel.lightness() > 150);
+        QVERIFY(darkImage.pixelColor(12, 9 + 17).lightness() < 60);
+    }
+
+    void injectionStepSelectsWithoutStoring()
+    {
+        OnboardingFixture fixture;
+        Shown<InjectionStep> shown(fixture.state, OnboardingView::accent());
+        InjectionStep *step = shown.step;
+        QCOMPARE(step->cards().size(), 3);
+        QVERIFY(step->card(TextInjectionMethod::automatic)->isSelected());
+
+        QSignalSpy changed(&fixture.state, &AppState::textInjectionMethodChanged);
+        QTest::mouseClick(step->card(TextInjectionMethod::clipboard), Qt::LeftButton);
+        QCOMPARE(fixture.state.textInjectionMethod(), TextInjectionMethod::clipboard);
+        QVERIFY(step->card(TextInjectionMethod::clipboard)->isSelected());
+        QVERIFY(!step->card(TextInjectionMethod::automatic)->isSelected());
+        QCOMPARE(changed.size(), 1);
+        QTest::mouseClick(step->card(TextInjectionMethod::clipboard), Qt::LeftButton);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!SettingsStore::contains(QStringLiteral("textInjectionMethod")));
+
+        // A new state (a new launch) starts with auto again.
+        FakeTaskbarPresence taskbar;
+        FakeAudioInputList inputs;
+        QCOMPARE(AppState(taskbar, inputs).textInjectionMethod(), TextInjectionMethod::automatic);
+    }
+
+    void injectionDescriptionsWrapWhenNarrow()
+    {
+        InjectionCard card(TextInjectionMethod::automatic, true, OnboardingView::accent());
+        const int wide = card.heightForWidth(448);
+        const int narrow = card.heightForWidth(260);
+        QVERIFY2(narrow > wide, qPrintable(QStringLiteral("%1 vs %2").arg(narrow).arg(wide)));
+        QCOMPARE(
+            card.descriptionLabel()->text(), QStringLiteral("Uses Accessibility if granted, falls back to clipboard"));
+        QVERIFY(card.descriptionLabel()->wordWrap());
+    }
+
+    void loginStepTogglesTheLoginItem()
+    {
+        OnboardingFixture fixture;
+        Shown<LoginStep> shown(fixture.loginItem, OnboardingView::accent(), WizardStyle::rgb(0.28, 0.42, 0.68));
+        LoginItemToggle *toggle = shown.step->toggle();
+        QVERIFY(!toggle->isChecked());
+        QVERIFY(toggle->text().isEmpty());
+        QVERIFY(labelTexts(shown.step).contains(QStringLiteral("You can change this at any time in Settings.")));
+
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(fixture.loginItem->enabled);
+        QVERIFY(toggle->isChecked());
+        QVERIFY(!shown.step->errorLabel()->isVisible());
+
+        // A failed change: the toggle shows the registration as it stands, and why.
+        fixture.loginItem->failure = QStringLiteral("Could not remove the entry");
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(fixture.loginItem->enabled);
+        QVERIFY(toggle->isChecked());
+        QVERIFY(shown.step->errorLabel()->isVisible());
+        QVERIFY(shown.step->errorLabel()->text().contains(QStringLiteral("Could not remove the entry")));
+        QCOMPARE(fixture.loginItem->requests, (QList<bool> {true, false}));
+
+        // Changed elsewhere (the settings window): shown when the step comes back.
+        fixture.loginItem->failure.reset();
+        fixture.loginItem->enabled = false;
+        shown.window.hide();
+        shown.window.show();
+        QVERIFY(!toggle->isChecked());
+
+        // The step writes no setting of its own and leaves the state alone.
+        QVERIFY(!SettingsStore::contains(QStringLiteral("launchAtLogin")));
+        QCOMPARE(fixture.state.hudOverlayStyle(), HUDOverlayStyle::system);
+    }
+
+    void readyStepStates_data()
+    {
+        QTest::addColumn<bool>("withEngine");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<double>("bar");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("no engine") << false << false << false << 0.0 << 0.02 << "Starting download\u2026";
+        // Not ready and not loading: after a failed load (the step's own load fails at once).
+        QTest::newRow("idle after a failure") << true << false << false << 0.3 << -1.0 << "Starting download\u2026";
+        QTest::newRow("loading at 0") << true << false << true << 0.0 << 0.02 << "0%  \u00B7  Downloading\u2026";
+        QTest::newRow("loading at 0.456")
+            << true << false << true << 0.456 << 0.456 << "45%  \u00B7  Downloading\u2026";
+        QTest::newRow("ready") << true << true << false << 1.0 << 1.0 << QString();
+        QTest::newRow("ready while loading") << true << true << true << 0.2 << 1.0 << QString();
+    }
+
+    void readyStepStates()
+    {
+        QFETCH(bool, withEngine);
+        QFETCH(bool, ready);
+        QFETCH(bool, loading);
+        QFETCH(double, progress);
+        QFETCH(double, bar);
+        QFETCH(QString, status);
+        OnboardingFixture fixture;
+        if (bar < 0)
+            fixture.hub->setFailure(QStringLiteral("Network error: offline"));
+        if (withEngine) {
+            fixture.installEngine();
+            fixture.engine().setIsReady(ready);
+            fixture.engine().setLoadProgress(progress);
+        }
+        fixture.state.setIsModelLoading(loading);
+        const QColor green = WizardStyle::rgb(0.22, 0.55, 0.35);
+        Shown<ReadyStep> shown(fixture.state, OnboardingView::accent(), green);
+        ReadyStep *step = shown.step;
+        // Shown while loading or ready: no load of its own.
+        if (loading || ready || !withEngine)
+            QCOMPARE(fixture.hub->requests().size(), 0);
+
+        if (bar < 0) {
+            QCOMPARE(fixture.hub->requests().size(), 1);
+            bar = std::max(fixture.engine().loadProgress(), 0.02);
+        }
+        QCOMPARE(step->progressBar()->value(), bar);
+        QCOMPARE(step->title()->text(),
+            ready ? QStringLiteral("You're All Set!") : QStringLiteral("Preparing AI Model\u2026"));
+        QCOMPARE(step->icon()->symbol(),
+            ready ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("arrow.down.circle.fill"));
+        QCOMPARE(step->icon()->color(), ready ? green : OnboardingView::accent());
+        QCOMPARE(step->progressBar()->tint(), ready ? green : OnboardingView::accent());
+        QCOMPARE(step->readyLabel()->isVisible(), ready);
+        QCOMPARE(step->statusLabel()->isVisible(), !ready);
+        QCOMPARE(step->hintLabel()->isVisible(), !ready);
+        QCOMPARE(step->summaryPills()->isVisible(), ready);
+        if (!ready)
+            QCOMPARE(step->statusLabel()->text(), status);
+        QCOMPARE(step->subtitle()->accessibleName(),
+            ready ? QStringLiteral("Quillvane is ready. Press your hotkey or click Record in the tray to start.")
+                  : QStringLiteral("Downloading the Small model (~500 MB) in the background. This only happens once."));
+    }
+
+    void readyStepStartsTheLoadAndFollowsIt()
+    {
+        OnboardingFixture fixture;
+        fixture.installEngine();
+        fixture.hub->hold();
+        fixture.hub->setProgressSteps({0.5});
+        fixture.state.setSelectedLanguage(Language::french);
+        fixture.state.setHudOverlayStyle(HUDOverlayStyle::dark);
+        fixture.state.setTextInjectionMethod(TextInjectionMethod::clipboard);
+        Shown<ReadyStep> shown(fixture.state, OnboardingView::accent(), WizardStyle::rgb(0.22, 0.55, 0.35));
+        ReadyStep *step = shown.step;
+        QCOMPARE(fixture.hub->requests().size(), 1);
+        QCOMPARE(fixture.engine().currentModelSize(), WhisperModelSize::small);
+        ManualClock::settle();
+        // The download's half is 0.02 + 0.5 × 0.78 of the load.
+        QCOMPARE(step->statusLabel()->text(), QStringLiteral("41%  \u00B7  Downloading\u2026"));
+        QVERIFY(qFuzzyCompare(step->progressBar()->value(), 0.41));
+
+        // Shown again while the load runs: no second load.
+        shown.window.hide();
+        shown.window.show();
+        QCOMPARE(fixture.hub->requests().size(), 1);
+
+        fixture.hub->release();
+        ManualClock::settle();
+        fixture.clock.advance(5s);
+        QVERIFY(step->isModelReady());
+        QCOMPARE(step->title()->text(), QStringLiteral("You're All Set!"));
+        QVERIFY(step->summaryPills()->isVisible());
+        QStringList pills;
+        QStringList icons;
+        for (SummaryPill *pill : step->summaryPills()->findChildren<SummaryPill *>()) {
+            pills << pill->label();
+            icons << pill->shownIcon();
+        }
+        QCOMPARE(
+            pills, (QStringList {QStringLiteral("Français"), QStringLiteral("Dark"), QStringLiteral("Clipboard")}));
+        QCOMPARE(
+            icons, (QStringList {flag(Language::french), QStringLiteral("moon.fill"), QStringLiteral("text.cursor")}));
+        // The pills follow later changes.
+        fixture.state.setTextInjectionMethod(TextInjectionMethod::accessibility);
+        ManualClock::settle();
+        QVERIFY(labelTexts(step->summaryPills()).contains(QStringLiteral("Accessibility")));
+    }
+
+    void readyStepRetriesAfterAFailedLoadWhenShownAgain()
+    {
+        OnboardingFixture fixture;
+        fixture.installEngine();
+        fixture.hub->setFailure(QStringLiteral("Network error: the computer may be offline."));
+        Shown<ReadyStep> shown(fixture.state, OnboardingView::accent(), Qt::green);
+        ManualClock::settle();
+        QCOMPARE(fixture.hub->requests().size(), 1);
+        QCOMPARE(shown.step->statusLabel()->text(), QStringLiteral("Starting download\u2026"));
+        QVERIFY(!fixture.state.showError());
+        shown.window.hide();
+        shown.window.show();
+        ManualClock::settle();
+        QCOMPARE(fixture.hub->requests().size(), 2);
+    }
+
+    void summaryPillPrefersTheEmoji()
+    {
+        SummaryPill both(QStringLiteral("🇩🇪"), QStringLiteral("globe"), QStringLiteral("Deutsch"));
+        QCOMPARE(both.shownIcon(), QStringLiteral("🇩🇪"));
+        QCOMPARE(both.findChildren<QLabel *>().size(), 2);
+        SummaryPill neither(std::nullopt, std::nullopt, QStringLiteral("Auto"));
+        QVERIFY(neither.shownIcon().isEmpty());
+        QCOMPARE(neither.findChildren<QLabel *>().size(), 1);
+    }
 
     void everySymbolIsFound()
     {
