@@ -7,6 +7,7 @@
 #include "settings/widgets/PermissionRow.h"
 #include "settings/widgets/SettingsCapsuleButton.h"
 #include "settings/widgets/SettingsColors.h"
+#include "settings/widgets/SettingsIcons.h"
 #include "settings/widgets/SettingsText.h"
 #include "settings/widgets/TextInjectionPicker.h"
 
@@ -69,7 +70,7 @@ private Q_SLOTS:
             QVERIFY(permission->granted());
             QVERIFY(!permission->actionButton()->isVisible());
             QCOMPARE(permission->tile()->look().color, QColor(52, 199, 89));
-            QCOMPARE(permission->tile()->iconName(), QStringLiteral("checkmark"));
+            QCOMPARE(permission->tile()->iconName(), SettingsIcons::checkmark);
         }
         QCOMPARE(row(*view, QStringLiteral("Microphone"))->statusLabel()->text(),
             QStringLiteral("Access granted \u2014 ready to record"));

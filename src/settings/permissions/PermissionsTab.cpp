@@ -58,6 +58,7 @@ QWidget *symbolLabel(
     auto *label = SettingsText::label(text, pixels, weight, holder);
     SettingsText::setTextColor(label, color);
     row->addWidget(label);
+    row->addStretch(1);
     return holder;
 }
 
