@@ -158,6 +158,27 @@ private Q_SLOTS:
         QCOMPARE(view->findChildren<QWidget *>(QStringLiteral("microphoneStep")).size(), 0);
     }
 
+    void theSlideEndsWithTheStepInPlace()
+    {
+        OnboardingFixture fixture;
+        auto view = fixture.makeView();
+        WizardMotion::setEnabled(true);
+        view->show();
+        view->goForward();
+        QWidget *step = view->currentStepView();
+        QWidget *area = step->parentWidget();
+        // While it slides, the real step waits outside the area and takes no clicks.
+        QVERIFY(!area->rect().contains(step->geometry()));
+        view->goBack();
+        view->goForward();
+        WizardMotion::setEnabled(false);
+        step = view->currentStepView();
+        // Animations run on Qt's own timer; the slide lasts 0.22 s.
+        QTRY_COMPARE_WITH_TIMEOUT(step->geometry(), area->rect(), 2000);
+        QVERIFY(step->isVisible());
+        QCOMPARE(view->currentStep(), 1);
+    }
+
     void anIndexOutsideTheStepsShowsNothing()
     {
         OnboardingFixture fixture;
