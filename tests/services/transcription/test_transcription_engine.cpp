@@ -1,0 +1,467 @@
+#include "TestMain.h"
+
+#include "TestAudio.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/logging/Logger.h"
+#include "platform/modelhub/FakeModelHub.h"
+#include "platform/paths/Paths.h"
+#include "platform/speech/FakeSpeechEngine.h"
+#include "services/transcription/ModelFolders.h"
+#include "services/transcription/TranscriptionEngine.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Puts a variant folder with its file into the download location, as a finished download does.
+void placeVariant(WhisperModelSize size, const QString &fileName)
+{
+    const QString folder = ModelFolders::variantFolder(ModelFolders::downloadLocation(), size);
+    QDir().mkpath(folder);
+    QFile file(folder + QLatin1Char('/') + fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("model");
+}
+
+struct Outcome
+{
+    std::optional<Result<QString>> text;
+    std::optional<TaskHandle> task;
+};
+
+} // namespace
+
+class TestTranscriptionEngine : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<ScopedClock> m_scopedClock;
+    std::shared_ptr<FakeSpeechEngine> m_speech;
+    std::shared_ptr<FakeModelHub> m_hub;
+    std::unique_ptr<TranscriptionEngine> m_engine;
+    QList<double> m_progress;
+    QStringList m_log;
+    std::unique_ptr<Logger::Capture> m_capture;
+
+    TaskHandle startLoad(WhisperModelSize size, CancellationToken token = {})
+    {
+        TranscriptionEngine *engine = m_engine.get();
+        return TaskHandle::start([engine, size, token](CancellationToken) -> QCoro::Task<> {
+            auto loading = engine->loadModel(size, token);
+            co_await loading;
+        });
+    }
+
+    void load(WhisperModelSize size)
+    {
+        const TaskHandle task = startLoad(size);
+        QVERIFY(QTest::qWaitFor([&] { return task.isFinished(); }, 5000));
+    }
+
+    std::shared_ptr<Outcome> transcribeSamples(std::vector<float> samples, Language language = Language::english)
+    {
+        auto outcome = std::make_shared<Outcome>();
+        TranscriptionEngine *engine = m_engine.get();
+        outcome->task = TaskHandle::start([engine, outcome, samples, language](CancellationToken) -> QCoro::Task<> {
+            auto transcribing = engine->transcribeSamples(samples, language);
+            outcome->text = co_await transcribing;
+        });
+        return outcome;
+    }
+
+    std::shared_ptr<Outcome> transcribeFile(QString path, Language language = Language::english)
+    {
+        auto outcome = std::make_shared<Outcome>();
+        TranscriptionEngine *engine = m_engine.get();
+        outcome->task = TaskHandle::start([engine, outcome, path, language](CancellationToken) -> QCoro::Task<> {
+            auto transcribing = engine->transcribeFile(path, language);
+            outcome->text = co_await transcribing;
+        });
+        return outcome;
+    }
+
+    static bool finish(const std::shared_ptr<Outcome> &outcome)
+    {
+        return QTest::qWaitFor([&] { return outcome->task->isFinished(); }, 5000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(Paths::documentsFolder()).removeRecursively();
+        m_clock = std::make_unique<ManualClock>();
+        m_scopedClock = std::make_unique<ScopedClock>(*m_clock);
+        m_speech = std::make_shared<FakeSpeechEngine>();
+        m_hub = std::make_shared<FakeModelHub>();
+        m_engine = std::make_unique<TranscriptionEngine>(m_speech, m_hub);
+        m_progress.clear();
+        connect(m_engine.get(), &TranscriptionEngine::loadProgressChanged, this,
+            [this] { m_progress << m_engine->loadProgress(); });
+        m_log.clear();
+        m_capture = std::make_unique<Logger::Capture>([this](const QString &line) { m_log << line; });
+    }
+
+    void cleanup()
+    {
+        m_capture.reset();
+        m_engine.reset();
+        m_scopedClock.reset();
+        m_clock.reset();
+    }
+
+    void initialState()
+    {
+        QVERIFY(!m_engine->isLoading());
+        QVERIFY(!m_engine->isReady());
+        QCOMPARE(m_engine->loadProgress(), 0.0);
+        QCOMPARE(m_engine->currentModelSize(), WhisperModelSize::small);
+        QVERIFY(!m_engine->loadError());
+        QVERIFY(!m_engine->speechPipeline());
+    }
+
+    void variantOnDiskLoadsWithoutDownloadAndTicks()
+    {
+        placeVariant(WhisperModelSize::small, QStringLiteral("ggml-small.bin"));
+        m_speech->hold();
+        const TaskHandle task = startLoad(WhisperModelSize::small);
+        QCOMPARE(m_progress, QList<double> {0.05});
+        QVERIFY(m_engine->isLoading());
+        m_clock->advance(200ms);
+        m_clock->advance(200ms);
+        QCOMPARE(m_progress.size(), 3);
+        QVERIFY(qFuzzyCompare(m_progress.at(1), 0.062));
+        QVERIFY(qFuzzyCompare(m_progress.at(2), 0.074));
+        m_speech->release();
+        QVERIFY(QTest::qWaitFor([&] { return task.isFinished(); }, 5000));
+        QCOMPARE(m_engine->loadProgress(), 1.0);
+        QVERIFY(m_engine->isReady());
+        QVERIFY(!m_engine->isLoading());
+        QVERIFY(!m_engine->loadError());
+        QVERIFY(!m_engine->progressTimer());
+        QVERIFY(m_hub->requests().isEmpty());
+        QCOMPARE(m_speech->loadedFiles(),
+            QStringList {ModelFolders::variantFolder(ModelFolders::downloadLocation(), WhisperModelSize::small)
+                + QStringLiteral("/ggml-small.bin")});
+        // The ticker wrote nothing after the end.
+        m_clock->advance(2s);
+        QCOMPARE(m_engine->loadProgress(), 1.0);
+
+        const QString t = QStringLiteral("[TranscriptionEngine] ");
+        QCOMPARE(m_log.mid(0, 7),
+            (QStringList {logRule(), t + QStringLiteral("🚀 START loadModel (hot-swap: false)"),
+                t + QStringLiteral("Model name: openai_whisper-small"), logRule(),
+                t + QStringLiteral("💾 Standard cached — skipping download"),
+                t + QStringLiteral("⚙️ Loading cached: openai_whisper-small"), m_log.at(6)}));
+        QVERIFY(m_log.at(6).startsWith(t + QStringLiteral("🌐 ")));
+        QCOMPARE(m_log.mid(m_log.size() - 3),
+            (QStringList {logRule(), t + QStringLiteral("✅ SUCCESS — swapped to Standard"), logRule()}));
+    }
+
+    void downloadReportsProgressThenTicksFromPointEight()
+    {
+        m_hub->setProgressSteps({0.5, 1.0});
+        m_hub->hold();
+        m_speech->hold();
+        const TaskHandle task = startLoad(WhisperModelSize::tiny);
+        ManualClock::settle();
+        QCOMPARE(m_progress.size(), 3);
+        QCOMPARE(m_progress.at(0), 0.02);
+        QCOMPARE(m_progress.at(1), 0.41); // fuzzy for doubles
+        QCOMPARE(m_progress.at(2), 0.8);
+        m_hub->release();
+        ManualClock::settle();
+        QCOMPARE(m_engine->loadProgress(), 0.8);
+        const ModelHubRequest request = m_hub->requests().value(0);
+        QCOMPARE(request.repository, QStringLiteral("ggerganov/whisper.cpp"));
+        QCOMPARE(request.fileName, QStringLiteral("ggml-tiny.bin"));
+        QCOMPARE(request.location, ModelFolders::downloadLocation());
+        QCOMPARE(request.variantFolderName, QStringLiteral("openai_whisper-tiny"));
+
+        m_progress.clear();
+        m_clock->advance(10s);
+        QCOMPARE(m_progress.size(), 15);
+        QCOMPARE(m_progress.last(), 0.97);
+        for (const double value : m_progress)
+            QVERIFY(value <= 0.97);
+        QVERIFY(m_engine->progressTimer()->isFinished());
+        m_speech->release();
+        QVERIFY(QTest::qWaitFor([&] { return task.isFinished(); }, 5000));
+        QCOMPARE(m_engine->loadProgress(), 1.0);
+        QVERIFY(m_log.contains(QStringLiteral("[TranscriptionEngine] 📥 Downloading Nano...")));
+    }
+
+    void distilSizeComesFromItsOwnRepository()
+    {
+        load(WhisperModelSize::distilLargeV3);
+        QCOMPARE(m_hub->requests().value(0).repository, QStringLiteral("distil-whisper/distil-large-v3-ggml"));
+        QCOMPARE(m_hub->requests().value(0).fileName, QStringLiteral("ggml-distil-large-v3.bin"));
+        QVERIFY(m_engine->isReady());
+    }
+
+    void progressOfAnOlderLoadIsDropped()
+    {
+        m_hub->setProgressSteps({0.5});
+        m_hub->hold();
+        const TaskHandle older = startLoad(WhisperModelSize::tiny);
+        m_hub->setProgressSteps({});
+        const TaskHandle newer = startLoad(WhisperModelSize::base);
+        ManualClock::settle();
+        QCOMPARE(m_engine->loadProgress(), 0.02);
+        QVERIFY(!m_progress.contains(0.41));
+        m_hub->release();
+        QVERIFY(QTest::qWaitFor([&] { return older.isFinished() && newer.isFinished(); }, 5000));
+    }
+
+    // A load superseded by a newer one never swaps its model in nor touches the state.
+    void supersededLoadNeverSwapsIn()
+    {
+        placeVariant(WhisperModelSize::tiny, QStringLiteral("ggml-tiny.bin"));
+        placeVariant(WhisperModelSize::base, QStringLiteral("ggml-base.bin"));
+        m_speech->hold();
+        const TaskHandle older = startLoad(WhisperModelSize::tiny);
+        const TaskHandle newer = startLoad(WhisperModelSize::base);
+        m_speech->release(); // both engines become ready; the older one's answer is ignored
+        QVERIFY(QTest::qWaitFor([&] { return older.isFinished() && newer.isFinished(); }, 5000));
+        QVERIFY(m_engine->isReady());
+        QCOMPARE(m_engine->currentModelSize(), WhisperModelSize::base);
+        QVERIFY(m_engine->speechPipeline()->source().endsWith(QStringLiteral("ggml-base.bin")));
+        QCOMPARE(m_log.count(QStringLiteral("[TranscriptionEngine] ✅ SUCCESS — swapped to Lite")), 1);
+        QCOMPARE(m_log.filter(QStringLiteral("SUCCESS")).size(), 1);
+    }
+
+    void cancelledLoadStopsItsDownloadAndLeavesTheModel()
+    {
+        load(WhisperModelSize::tiny);
+        const auto first = m_engine->speechPipeline();
+        m_hub->hold();
+        CancellationToken token;
+        const TaskHandle task = startLoad(WhisperModelSize::base, token);
+        QVERIFY(m_engine->isReady()); // hot swap: dictation goes on meanwhile
+        token.cancel();
+        m_engine->cancelLoading();
+        QVERIFY(QTest::qWaitFor([&] { return task.isFinished(); }, 5000));
+        QVERIFY(!m_engine->isLoading());
+        QCOMPARE(m_engine->loadProgress(), 0.0);
+        QVERIFY(!m_engine->loadError());
+        QVERIFY(m_engine->isReady());
+        QCOMPARE(m_engine->speechPipeline(), first);
+        QVERIFY(!ModelFolders::isModelDownloaded(WhisperModelSize::base));
+    }
+
+    void cancelLoadingWithoutALoadResetsOnlyTheLoadingState()
+    {
+        load(WhisperModelSize::tiny);
+        m_engine->setLoadError(QStringLiteral("old"));
+        m_engine->setLoadProgress(0.5);
+        m_engine->setIsLoading(true);
+        m_engine->cancelLoading();
+        QVERIFY(!m_engine->isLoading());
+        QCOMPARE(m_engine->loadProgress(), 0.0);
+        QVERIFY(!m_engine->loadError());
+        QVERIFY(m_engine->isReady());
+        QCOMPARE(m_engine->currentModelSize(), WhisperModelSize::tiny);
+    }
+
+    void failedLoadWithNothingReady()
+    {
+        m_hub->setFailure(QStringLiteral("The request timed out while downloading ggml-small.bin."));
+        load(WhisperModelSize::small);
+        QVERIFY(!m_engine->isReady());
+        QVERIFY(!m_engine->isLoading());
+        QCOMPARE(m_engine->loadProgress(), 0.0);
+        QCOMPARE(*m_engine->loadError(),
+            QStringLiteral(
+                "Network error: The request timed out while downloading ggml-small.bin.. Check your internet "
+                "and ensure Outgoing Connections is enabled in your firewall."));
+        QVERIFY(m_log.contains(
+            QStringLiteral("[TranscriptionEngine] ❌ FAILED: The request timed out while downloading ggml-small.bin.")));
+    }
+
+    void failedHotSwapKeepsThePreviousModel()
+    {
+        m_speech->setModelSetup([](FakeSpeechModel &model) { model.setSegments({QStringLiteral("first model")}); });
+        load(WhisperModelSize::tiny);
+        m_speech->setFailure(QStringLiteral("whisper.cpp could not load the model file x."));
+        QSignalSpy pipelineWrites(m_engine.get(), &TranscriptionEngine::speechPipelineChanged);
+        load(WhisperModelSize::base);
+        QVERIFY(m_engine->isReady());
+        QVERIFY(!m_engine->isLoading());
+        QCOMPARE(m_engine->currentModelSize(), WhisperModelSize::base);
+        QCOMPARE(*m_engine->loadError(),
+            QStringLiteral("Failed to load model: whisper.cpp could not load the model file x."));
+        QCOMPARE(pipelineWrites.count(), 1); // written back
+        QVERIFY(m_log.contains(QStringLiteral("[TranscriptionEngine] ↩️ Restored previous model after failure")));
+        auto outcome = transcribeSamples(std::vector<float>(16000));
+        QVERIFY(finish(outcome));
+        QCOMPARE(outcome->text->value(), QStringLiteral("first model"));
+    }
+
+    void loadErrorMessages_data()
+    {
+        QTest::addColumn<WhisperModelSize>("size");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("message");
+        const QString network
+            = QStringLiteral(". Check your internet and ensure Outgoing Connections is enabled in your firewall.");
+        QTest::newRow("timed out") << WhisperModelSize::small << QStringLiteral("The request timed out.")
+                                   << QStringLiteral("Network error: The request timed out.") + network;
+        QTest::newRow("404 beats network") << WhisperModelSize::small << QStringLiteral("network said 404")
+                                           << QStringLiteral("Model ‘openai_whisper-small’ was not found in the "
+                                                             "whisper.cpp model repository. Check the model name.");
+        QTest::newRow("No models found") << WhisperModelSize::tiny << QStringLiteral("No models found")
+                                         << QStringLiteral(
+                                                "Model ‘openai_whisper-tiny’ was not found in the whisper.cpp "
+                                                "model repository. Check the model name.");
+        QTest::newRow("capitalised Network matches nothing")
+            << WhisperModelSize::small << QStringLiteral("Network unreachable")
+            << QStringLiteral("Failed to load model: Network unreachable");
+        QTest::newRow("incomplete")
+            << WhisperModelSize::small << QStringLiteral("The download is incomplete")
+            << QStringLiteral("Download cache is corrupted for Standard. Delete model files and download again.");
+        QTest::newRow("couldn’t be moved")
+            << WhisperModelSize::base << QStringLiteral("It couldn’t be moved")
+            << QStringLiteral("Download cache is corrupted for Lite. Delete model files and download again.");
+        QTest::newRow("no such file")
+            << WhisperModelSize::base << QStringLiteral("x: No such file or directory")
+            << QStringLiteral("Download cache is corrupted for Lite. Delete model files and download again.");
+        QTest::newRow("could not connect")
+            << WhisperModelSize::base << QStringLiteral("Could not connect to the server")
+            << QStringLiteral("Network error: Could not connect to the server") + network;
+        QTest::newRow("cancelled") << WhisperModelSize::base << QStringLiteral("The download was cancelled.")
+                                   << QStringLiteral("Download was cancelled.");
+        QTest::newRow("canceled") << WhisperModelSize::base << QStringLiteral("The download was canceled.")
+                                  << QStringLiteral("Failed to load model: The download was canceled.");
+    }
+
+    void loadErrorMessages()
+    {
+        QFETCH(WhisperModelSize, size);
+        QFETCH(QString, description);
+        QFETCH(QString, message);
+        QCOMPARE(TranscriptionEngine::mapLoadError(size, description), message);
+    }
+
+    void transcriptionsNeedAModel()
+    {
+        for (const size_t count : {size_t(100), size_t(20000)}) {
+            auto outcome = transcribeSamples(std::vector<float>(count));
+            QVERIFY(finish(outcome));
+            QCOMPARE(outcome->text->error(),
+                QStringLiteral("No model loaded. Please download and activate a model in Settings."));
+        }
+        auto file = transcribeFile(QStringLiteral("/nonexistent.wav"));
+        QVERIFY(finish(file));
+        QCOMPARE(
+            file->text->error(), QStringLiteral("No model loaded. Please download and activate a model in Settings."));
+    }
+
+    void shortWindowsNeverReachTheEngine()
+    {
+        load(WhisperModelSize::tiny);
+        const auto model = m_speech->models().value(0);
+        model->setSegments({QStringLiteral("x")});
+        auto shortWindow = transcribeSamples(std::vector<float>(7999));
+        QVERIFY(finish(shortWindow));
+        QCOMPARE(shortWindow->text->value(), QString());
+        QVERIFY(model->calls().isEmpty());
+        auto longEnough = transcribeSamples(std::vector<float>(8000));
+        QVERIFY(finish(longEnough));
+        QCOMPARE(longEnough->text->value(), QStringLiteral("x"));
+        QCOMPARE(model->calls().size(), 1);
+    }
+
+    void fileResultsAreJoinedAndTrimmed_data()
+    {
+        QTest::addColumn<QStringList>("segments");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("two") << QStringList {QStringLiteral(" hello"), QStringLiteral("world ")}
+                             << QStringLiteral("hello world") << QStringLiteral("✅ Transcribed 2 segment(s), 11 chars");
+        QTest::newRow("none") << QStringList {} << QString() << QStringLiteral("✅ Transcribed 0 segment(s), 0 chars");
+        QTest::newRow("graphemes") << QStringList {QStringLiteral("\n🇩🇪 e\u0301 ")} << QStringLiteral("🇩🇪 e\u0301")
+                                   << QStringLiteral("✅ Transcribed 1 segment(s), 3 chars");
+    }
+
+    void fileResultsAreJoinedAndTrimmed()
+    {
+        QFETCH(QStringList, segments);
+        QFETCH(QString, text);
+        QFETCH(QString, logLine);
+        load(WhisperModelSize::tiny);
+        m_speech->models().value(0)->setSegments(segments);
+        QTemporaryDir dir;
+        const QString wav = dir.filePath(QStringLiteral("zadu_recording_1.wav"));
+        QVERIFY(TestAudio::writeWav(wav, TestAudio::tone(1.5)));
+        m_log.clear();
+        auto outcome = transcribeFile(wav);
+        QVERIFY(finish(outcome));
+        QVERIFY2(outcome->text->ok(), qPrintable(outcome->text->error()));
+        QCOMPARE(outcome->text->value(), text);
+        QCOMPARE(m_log,
+            (QStringList {QStringLiteral("[TranscriptionEngine] 🎙️ Transcribing file: zadu_recording_1.wav"),
+                QStringLiteral("[TranscriptionEngine] ") + logLine}));
+        QCOMPARE(m_speech->models().value(0)->calls().value(0).sampleCount, size_t(24000));
+    }
+
+    void engineFailuresPassThroughUnchanged()
+    {
+        load(WhisperModelSize::tiny);
+        m_speech->models().value(0)->setFailure(
+            QStringLiteral("whisper.cpp failed to transcribe the audio (error 7)."));
+        auto outcome = transcribeSamples(std::vector<float>(16000));
+        QVERIFY(finish(outcome));
+        QCOMPARE(outcome->text->error(), QStringLiteral("whisper.cpp failed to transcribe the audio (error 7)."));
+        auto missing = transcribeFile(QStringLiteral("/nonexistent/x.wav"));
+        QVERIFY(finish(missing));
+        QVERIFY(missing->text->error().contains(QStringLiteral("No such file or directory")));
+        QVERIFY(m_engine->isReady());
+    }
+
+    void decodingFollowsTheLanguage_data()
+    {
+        QTest::addColumn<Language>("language");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("english is detected") << Language::english << QString();
+        QTest::newRow("german is prefilled") << Language::german << QStringLiteral("de");
+    }
+
+    void decodingFollowsTheLanguage()
+    {
+        QFETCH(Language, language);
+        QFETCH(QString, code);
+        load(WhisperModelSize::tiny);
+        QTemporaryDir dir;
+        const QString wav = dir.filePath(QStringLiteral("a.wav"));
+        QVERIFY(TestAudio::writeWav(wav, TestAudio::tone(1.0)));
+        auto file = transcribeFile(wav, language);
+        auto window = transcribeSamples(std::vector<float>(16000), language);
+        QVERIFY(finish(file) && finish(window));
+        const auto calls = m_speech->models().value(0)->calls();
+        QCOMPARE(calls.size(), 2);
+        for (const auto &call : calls) {
+            QCOMPARE(call.options.language, code);
+            QVERIFY(!call.options.translate);
+            QCOMPARE(call.options.temperature, 0.0);
+            QCOMPARE(call.options.temperatureIncrementOnFallback, 0.2);
+            QVERIFY(call.options.withoutTimestamps);
+            QVERIFY(call.options.suppressBlank);
+            QCOMPARE(call.options.logProbThreshold, -1.0);
+            QCOMPARE(call.options.noSpeechThreshold, 0.6);
+            QCOMPARE(call.options.compressionRatioThreshold, 2.4);
+        }
+        // File first (it awaits reading the file, the window does not).
+        const auto fileCall = calls.at(0).sampleCount == 16000 && calls.at(1).sampleCount == 16000
+            ? calls.at(calls.at(0).options.temperatureFallbackCount == 3 ? 0 : 1)
+            : calls.at(0);
+        QCOMPARE(fileCall.options.temperatureFallbackCount, 3);
+        QVERIFY(calls.at(0).options.temperatureFallbackCount + calls.at(1).options.temperatureFallbackCount == 4);
+    }
+};
+
+QUILLVANE_TEST_MAIN(TestTranscriptionEngine)
+#include "test_transcription_engine.moc"
