@@ -9,12 +9,8 @@
 #include "permissions/PermissionsTab.h"
 #include "widgets/SettingsText.h"
 
-#if defined(QUILLVANE_HAS_SHORTCUTS_TAB)
-#include "settings/shortcuts/ShortcutsTab.h"
-#endif
-#if defined(QUILLVANE_HAS_MODELS_TAB)
-#include "settings/models/ModelsTab.h"
-#endif
+#include "models/ModelsTab.h"
+#include "shortcuts/ShortcutsTab.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -22,22 +18,6 @@
 #include <QPropertyAnimation>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-
-namespace {
-
-[[maybe_unused]] QWidget *unavailablePage(SettingsTab tab, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->addStretch(1);
-    auto *title = SettingsText::label(tabTitle(tab), 15, QFont::DemiBold, page);
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    column->addStretch(1);
-    return page;
-}
-
-} // namespace
 
 SettingsView::SettingsView(AppState &appState, QWidget *parent)
     : SettingsView(appState, SettingsPlatform::desktop(), SettingsTab::general, false, parent)
@@ -134,23 +114,16 @@ QWidget *SettingsView::makeTabView(SettingsTab tab)
     case SettingsTab::general:
         return new GeneralTab(m_appState, m_platform, m_content);
     case SettingsTab::shortcuts:
-#if defined(QUILLVANE_HAS_SHORTCUTS_TAB)
         return new ShortcutsTab(m_appState, m_content);
-#else
-        return unavailablePage(tab, m_content);
-#endif
     case SettingsTab::permissions:
         return new PermissionsTab(m_appState, m_content);
     case SettingsTab::models:
-#if defined(QUILLVANE_HAS_MODELS_TAB)
         return new ModelsTab(m_appState, m_content);
-#else
-        return unavailablePage(tab, m_content);
-#endif
     case SettingsTab::history:
         return new HistorySettingsTab(m_appState, m_platform.saveLocationDialog, m_content);
     case SettingsTab::about:
         return new AboutTab(m_appState, m_content);
     }
-    return unavailablePage(tab, m_content);
+    Q_UNREACHABLE();
+    return nullptr;
 }
