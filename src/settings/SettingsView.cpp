@@ -7,7 +7,6 @@
 #include "general/GeneralTab.h"
 #include "history/HistorySettingsTab.h"
 #include "permissions/PermissionsTab.h"
-#include "widgets/SettingsText.h"
 
 #include "models/ModelsTab.h"
 #include "shortcuts/ShortcutsTab.h"
