@@ -1,15 +1,14 @@
 #include "HistoryView.h"
 
 #include "FileSaveLocationDialog.h"
+#include "HistoryListRows.h"
 #include "HistoryRowView.h"
+#include "HistorySearch.h"
 #include "app/AppState.h"
-#include "platform/logging/Logger.h"
 #include "services/history/HistoryStore.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>
@@ -21,7 +20,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSet>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -29,8 +27,7 @@
 
 namespace {
 
-constexpr int idRole = Qt::UserRole;
-constexpr int textRole = Qt::UserRole + 1;
+using HistoryListRows::idRole;
 
 QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)
 {
@@ -53,13 +50,6 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
-// Case-insensitive containment of canonically equivalent text.
-bool matchesSearch(const QString &normalizedText, const QString &search)
-{
-    return search.isEmpty()
-        || normalizedText.contains(search.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive);
-}
-
 QFrame *divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
@@ -70,31 +60,13 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
-// Copies the export to where the user chose, replacing a file that is there (the dialog had
-// the user confirm that) in one step, so a failed copy never leaves a half-written file.
-void copyExportFile(const QString &from, const QString &to)
-{
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        Logger::log(QStringLiteral("[HistoryView] Export copy failed: ") + source.errorString());
-        return;
-    }
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly)) {
-        Logger::log(QStringLiteral("[HistoryView] Export copy failed: ") + target.errorString());
-        return;
-    }
-    target.write(source.readAll());
-    if (!target.commit())
-        Logger::log(QStringLiteral("[HistoryView] Export copy failed: ") + target.errorString());
-}
-
 } // namespace
 
 HistoryView::HistoryView(AppState &appState, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
     , m_appState(appState)
     , m_saveDialog(std::make_unique<FileSaveLocationDialog>())
+    , m_export(QStringLiteral("[HistoryView]"))
 {
     setObjectName(QStringLiteral("historyWindow"));
     setWindowTitle(QStringLiteral("Transcription History"));
@@ -138,12 +110,7 @@ HistoryView::HistoryView(AppState &appState, QWidget *parent)
     observeStore();
 }
 
-HistoryView::~HistoryView()
-{
-    // A dialog closed together with the window never answers; its file goes now.
-    for (const QString &file : std::as_const(m_pendingExports))
-        QFile::remove(file);
-}
+HistoryView::~HistoryView() = default;
 
 QWidget *HistoryView::makeHeader()
 {
@@ -296,14 +263,7 @@ void HistoryView::observeStore()
 
 QList<TranscriptionRecord> HistoryView::filteredRecords() const
 {
-    QList<TranscriptionRecord> shown;
-    if (HistoryStore *history = store()) {
-        for (const TranscriptionRecord &record : history->records()) {
-            if (matchesSearch(record.text.normalized(QString::NormalizationForm_C), m_searchText))
-                shown.append(record);
-        }
-    }
-    return shown;
+    return HistorySearch::filteredRecords(store(), m_searchText);
 }
 
 bool HistoryView::showClearAlert() const
@@ -343,8 +303,7 @@ void HistoryView::rebuildRows()
             kept.clear();
         }
         auto *item = new QListWidgetItem;
-        item->setData(idRole, record.id);
-        item->setData(textRole, record.text.normalized(QString::NormalizationForm_C));
+        HistoryListRows::describe(item, record);
         m_list->insertItem(row, item);
         m_list->setItemWidget(item, new HistoryRowView(record));
     }
@@ -357,16 +316,7 @@ void HistoryView::rebuildRows()
 
 void HistoryView::applySearch()
 {
-    int shown = 0;
-    for (int row = 0; row < m_list->count(); ++row) {
-        QListWidgetItem *item = m_list->item(row);
-        const bool matches = matchesSearch(item->data(textRole).toString(), m_searchText);
-        item->setHidden(!matches);
-        if (!matches)
-            item->setSelected(false);
-        shown += matches ? 1 : 0;
-    }
-    updateRowHeights();
+    const int shown = HistoryListRows::applySearch(m_list, m_searchText);
     m_clearSearchButton->setVisible(!m_searchText.isEmpty());
     m_content->setCurrentIndex(shown > 0 ? 0 : 1);
     m_emptyTitle->setText(
@@ -375,22 +325,10 @@ void HistoryView::applySearch()
     m_clearAllButton->setEnabled(shown > 0);
 }
 
-void HistoryView::updateRowHeights()
-{
-    const int width = m_list->viewport()->width();
-    for (int row = 0; row < m_list->count(); ++row) {
-        QListWidgetItem *item = m_list->item(row);
-        QWidget *view = m_list->itemWidget(item);
-        const QSize size(width, view ? view->heightForWidth(width) : 0);
-        if (item->sizeHint() != size)
-            item->setSizeHint(size);
-    }
-}
-
 bool HistoryView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
-        updateRowHeights();
+        HistoryListRows::updateRowHeights(m_list);
     } else if (watched == m_list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && !m_list->selectedItems().isEmpty()) {
@@ -418,37 +356,14 @@ void HistoryView::showRowMenu(const QPoint &position)
 
 void HistoryView::deleteSelectedRows()
 {
-    QList<qsizetype> shownOffsets;
-    qsizetype shownIndex = 0;
-    for (int row = 0; row < m_list->count(); ++row) {
-        QListWidgetItem *item = m_list->item(row);
-        if (item->isHidden())
-            continue;
-        if (item->isSelected())
-            shownOffsets.append(shownIndex);
-        ++shownIndex;
-    }
-    deleteHistoryRows(shownOffsets);
+    deleteHistoryRows(HistoryListRows::selectedShownOffsets(m_list));
 }
 
 void HistoryView::deleteHistoryRows(const QList<qsizetype> &shownOffsets)
 {
-    const QList<TranscriptionRecord> shown = filteredRecords();
-    QSet<QUuid> ids;
-    for (qsizetype offset : shownOffsets) {
-        if (offset >= 0 && offset < shown.size())
-            ids.insert(shown.at(offset).id);
-    }
     HistoryStore *history = store();
-    if (history) {
-        QSet<qsizetype> offsets;
-        const QList<TranscriptionRecord> &records = history->records();
-        for (qsizetype i = 0; i < records.size(); ++i) {
-            if (ids.contains(records.at(i).id))
-                offsets.insert(i);
-        }
-        history->deleteRecords(offsets);
-    }
+    if (history)
+        HistorySearch::deleteShownRecords(*history, m_searchText, shownOffsets);
     m_appState.setTranscriptions(history ? history->records() : QList<TranscriptionRecord>());
 }
 
@@ -487,28 +402,6 @@ void HistoryView::confirmClearHistory()
 
 void HistoryView::exportHistory()
 {
-    HistoryStore *history = store();
-    if (!history)
-        return;
-    const auto exported = history->exportJSON();
-    if (!exported)
-        return;
-    const QString temporaryFile = *exported;
-    m_pendingExports.append(temporaryFile);
-    m_saveDialog->ask(this, QFileInfo(temporaryFile).fileName(),
-        [this, temporaryFile](std::optional<QString> chosenPath) { finishHistoryExport(temporaryFile, chosenPath); });
-}
-
-void HistoryView::finishHistoryExport(const QString &temporaryFile, const std::optional<QString> &chosenPath)
-{
-    m_pendingExports.removeOne(temporaryFile);
-    bool keepTemporaryFile = false;
-    if (chosenPath && !chosenPath->isEmpty()) {
-        // Saved over the temporary file itself: that file is the export now.
-        keepTemporaryFile = QFileInfo(*chosenPath).canonicalFilePath() == QFileInfo(temporaryFile).canonicalFilePath();
-        if (!keepTemporaryFile)
-            copyExportFile(temporaryFile, *chosenPath);
-    }
-    if (!keepTemporaryFile)
-        QFile::remove(temporaryFile);
+    if (HistoryStore *history = store())
+        m_export.start(*history, m_saveDialog.get(), this);
 }

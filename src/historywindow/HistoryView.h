@@ -1,15 +1,14 @@
 #pragma once
 
+#include "HistoryExport.h"
 #include "services/model/TranscriptionRecord.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 
 class AppState;
 class HistoryStore;
@@ -58,11 +57,9 @@ private:
     void observeStore();
     void rebuildRows();
     void applySearch();
-    void updateRowHeights();
     void deleteSelectedRows();
     void showRowMenu(const QPoint &position);
     void presentClearAlert();
-    void finishHistoryExport(const QString &temporaryFile, const std::optional<QString> &chosenPath);
 
     QWidget *makeHeader();
     QWidget *makeSearchBar();
@@ -85,6 +82,6 @@ private:
     QPointer<QMessageBox> m_clearAlert;
 
     std::unique_ptr<SaveLocationDialog> m_saveDialog;
-    // Temporary export files whose dialog is still open; removed at the latest with the window.
-    QStringList m_pendingExports;
+    // Removes the temporary file of an export whose dialog is still open when the window goes.
+    HistoryExport m_export;
 };

@@ -2,15 +2,14 @@
 
 #include "HistorySettingsRow.h"
 #include "app/AppState.h"
+#include "historywindow/HistoryListRows.h"
+#include "historywindow/HistorySearch.h"
 #include "historywindow/SaveLocationDialog.h"
-#include "platform/logging/Logger.h"
 #include "services/history/HistoryStore.h"
 #include "settings/widgets/SettingsColors.h"
 #include "settings/widgets/SettingsIcons.h"
 #include "settings/widgets/SettingsText.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,21 +21,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int idRole = Qt::UserRole;
-constexpr int textRole = Qt::UserRole + 1;
-
-bool matchesSearch(const QString &normalizedText, const QString &search)
-{
-    return search.isEmpty()
-        || normalizedText.contains(search.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive);
-}
 
 // The rounded field behind the search.
 class SearchFrame : public QWidget
@@ -57,22 +45,6 @@ protected:
     }
 };
 
-// Copies the export to the chosen place in one step, replacing what is there (the dialog had
-// the user agree to that), so a failed copy never leaves half a file.
-void copyExportFile(const QString &from, const QString &to)
-{
-    QFile source(from);
-    QSaveFile target(to);
-    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) {
-        Logger::log(QStringLiteral("[HistorySettingsTab] Export copy failed: ")
-            + (source.isOpen() ? target.errorString() : source.errorString()));
-        return;
-    }
-    target.write(source.readAll());
-    if (!target.commit())
-        Logger::log(QStringLiteral("[HistorySettingsTab] Export copy failed: ") + target.errorString());
-}
-
 QFrame *divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
@@ -89,6 +61,7 @@ HistorySettingsTab::HistorySettingsTab(AppState &appState, SaveDialogFactory sav
     : QWidget(parent)
     , m_appState(appState)
     , m_saveDialogFactory(std::move(saveDialog))
+    , m_export(QStringLiteral("[HistorySettingsTab]"))
 {
     setObjectName(QStringLiteral("historyTab"));
     auto *column = new QVBoxLayout(this);
@@ -126,12 +99,7 @@ HistorySettingsTab::HistorySettingsTab(AppState &appState, SaveDialogFactory sav
     observe();
 }
 
-HistorySettingsTab::~HistorySettingsTab()
-{
-    // A dialog closed together with the page never answers; its file goes now.
-    for (const QString &file : std::as_const(m_pendingExports))
-        QFile::remove(file);
-}
+HistorySettingsTab::~HistorySettingsTab() = default;
 
 QWidget *HistorySettingsTab::makeSearchField()
 {
@@ -214,14 +182,7 @@ HistoryStore *HistorySettingsTab::store() const
 
 QList<TranscriptionRecord> HistorySettingsTab::filteredRecords() const
 {
-    QList<TranscriptionRecord> shown;
-    if (HistoryStore *history = store()) {
-        for (const TranscriptionRecord &record : history->records()) {
-            if (matchesSearch(record.text.normalized(QString::NormalizationForm_C), m_searchText))
-                shown.append(record);
-        }
-    }
-    return shown;
+    return HistorySearch::filteredRecords(store(), m_searchText);
 }
 
 void HistorySettingsTab::rebuildRows()
@@ -230,8 +191,7 @@ void HistorySettingsTab::rebuildRows()
     if (HistoryStore *history = store()) {
         for (const TranscriptionRecord &record : history->records()) {
             auto *item = new QListWidgetItem(m_list);
-            item->setData(idRole, record.id);
-            item->setData(textRole, record.text.normalized(QString::NormalizationForm_C));
+            HistoryListRows::describe(item, record);
             m_list->setItemWidget(item, new HistorySettingsRow(record));
         }
     }
@@ -240,37 +200,16 @@ void HistorySettingsTab::rebuildRows()
 
 void HistorySettingsTab::applySearch()
 {
-    int shown = 0;
-    for (int row = 0; row < m_list->count(); ++row) {
-        QListWidgetItem *item = m_list->item(row);
-        const bool matches = matchesSearch(item->data(textRole).toString(), m_searchText);
-        item->setHidden(!matches);
-        if (!matches)
-            item->setSelected(false);
-        shown += matches ? 1 : 0;
-    }
-    updateRowHeights();
+    const int shown = HistoryListRows::applySearch(m_list, m_searchText);
     m_content->setCurrentIndex(shown > 0 ? 0 : 1);
     m_emptyText->setText(
         m_searchText.isEmpty() ? QStringLiteral("No transcriptions yet") : QStringLiteral("No matching results"));
 }
 
-void HistorySettingsTab::updateRowHeights()
-{
-    const int width = m_list->viewport()->width();
-    for (int row = 0; row < m_list->count(); ++row) {
-        QListWidgetItem *item = m_list->item(row);
-        QWidget *view = m_list->itemWidget(item);
-        const QSize size(width, view ? view->heightForWidth(width) : 0);
-        if (item->sizeHint() != size)
-            item->setSizeHint(size);
-    }
-}
-
 bool HistorySettingsTab::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
-        updateRowHeights();
+        HistoryListRows::updateRowHeights(m_list);
     } else if (watched == m_list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && !m_list->selectedItems().isEmpty()) {
@@ -298,37 +237,14 @@ void HistorySettingsTab::showRowMenu(const QPoint &position)
 
 void HistorySettingsTab::deleteSelectedRows()
 {
-    QList<qsizetype> offsets;
-    qsizetype shownIndex = 0;
-    for (int row = 0; row < m_list->count(); ++row) {
-        QListWidgetItem *item = m_list->item(row);
-        if (item->isHidden())
-            continue;
-        if (item->isSelected())
-            offsets.append(shownIndex);
-        ++shownIndex;
-    }
-    deleteHistoryRows(offsets);
+    deleteHistoryRows(HistoryListRows::selectedShownOffsets(m_list));
 }
 
 void HistorySettingsTab::deleteHistoryRows(const QList<qsizetype> &offsets)
 {
-    const QList<TranscriptionRecord> shown = filteredRecords();
-    QSet<QUuid> ids;
-    for (qsizetype offset : offsets) {
-        if (offset >= 0 && offset < shown.size())
-            ids.insert(shown.at(offset).id);
-    }
     HistoryStore *history = store();
-    if (history) {
-        QSet<qsizetype> positions;
-        const QList<TranscriptionRecord> &records = history->records();
-        for (qsizetype i = 0; i < records.size(); ++i) {
-            if (ids.contains(records.at(i).id))
-                positions.insert(i);
-        }
-        history->deleteRecords(positions);
-    }
+    if (history)
+        HistorySearch::deleteShownRecords(*history, m_searchText, offsets);
     m_appState.setTranscriptions(history ? history->records() : QList<TranscriptionRecord>());
 }
 
@@ -369,31 +285,7 @@ void HistorySettingsTab::exportHistory()
     HistoryStore *history = store();
     if (!history)
         return;
-    const auto exported = history->exportJSON();
-    if (!exported)
-        return;
     if (!m_saveDialog && m_saveDialogFactory)
         m_saveDialog = m_saveDialogFactory();
-    if (!m_saveDialog) {
-        QFile::remove(*exported);
-        return;
-    }
-    const QString temporaryFile = *exported;
-    m_pendingExports.append(temporaryFile);
-    m_saveDialog->ask(this, QFileInfo(temporaryFile).fileName(),
-        [this, temporaryFile](std::optional<QString> chosenPath) { finishHistoryExport(temporaryFile, chosenPath); });
-}
-
-void HistorySettingsTab::finishHistoryExport(const QString &temporaryFile, const std::optional<QString> &chosenPath)
-{
-    m_pendingExports.removeOne(temporaryFile);
-    bool keepTemporaryFile = false;
-    if (chosenPath && !chosenPath->isEmpty()) {
-        // Saved over the temporary file itself: that file is the export now.
-        keepTemporaryFile = QFileInfo(*chosenPath).canonicalFilePath() == QFileInfo(temporaryFile).canonicalFilePath();
-        if (!keepTemporaryFile)
-            copyExportFile(temporaryFile, *chosenPath);
-    }
-    if (!keepTemporaryFile)
-        QFile::remove(temporaryFile);
+    m_export.start(*history, m_saveDialog.get(), this);
 }

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "historywindow/HistoryExport.h"
 #include "services/model/TranscriptionRecord.h"
 
 #include <QList>
 #include <QPointer>
-#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class AppState;
 class HistoryStore;
@@ -54,10 +53,8 @@ private:
     HistoryStore *store() const;
     void rebuildRows();
     void applySearch();
-    void updateRowHeights();
     void deleteSelectedRows();
     void showRowMenu(const QPoint &position);
-    void finishHistoryExport(const QString &temporaryFile, const std::optional<QString> &chosenPath);
 
     QWidget *makeSearchField();
     QWidget *makeEmptyState();
@@ -74,6 +71,6 @@ private:
     QListWidget *m_list = nullptr;
     QLabel *m_emptyText = nullptr;
     QPointer<QMessageBox> m_clearAlert;
-    // Temporary export files whose dialog is still open; removed at the latest with the page.
-    QStringList m_pendingExports;
+    // Removes the temporary file of an export whose dialog is still open when the page goes.
+    HistoryExport m_export;
 };
