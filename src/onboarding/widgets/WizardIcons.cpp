@@ -1,11 +1,9 @@
 #include "WizardIcons.h"
 
-#include <QHash>
-#include <QIcon>
-#include <QPainter>
-#include <QStandardPaths>
+#include "platform/icons/ThemeIcons.h"
 
-#include <cmath>
+#include <QHash>
+#include <QPainter>
 
 namespace {
 
@@ -37,27 +35,6 @@ const QString checkmarkSymbol = QStringLiteral("checkmark");
 // The theme has no plain lightning bolt: it is drawn.
 const QString boltSymbol = QStringLiteral("bolt.fill");
 
-// Makes sure Breeze can be found: some platform integrations (offscreen, minimal) give the icon
-// loader neither a theme nor a system search path.
-void ensureBreezeFallback()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
-        QIcon::setFallbackThemeName(QStringLiteral("breeze"));
-    if (QIcon::themeName().isEmpty())
-        QIcon::setThemeName(QStringLiteral("hicolor"));
-    QStringList paths = QIcon::themeSearchPaths();
-    for (const QString &folder : QStandardPaths::locateAll(
-             QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory)) {
-        if (!paths.contains(folder))
-            paths.append(folder);
-    }
-    QIcon::setThemeSearchPaths(paths);
-}
-
 } // namespace
 
 QString WizardIcons::themeName(const QString &symbol)
@@ -86,80 +63,42 @@ QPixmap WizardIcons::tinted(const QString &symbol, qreal pixelSize, const QColor
     const QString name = themeName(symbol);
     if (name.isEmpty())
         return {};
-    ensureBreezeFallback();
-    const QIcon icon = QIcon::fromTheme(name);
-    if (icon.isNull())
-        return {};
-    const int pixels = std::max(1, int(std::ceil(pixelSize * devicePixelRatio)));
-    const QPixmap source = icon.pixmap(QSize(pixels, pixels));
-    if (source.isNull())
-        return {};
-    QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (image.size() != QSize(pixels, pixels))
-        image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(image.rect(), color);
-    painter.end();
-    QPixmap result = QPixmap::fromImage(image);
-    result.setDevicePixelRatio(devicePixelRatio);
-    return result;
+    return ThemeIcons::tinted(name, pixelSize, color, devicePixelRatio);
 }
 
 QPixmap WizardIcons::checkmarkCircle(qreal pixelSize, const QColor &color, qreal devicePixelRatio)
 {
-    const int pixels = std::max(1, int(std::ceil(pixelSize * devicePixelRatio)));
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(QRectF(0, 0, pixels, pixels));
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    painter.setPen(QPen(Qt::black, pixels * 0.12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(QPolygonF {QPointF(pixels * 0.29, pixels * 0.52), QPointF(pixels * 0.44, pixels * 0.67),
-        QPointF(pixels * 0.72, pixels * 0.36)});
-    painter.end();
-    QPixmap result = QPixmap::fromImage(image);
-    result.setDevicePixelRatio(devicePixelRatio);
-    return result;
+    return ThemeIcons::drawn(pixelSize, devicePixelRatio, [&color](QPainter &painter, int pixels) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QRectF(0, 0, pixels, pixels));
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.setPen(QPen(Qt::black, pixels * 0.12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(QPolygonF {QPointF(pixels * 0.29, pixels * 0.52), QPointF(pixels * 0.44, pixels * 0.67),
+            QPointF(pixels * 0.72, pixels * 0.36)});
+    });
 }
 
 QPixmap WizardIcons::checkmark(qreal pixelSize, const QColor &color, qreal devicePixelRatio)
 {
-    const int pixels = std::max(1, int(std::ceil(pixelSize * devicePixelRatio)));
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, pixels * 0.16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(QPolygonF {QPointF(pixels * 0.14, pixels * 0.55), QPointF(pixels * 0.39, pixels * 0.80),
-        QPointF(pixels * 0.88, pixels * 0.22)});
-    painter.end();
-    QPixmap result = QPixmap::fromImage(image);
-    result.setDevicePixelRatio(devicePixelRatio);
-    return result;
+    return ThemeIcons::drawn(pixelSize, devicePixelRatio, [&color](QPainter &painter, int pixels) {
+        painter.setPen(QPen(color, pixels * 0.16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF {QPointF(pixels * 0.14, pixels * 0.55), QPointF(pixels * 0.39, pixels * 0.80),
+            QPointF(pixels * 0.88, pixels * 0.22)});
+    });
 }
 
 QPixmap WizardIcons::bolt(qreal pixelSize, const QColor &color, qreal devicePixelRatio)
 {
-    const int pixels = std::max(1, int(std::ceil(pixelSize * devicePixelRatio)));
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, pixels * 0.04, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(color);
-    // Drawn on a 24-unit grid with the theme icons' margin of about a sixth.
-    const qreal unit = pixels / 24.0;
-    QPolygonF shape {{13.5, 3}, {5.5, 13.5}, {11.5, 13.5}, {10.5, 21}, {18.5, 10.5}, {12.5, 10.5}};
-    for (QPointF &point : shape)
-        point *= unit;
-    painter.drawPolygon(shape);
-    painter.end();
-    QPixmap result = QPixmap::fromImage(image);
-    result.setDevicePixelRatio(devicePixelRatio);
-    return result;
+    return ThemeIcons::drawn(pixelSize, devicePixelRatio, [&color](QPainter &painter, int pixels) {
+        painter.setPen(QPen(color, pixels * 0.04, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(color);
+        // Drawn on a 24-unit grid with the theme icons' margin of about a sixth.
+        const qreal unit = pixels / 24.0;
+        QPolygonF shape {{13.5, 3}, {5.5, 13.5}, {11.5, 13.5}, {10.5, 21}, {18.5, 10.5}, {12.5, 10.5}};
+        for (QPointF &point : shape)
+            point *= unit;
+        painter.drawPolygon(shape);
+    });
 }
