@@ -8,13 +8,13 @@
 #include "app/models/DownloadedModels.h"
 #include "platform/tasks/TaskHandle.h"
 #include "services/transcription/TranscriptionEngine.h"
+#include "settings/widgets/HairlineDivider.h"
 #include "settings/widgets/SettingsColors.h"
 #include "settings/widgets/SettingsIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -24,25 +24,6 @@
 namespace {
 
 const QColor red(255, 59, 48);
-
-// A full-width hairline in the text colour.
-class Divider : public QWidget
-{
-public:
-    explicit Divider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), SettingsColors::primary(palette(), 0.1));
-    }
-};
 
 QFont sizedFont(QFont font, int pixelSize, QFont::Weight weight = QFont::Normal)
 {
@@ -92,7 +73,7 @@ ModelsTab::ModelsTab(AppState &appState, QWidget *parent)
     header->addWidget(title);
     header->addStretch();
     layout->addLayout(header);
-    layout->addWidget(new Divider(this));
+    layout->addWidget(new HairlineDivider(this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("modelList"));
@@ -147,7 +128,7 @@ QWidget *ModelsTab::buildBanner()
     auto *section = new QVBoxLayout(m_bannerSection);
     section->setContentsMargins(0, 0, 0, 0);
     section->setSpacing(0);
-    section->addWidget(new Divider(m_bannerSection));
+    section->addWidget(new HairlineDivider(m_bannerSection));
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(16, 8, 16, 4);
@@ -195,7 +176,7 @@ QWidget *ModelsTab::buildErrorLine()
     auto *section = new QVBoxLayout(m_errorSection);
     section->setContentsMargins(0, 0, 0, 0);
     section->setSpacing(0);
-    section->addWidget(new Divider(m_errorSection));
+    section->addWidget(new HairlineDivider(m_errorSection));
     auto *row = new QHBoxLayout;
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(6);

@@ -6,13 +6,13 @@
 
 #include "app/AppState.h"
 #include "services/shortcuts/HotkeyManager.h"
+#include "settings/widgets/HairlineDivider.h"
 #include "settings/widgets/SettingsCard.h"
 #include "settings/widgets/SettingsColors.h"
 #include "settings/widgets/SettingsIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -31,25 +31,6 @@ const ShortcutRow shortcutRows[] = {
     {"stop", "Stop Recording", "Finalizes and injects text"},
     {"cancel", "Cancel Recording", "Dismisses HUD without injecting"},
     {"reset", "Reset Recording", "Clears preview and restarts audio"},
-};
-
-// A plain divider between two rows.
-class Divider : public QWidget
-{
-public:
-    explicit Divider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), SettingsColors::primary(palette(), 0.1));
-    }
 };
 
 QLabel *textLabel(const QString &text, int pixels, const QColor &color, QWidget *parent)
@@ -145,7 +126,7 @@ QWidget *ShortcutsTab::buildShortcutsCard(const std::shared_ptr<KeyMonitor> &key
     bool first = true;
     for (const ShortcutRow &row : shortcutRows) {
         if (!first)
-            card->addContent(new Divider(card));
+            card->addContent(new HairlineDivider(card));
         first = false;
         const QString id = QString::fromLatin1(row.id);
         auto *line = new QHBoxLayout;
