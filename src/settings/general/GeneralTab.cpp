@@ -8,6 +8,7 @@
 #include "settings/widgets/SettingsColors.h"
 #include "settings/widgets/SettingsIcons.h"
 #include "settings/widgets/SettingsPage.h"
+#include "settings/widgets/SettingsPanel.h"
 #include "settings/widgets/SettingsText.h"
 
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -60,12 +60,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(shape, SettingsColors::withOpacity(orange, 0.08));
-        painter.setPen(QPen(SettingsColors::withOpacity(orange, 0.2), 0.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 7.75, 7.75);
+        SettingsPanel::paint(painter, QRectF(rect()), 8, SettingsColors::withOpacity(orange, 0.08),
+            SettingsColors::withOpacity(orange, 0.2));
     }
 };
 

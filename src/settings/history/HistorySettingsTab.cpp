@@ -8,6 +8,7 @@
 #include "services/history/HistoryStore.h"
 #include "settings/widgets/SettingsColors.h"
 #include "settings/widgets/SettingsIcons.h"
+#include "settings/widgets/SettingsPanel.h"
 #include "settings/widgets/SettingsText.h"
 
 #include <QFrame>
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -36,12 +36,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 9, 9);
-        painter.fillPath(shape, SettingsColors::regularMaterial(palette()));
-        painter.setPen(QPen(SettingsColors::primary(palette(), 0.06), 0.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 8.75, 8.75);
+        SettingsPanel::paint(painter, QRectF(rect()), 9, SettingsColors::regularMaterial(palette()),
+            SettingsColors::primary(palette(), 0.06));
     }
 };
 

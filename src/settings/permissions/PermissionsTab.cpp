@@ -11,6 +11,7 @@
 #include "settings/widgets/SettingsColors.h"
 #include "settings/widgets/SettingsIcons.h"
 #include "settings/widgets/SettingsPage.h"
+#include "settings/widgets/SettingsPanel.h"
 #include "settings/widgets/SettingsText.h"
 #include "settings/widgets/TextInjectionPicker.h"
 
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,12 +35,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(shape, SettingsColors::primary(palette(), 0.03));
-        painter.setPen(QPen(SettingsColors::primary(palette(), 0.07), 0.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 7.75, 7.75);
+        SettingsPanel::paint(painter, QRectF(rect()), 8, SettingsColors::primary(palette(), 0.03),
+            SettingsColors::primary(palette(), 0.07));
     }
 };
 
