@@ -13,20 +13,15 @@
 #include "widgets/WizardStyle.h"
 
 #include "app/AppState.h"
-#include "platform/logging/Logger.h"
 #include "platform/loginitem/XdgAutostartLoginItem.h"
 #include "platform/settings/SettingsStore.h"
-#include "platform/tasks/TaskHandle.h"
 #include "services/permissions/PermissionsManager.h"
 #include "services/transcription/TranscriptionEngine.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
-#include <exception>
 
 using namespace WizardStyle;
 
@@ -211,13 +206,5 @@ void OnboardingView::startModelDownloadIfNeeded()
 {
     if (!m_appState.transcriptionEngine() || m_appState.isModelLoading())
         return;
-    // Not tied to the window: closing the wizard leaves the load running.
-    TaskHandle::start([state = QPointer<AppState>(&m_appState)](CancellationToken) -> QCoro::Task<> {
-        try {
-            if (state)
-                co_await state->loadModel(WhisperModelSize::small, true);
-        } catch (const std::exception &error) {
-            Logger::log(QStringLiteral("[Onboarding] Model load failed: %1").arg(QString::fromUtf8(error.what())));
-        }
-    });
+    ReadyStep::startSmallModelLoad(m_appState);
 }

@@ -214,7 +214,12 @@ void ReadyStep::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous() || isModelReady() || m_appState.isModelLoading())
         return;
-    TaskHandle::start([state = QPointer<AppState>(&m_appState)](CancellationToken) -> QCoro::Task<> {
+    startSmallModelLoad(m_appState);
+}
+
+void ReadyStep::startSmallModelLoad(AppState &appState)
+{
+    TaskHandle::start([state = QPointer<AppState>(&appState)](CancellationToken) -> QCoro::Task<> {
         try {
             if (state)
                 co_await state->loadModel(WhisperModelSize::small, true);

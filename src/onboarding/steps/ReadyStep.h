@@ -25,6 +25,9 @@ public:
 
     // The status line's text while not ready (for a load running or not).
     static QString statusText(bool loading, double progress);
+    // Starts loading the small model quietly. The load is not tied to any window: closing the
+    // wizard leaves it running.
+    static void startSmallModelLoad(AppState &appState);
 
     StepIcon *icon() const { return m_icon; }
     QLabel *title() const { return m_title; }
