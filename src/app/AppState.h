@@ -247,6 +247,8 @@ private:
     void publishLiveWindow(const QString &windowText);
     void appendLevel(float level);
     Status startCapture();
+    // Cancels the live-preview task and forgets it.
+    void cancelLiveTranscription();
     // Identity of the latest started dictation, so that a task of an earlier one publishes
     // nothing into a later one.
     quint64 m_dictation = 0;

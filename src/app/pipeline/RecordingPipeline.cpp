@@ -52,14 +52,19 @@ void AppState::startRecording()
     startLiveTranscription();
 }
 
+void AppState::cancelLiveTranscription()
+{
+    if (m_liveTranscriptionTask)
+        m_liveTranscriptionTask->cancel();
+    setLiveTranscriptionTask(std::nullopt);
+}
+
 void AppState::stopRecording()
 {
     if (!m_isRecording)
         return;
     setIsRecording(false);
-    if (m_liveTranscriptionTask)
-        m_liveTranscriptionTask->cancel();
-    setLiveTranscriptionTask(std::nullopt);
+    cancelLiveTranscription();
 
     const std::optional<QString> recording = m_audioRecorder ? m_audioRecorder->stopRecording() : std::nullopt;
     if (recording) {
@@ -78,9 +83,7 @@ void AppState::cancelRecording()
     if (!m_isRecording)
         return;
     setIsRecording(false);
-    if (m_liveTranscriptionTask)
-        m_liveTranscriptionTask->cancel();
-    setLiveTranscriptionTask(std::nullopt);
+    cancelLiveTranscription();
     // The file stays until the sweep at a later launch.
     if (m_audioRecorder)
         m_audioRecorder->stopRecording();
@@ -98,9 +101,7 @@ void AppState::resetRecording()
 {
     if (!m_isRecording)
         return;
-    if (m_liveTranscriptionTask)
-        m_liveTranscriptionTask->cancel();
-    setLiveTranscriptionTask(std::nullopt);
+    cancelLiveTranscription();
     // The old file stays until the sweep at a later launch.
     if (m_audioRecorder)
         m_audioRecorder->stopRecording();
