@@ -32,17 +32,17 @@ OverlayCard::Look OverlayCard::lookFor(HUDOverlayStyle style)
     const QColor accent = brandAccent();
     switch (style) {
     case HUDOverlayStyle::system:
-        return {QStringLiteral("circle.lefthalf.filled"), QStringLiteral("System"), overlayPreviewBackground(style),
+        return {QStringLiteral("circle.lefthalf.filled"), displayName(style), overlayPreviewBackground(style),
             withAlpha(accent, 0.3), Qt::white};
     case HUDOverlayStyle::dark:
-        return {QStringLiteral("moon.fill"), QStringLiteral("Dark"), overlayPreviewBackground(style),
+        return {QStringLiteral("moon.fill"), displayName(style), overlayPreviewBackground(style),
             withAlpha(Qt::white, 0.1), Qt::white};
     case HUDOverlayStyle::light:
-        return {QStringLiteral("sun.max.fill"), QStringLiteral("Light"), overlayPreviewBackground(style),
+        return {QStringLiteral("sun.max.fill"), displayName(style), overlayPreviewBackground(style),
             withAlpha(Qt::black, 0.1), accent};
     case HUDOverlayStyle::minimal:
-        return {QStringLiteral("square.dashed"), QStringLiteral("Minimal"), overlayPreviewBackground(style),
-            Qt::transparent, Qt::white};
+        return {QStringLiteral("square.dashed"), displayName(style), overlayPreviewBackground(style), Qt::transparent,
+            Qt::white};
     }
     return {};
 }

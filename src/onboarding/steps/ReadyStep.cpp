@@ -47,21 +47,6 @@ QString overlayStyleSymbol(HUDOverlayStyle style)
     return {};
 }
 
-QString overlayStyleLabel(HUDOverlayStyle style)
-{
-    switch (style) {
-    case HUDOverlayStyle::system:
-        return QStringLiteral("System");
-    case HUDOverlayStyle::dark:
-        return QStringLiteral("Dark");
-    case HUDOverlayStyle::light:
-        return QStringLiteral("Light");
-    case HUDOverlayStyle::minimal:
-        return QStringLiteral("Minimal");
-    }
-    return {};
-}
-
 QString injectionMethodLabel(TextInjectionMethod method)
 {
     switch (method) {
@@ -203,8 +188,7 @@ void ReadyStep::rebuildPills()
     const Language language = m_appState.selectedLanguage();
     const HUDOverlayStyle style = m_appState.hudOverlayStyle();
     m_pillsLayout->addWidget(new SummaryPill(flag(language), std::nullopt, displayName(language), m_pills));
-    m_pillsLayout->addWidget(
-        new SummaryPill(std::nullopt, overlayStyleSymbol(style), overlayStyleLabel(style), m_pills));
+    m_pillsLayout->addWidget(new SummaryPill(std::nullopt, overlayStyleSymbol(style), displayName(style), m_pills));
     m_pillsLayout->addWidget(new SummaryPill(
         std::nullopt, QStringLiteral("text.cursor"), injectionMethodLabel(m_appState.textInjectionMethod()), m_pills));
 }

@@ -22,3 +22,18 @@ QString rawValue(HUDOverlayStyle style)
     }
     return {};
 }
+
+QString displayName(HUDOverlayStyle style)
+{
+    switch (style) {
+    case HUDOverlayStyle::system:
+        return QStringLiteral("System");
+    case HUDOverlayStyle::dark:
+        return QStringLiteral("Dark");
+    case HUDOverlayStyle::light:
+        return QStringLiteral("Light");
+    case HUDOverlayStyle::minimal:
+        return QStringLiteral("Minimal");
+    }
+    return {};
+}

@@ -76,17 +76,7 @@ QString OverlayStylePreview::styleIcon(HUDOverlayStyle style)
 
 QString OverlayStylePreview::styleName(HUDOverlayStyle style)
 {
-    switch (style) {
-    case HUDOverlayStyle::system:
-        return QStringLiteral("System");
-    case HUDOverlayStyle::dark:
-        return QStringLiteral("Dark");
-    case HUDOverlayStyle::light:
-        return QStringLiteral("Light");
-    case HUDOverlayStyle::minimal:
-        return QStringLiteral("Minimal");
-    }
-    return {};
+    return displayName(style);
 }
 
 QColor OverlayStylePreview::overlayStylePreviewBackground(HUDOverlayStyle style)
