@@ -2,7 +2,17 @@
 
 #include "HistorySearch.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
+
+void HistoryListRows::configureList(QListWidget *list)
+{
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+}
 
 void HistoryListRows::describe(QListWidgetItem *item, const TranscriptionRecord &record)
 {
@@ -35,6 +45,26 @@ void HistoryListRows::updateRowHeights(QListWidget *list)
         if (item->sizeHint() != size)
             item->setSizeHint(size);
     }
+}
+
+bool HistoryListRows::isDeleteRequest(const QListWidget *list, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    return (key == Qt::Key_Delete || key == Qt::Key_Backspace) && !list->selectedItems().isEmpty();
+}
+
+bool HistoryListRows::selectForMenu(QListWidget *list, const QPoint &position)
+{
+    QListWidgetItem *item = list->itemAt(position);
+    if (!item)
+        return false;
+    if (!item->isSelected()) {
+        list->clearSelection();
+        item->setSelected(true);
+    }
+    return true;
 }
 
 QList<qsizetype> HistoryListRows::selectedShownOffsets(const QListWidget *list)

@@ -1,6 +1,7 @@
 #include "HistoryView.h"
 
 #include "FileSaveLocationDialog.h"
+#include "HistoryClearAlert.h"
 #include "HistoryListRows.h"
 #include "HistoryRowView.h"
 #include "HistorySearch.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -83,12 +83,8 @@ HistoryView::HistoryView(AppState &appState, QWidget *parent)
     m_content = new QStackedWidget(this);
     m_list = new QListWidget(m_content);
     m_list->setObjectName(QStringLiteral("historyList"));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    HistoryListRows::configureList(m_list);
     m_list->setSpacing(0);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListWidget::customContextMenuRequested, this, &HistoryView::showRowMenu);
@@ -329,25 +325,17 @@ bool HistoryView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
         HistoryListRows::updateRowHeights(m_list);
-    } else if (watched == m_list && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && !m_list->selectedItems().isEmpty()) {
-            deleteSelectedRows();
-            return true;
-        }
+    } else if (watched == m_list && HistoryListRows::isDeleteRequest(m_list, event)) {
+        deleteSelectedRows();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void HistoryView::showRowMenu(const QPoint &position)
 {
-    QListWidgetItem *item = m_list->itemAt(position);
-    if (!item)
+    if (!HistoryListRows::selectForMenu(m_list, position))
         return;
-    if (!item->isSelected()) {
-        m_list->clearSelection();
-        item->setSelected(true);
-    }
     QMenu menu(this);
     QAction *remove = menu.addAction(QIcon::fromTheme(QStringLiteral("edit-delete")), QStringLiteral("Delete"));
     if (menu.exec(m_list->viewport()->mapToGlobal(position)) == remove)
@@ -369,27 +357,9 @@ void HistoryView::deleteHistoryRows(const QList<qsizetype> &shownOffsets)
 
 void HistoryView::presentClearAlert()
 {
-    if (m_clearAlert) {
-        m_clearAlert->raise();
-        return;
-    }
-    const QString title = QStringLiteral("Clear All History?");
-    auto *alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
-    alert->setObjectName(QStringLiteral("clearAlert"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(
-        QStringLiteral("All transcription records will be permanently deleted. This cannot be undone."));
-    QPushButton *cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton *clear = alert->addButton(QStringLiteral("Clear All"), QMessageBox::DestructiveRole);
-    alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
-    connect(alert, &QMessageBox::buttonClicked, this, [this, clear](QAbstractButton *button) {
-        if (button == clear)
-            confirmClearHistory();
-    });
-    m_clearAlert = alert;
-    alert->open();
+    HistoryClearAlert::present(m_clearAlert, this,
+        QStringLiteral("All transcription records will be permanently deleted. This cannot be undone."),
+        [this] { confirmClearHistory(); });
 }
 
 void HistoryView::confirmClearHistory()

@@ -2,6 +2,7 @@
 
 #include "HistorySettingsRow.h"
 #include "app/AppState.h"
+#include "historywindow/HistoryClearAlert.h"
 #include "historywindow/HistoryListRows.h"
 #include "historywindow/HistorySearch.h"
 #include "historywindow/SaveLocationDialog.h"
@@ -13,7 +14,6 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -68,11 +68,7 @@ HistorySettingsTab::HistorySettingsTab(AppState &appState, SaveDialogFactory sav
     m_content = new QStackedWidget(this);
     m_list = new QListWidget(m_content);
     m_list->setObjectName(QStringLiteral("historyList"));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    HistoryListRows::configureList(m_list);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListWidget::customContextMenuRequested, this, &HistorySettingsTab::showRowMenu);
@@ -206,25 +202,17 @@ bool HistorySettingsTab::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
         HistoryListRows::updateRowHeights(m_list);
-    } else if (watched == m_list && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && !m_list->selectedItems().isEmpty()) {
-            deleteSelectedRows();
-            return true;
-        }
+    } else if (watched == m_list && HistoryListRows::isDeleteRequest(m_list, event)) {
+        deleteSelectedRows();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void HistorySettingsTab::showRowMenu(const QPoint &position)
 {
-    QListWidgetItem *item = m_list->itemAt(position);
-    if (!item)
+    if (!HistoryListRows::selectForMenu(m_list, position))
         return;
-    if (!item->isSelected()) {
-        m_list->clearSelection();
-        item->setSelected(true);
-    }
     QMenu menu(this);
     QAction *remove = menu.addAction(QStringLiteral("Delete"));
     if (menu.exec(m_list->viewport()->mapToGlobal(position)) == remove)
@@ -246,26 +234,8 @@ void HistorySettingsTab::deleteHistoryRows(const QList<qsizetype> &offsets)
 
 void HistorySettingsTab::presentClearAlert()
 {
-    if (m_clearAlert) {
-        m_clearAlert->raise();
-        return;
-    }
-    const QString title = QStringLiteral("Clear All History?");
-    auto *alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
-    alert->setObjectName(QStringLiteral("clearAlert"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(QStringLiteral("This action cannot be undone."));
-    QPushButton *cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton *clear = alert->addButton(QStringLiteral("Clear All"), QMessageBox::DestructiveRole);
-    alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
-    connect(alert, &QMessageBox::buttonClicked, this, [this, clear](QAbstractButton *button) {
-        if (button == clear)
-            confirmClearHistory();
-    });
-    m_clearAlert = alert;
-    alert->open();
+    HistoryClearAlert::present(
+        m_clearAlert, this, QStringLiteral("This action cannot be undone."), [this] { confirmClearHistory(); });
 }
 
 void HistorySettingsTab::confirmClearHistory()
