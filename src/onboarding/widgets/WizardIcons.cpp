@@ -68,16 +68,7 @@ QPixmap WizardIcons::tinted(const QString &symbol, qreal pixelSize, const QColor
 
 QPixmap WizardIcons::checkmarkCircle(qreal pixelSize, const QColor &color, qreal devicePixelRatio)
 {
-    return ThemeIcons::drawn(pixelSize, devicePixelRatio, [&color](QPainter &painter, int pixels) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(QRectF(0, 0, pixels, pixels));
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        painter.setPen(QPen(Qt::black, pixels * 0.12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(QPolygonF {QPointF(pixels * 0.29, pixels * 0.52), QPointF(pixels * 0.44, pixels * 0.67),
-            QPointF(pixels * 0.72, pixels * 0.36)});
-    });
+    return ThemeIcons::checkMarkCircle(pixelSize, color, devicePixelRatio, 0.12);
 }
 
 QPixmap WizardIcons::checkmark(qreal pixelSize, const QColor &color, qreal devicePixelRatio)

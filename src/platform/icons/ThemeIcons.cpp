@@ -78,3 +78,18 @@ QPixmap ThemeIcons::drawn(
     result.setDevicePixelRatio(devicePixelRatio);
     return result;
 }
+
+QPixmap ThemeIcons::checkMarkCircle(qreal pixelSize, const QColor &color, qreal devicePixelRatio, qreal strokeWidth)
+{
+    return drawn(pixelSize, devicePixelRatio, [&color, strokeWidth](QPainter &painter, int pixels) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QRectF(0, 0, pixels, pixels));
+        // The check mark is cut out of the disc.
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.setPen(QPen(Qt::black, pixels * strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(QPolygonF {QPointF(pixels * 0.29, pixels * 0.52), QPointF(pixels * 0.44, pixels * 0.67),
+            QPointF(pixels * 0.72, pixels * 0.36)});
+    });
+}

@@ -24,4 +24,8 @@ QPixmap tinted(const QString &name, qreal pixelSize, const QColor &color, qreal 
 // antialiased, and the side in device pixels).
 QPixmap drawn(qreal pixelSize, qreal devicePixelRatio, const std::function<void(QPainter &, int pixels)> &paint);
 
+// A filled disc of `color` with a check mark cut out of it; the mark's stroke is `strokeWidth`
+// times the side.
+QPixmap checkMarkCircle(qreal pixelSize, const QColor &color, qreal devicePixelRatio, qreal strokeWidth);
+
 } // namespace ThemeIcons
