@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -34,10 +36,19 @@ double median(QList<double> values)
     return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
 }
 
+// Runs the event loop until `done`, sleeping between events: a busy main thread would take a
+// core from whisper.cpp's workers, which wait for each other at every step.
 template<typename Predicate> void waitFor(Predicate done)
 {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(2);
+    if (!done())
+        loop.exec();
 }
 
 // The CLI's own timing of the work after loading: total minus load time.
@@ -46,7 +57,12 @@ std::optional<double> cliTranscriptionMs(const QString &cli, const QString &mode
     QProcess process;
     process.start(cli,
         {QStringLiteral("-m"), model, QStringLiteral("-f"), wav, QStringLiteral("-t"), QString::number(threads),
-            QStringLiteral("-nt"), QStringLiteral("-l"), QStringLiteral("auto")});
+            QStringLiteral("-nt"), QStringLiteral("-l"), QStringLiteral("auto"),
+            // The same decoding as the final pass: greedy, five candidates when sampling, three
+            // fallbacks up to temperature 1, the same thresholds.
+            QStringLiteral("-bs"), QStringLiteral("1"), QStringLiteral("-bo"), QStringLiteral("5"),
+            QStringLiteral("-tpi"), QString::number(1.0 / 3.0 - 1e-4), QStringLiteral("-et"), QStringLiteral("2.4"),
+            QStringLiteral("-lpt"), QStringLiteral("-1.0"), QStringLiteral("-nth"), QStringLiteral("0.6")});
     process.waitForFinished(600000);
     const QString output = QString::fromLocal8Bit(process.readAllStandardError() + process.readAllStandardOutput());
     static const QRegularExpression total(QStringLiteral("total time =\\s*([0-9.]+) ms"));
