@@ -7,9 +7,9 @@
 #include "TestAudio.h"
 #include "platform/clock/Clock.h"
 #include "platform/modelhub/HubClient.h"
-#include "platform/speech/CpuCores.h"
 #include "platform/speech/WhisperSpeechEngine.h"
 #include "platform/tasks/TaskHandle.h"
+#include "services/transcription/DecodingSettings.h"
 #include "services/transcription/ModelFolders.h"
 #include "services/transcription/TranscriptionEngine.h"
 
@@ -93,7 +93,8 @@ int main(int argc, char *argv[])
 #else
     const QString cli;
 #endif
-    const int threads = CpuCores::physical();
+    const int threads = DecodingSettings::forPass(DecodingSettings::Pass::file, Language::english).threads;
+    const int liveThreads = DecodingSettings::forPass(DecodingSettings::Pass::sampleWindow, Language::english).threads;
     QStringList sentence;
     for (int i = 0; i < 25; ++i)
         sentence << QStringLiteral("word%1").arg(i);
@@ -106,7 +107,7 @@ int main(int argc, char *argv[])
 
     QFile loadAverage(QStringLiteral("/proc/loadavg"));
     const QByteArray load = loadAverage.open(QIODevice::ReadOnly) ? loadAverage.readAll().trimmed() : QByteArray("?");
-    std::printf("threads %d (live pass %d), runs %d, 15 s audio, load average %s\n", threads, std::max(1, threads / 2),
+    std::printf("threads %d (live pass %d), runs %d, 15 s audio, load average %s\n", threads, liveThreads,
         runs, load.constData());
     std::printf("(whisper.cpp's threads wait for each other: on a busy machine every figure swings widely)\n");
     std::printf("%-6s %14s %14s %10s %16s\n", "shape", "transcribeFile", "whisper-cli", "overhead", "live pass 15 s");

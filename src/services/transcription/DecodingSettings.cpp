@@ -19,9 +19,11 @@ DecodingOptions DecodingSettings::forPass(Pass pass, Language language)
     options.compressionRatioThreshold = 2.4;
     options.logProbThreshold = -1.0;
     options.noSpeechThreshold = 0.6;
-    // The final pass takes every physical core; a live pass leaves half of them, so that a
-    // final pass that starts meanwhile is not starved.
+    // whisper.cpp's workers wait for each other at every step, so one core taken by anything else
+    // on the desktop slows a pass that uses every core several times over: the final pass leaves
+    // one core free. A live pass takes half, so that a final pass that starts meanwhile is not
+    // starved.
     const int cores = CpuCores::physical();
-    options.threads = pass == Pass::file ? cores : qMax(1, cores / 2);
+    options.threads = pass == Pass::file ? qMax(1, cores - 1) : qMax(1, cores / 2);
     return options;
 }
