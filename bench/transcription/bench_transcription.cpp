@@ -17,11 +17,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <whisper.h>
 
@@ -107,8 +107,8 @@ int main(int argc, char *argv[])
 
     QFile loadAverage(QStringLiteral("/proc/loadavg"));
     const QByteArray load = loadAverage.open(QIODevice::ReadOnly) ? loadAverage.readAll().trimmed() : QByteArray("?");
-    std::printf("threads %d (live pass %d), runs %d, 15 s audio, load average %s\n", threads, liveThreads,
-        runs, load.constData());
+    std::printf("threads %d (live pass %d), runs %d, 15 s audio, load average %s\n", threads, liveThreads, runs,
+        load.constData());
     std::printf("(whisper.cpp's threads wait for each other: on a busy machine every figure swings widely)\n");
     std::printf("%-6s %14s %14s %10s %16s\n", "shape", "transcribeFile", "whisper-cli", "overhead", "live pass 15 s");
 

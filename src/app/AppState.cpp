@@ -14,14 +14,12 @@ const QString selectedAudioInputIdKey = QStringLiteral("selectedAudioInputID");
 
 // Element by element: QList's own comparison takes two lists that share their data as equal
 // without looking, but an element that is not a number must never equal anything.
-template<typename T>
-bool elementsEqual(const QList<T> &a, const QList<T> &b)
+template<typename T> bool elementsEqual(const QList<T> &a, const QList<T> &b)
 {
     return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend());
 }
 
-template<typename E>
-E storedCase(const QString &key, const QString &fallbackText, E fallback)
+template<typename E> E storedCase(const QString &key, const QString &fallbackText, E fallback)
 {
     return fromRawValue<E>(SettingsStore::stringValue(key).value_or(fallbackText)).value_or(fallback);
 }
@@ -36,13 +34,11 @@ AppState::AppState(TaskbarPresence &taskbar, const AudioInputList &audioInputs, 
     , m_selectedLanguage(storedCase(selectedLanguageKey, QStringLiteral("english"), Language::english))
     , m_hudOverlayStyle(storedCase(hudOverlayStyleKey, QStringLiteral("system"), HUDOverlayStyle::system))
     , m_amplitudeHistory(amplitudeHistoryLength, 0.0f)
-{
-}
+{ }
 
 AppState::~AppState() = default;
 
-template<typename T>
-void AppState::assign(T &member, T value, void (AppState::*changed)())
+template<typename T> void AppState::assign(T &member, T value, void (AppState::*changed)())
 {
     const bool differs = !(member == value);
     member = std::move(value);

@@ -39,17 +39,24 @@ class AppState : public QObject
     Q_OBJECT
     Q_PROPERTY(bool isRecording READ isRecording WRITE setIsRecording NOTIFY isRecordingChanged)
     Q_PROPERTY(bool isTranscribing READ isTranscribing WRITE setIsTranscribing NOTIFY isTranscribingChanged)
-    Q_PROPERTY(bool isDoneShowingResult READ isDoneShowingResult WRITE setIsDoneShowingResult NOTIFY isDoneShowingResultChanged)
+    Q_PROPERTY(bool isDoneShowingResult READ isDoneShowingResult WRITE setIsDoneShowingResult NOTIFY
+            isDoneShowingResultChanged)
     Q_PROPERTY(bool isModelLoading READ isModelLoading WRITE setIsModelLoading NOTIFY isModelLoadingChanged)
     Q_PROPERTY(bool hideDockIcon READ hideDockIcon WRITE setHideDockIcon NOTIFY hideDockIconChanged)
     Q_PROPERTY(Language selectedLanguage READ selectedLanguage WRITE setSelectedLanguage NOTIFY selectedLanguageChanged)
-    Q_PROPERTY(TextInjectionMethod textInjectionMethod READ textInjectionMethod WRITE setTextInjectionMethod NOTIFY textInjectionMethodChanged)
-    Q_PROPERTY(HUDOverlayStyle hudOverlayStyle READ hudOverlayStyle WRITE setHudOverlayStyle NOTIFY hudOverlayStyleChanged)
+    Q_PROPERTY(TextInjectionMethod textInjectionMethod READ textInjectionMethod WRITE setTextInjectionMethod NOTIFY
+            textInjectionMethodChanged)
+    Q_PROPERTY(
+        HUDOverlayStyle hudOverlayStyle READ hudOverlayStyle WRITE setHudOverlayStyle NOTIFY hudOverlayStyleChanged)
     Q_PROPERTY(bool showError READ showError WRITE setShowError NOTIFY showErrorChanged)
-    Q_PROPERTY(QString liveTranscriptionStableText READ liveTranscriptionStableText WRITE setLiveTranscriptionStableText NOTIFY liveTranscriptionStableTextChanged)
-    Q_PROPERTY(QString liveTranscriptionNewText READ liveTranscriptionNewText WRITE setLiveTranscriptionNewText NOTIFY liveTranscriptionNewTextChanged)
-    Q_PROPERTY(QString lastTranscribedText READ lastTranscribedText WRITE setLastTranscribedText NOTIFY lastTranscribedTextChanged)
-    Q_PROPERTY(QString previousWindowResult READ previousWindowResult WRITE setPreviousWindowResult NOTIFY previousWindowResultChanged)
+    Q_PROPERTY(QString liveTranscriptionStableText READ liveTranscriptionStableText WRITE setLiveTranscriptionStableText
+            NOTIFY liveTranscriptionStableTextChanged)
+    Q_PROPERTY(QString liveTranscriptionNewText READ liveTranscriptionNewText WRITE setLiveTranscriptionNewText NOTIFY
+            liveTranscriptionNewTextChanged)
+    Q_PROPERTY(QString lastTranscribedText READ lastTranscribedText WRITE setLastTranscribedText NOTIFY
+            lastTranscribedTextChanged)
+    Q_PROPERTY(QString previousWindowResult READ previousWindowResult WRITE setPreviousWindowResult NOTIFY
+            previousWindowResultChanged)
 
 public:
     static constexpr double liveWindowSeconds = 15.0;
@@ -206,8 +213,7 @@ Q_SIGNALS:
 
 private:
     // Stores `value`; emits `changed` unless it equals what was stored.
-    template<typename T>
-    void assign(T &member, T value, void (AppState::*changed)());
+    template<typename T> void assign(T &member, T value, void (AppState::*changed)());
 
     TaskbarPresence &m_taskbar;
     const AudioInputList &m_audioInputs;

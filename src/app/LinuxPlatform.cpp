@@ -28,13 +28,13 @@ AppPlatform linuxPlatform()
     platform.modelHub = std::make_shared<HubClient>();
     auto inputTrust = std::make_shared<X11InputControlTrust>();
     platform.hotkeys = {std::make_shared<X11GlobalKeyGrab>(), std::make_shared<QtKeyMonitor>(), inputTrust};
-    platform.permissions = {std::make_shared<QtMicrophoneAccess>(), inputTrust, std::make_shared<LinuxDesktopSettings>(),
-                            std::make_shared<DBusFileManager>()};
+    platform.permissions = {std::make_shared<QtMicrophoneAccess>(), inputTrust,
+        std::make_shared<LinuxDesktopSettings>(), std::make_shared<DBusFileManager>()};
     platform.updatePresenter = [] { return std::make_unique<MessageBoxUpdatePresenter>(); };
     platform.audioCapture = [] { return std::make_unique<QtAudioCapture>(); };
     platform.textInjector = [] {
         return std::make_shared<TextInjector>(std::make_shared<X11WindowSystem>(), std::make_shared<QtClipboard>(),
-                                              std::make_shared<XTestPasteKeystroke>(), std::make_shared<AtspiTextInsertion>());
+            std::make_shared<XTestPasteKeystroke>(), std::make_shared<AtspiTextInsertion>());
     };
     platform.hudController = [](AppState *state) { return std::make_shared<HUDWindowController>(state); };
     return platform;

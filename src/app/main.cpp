@@ -24,8 +24,8 @@ int main(int argc, char *argv[])
         return instance.requestReopen() ? 0 : 1;
 
     QuillvaneApp app(linuxPlatform());
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &app,
-                     [&app] { app.delegate().applicationShouldHandleReopen(); });
+    QObject::connect(
+        &instance, &SingleInstance::reopenRequested, &app, [&app] { app.delegate().applicationShouldHandleReopen(); });
     app.start();
     return QApplication::exec();
 }

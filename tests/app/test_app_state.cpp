@@ -51,9 +51,15 @@ private Q_SLOTS:
         QTest::addColumn<Language>("expectedLanguage");
         QTest::addColumn<HUDOverlayStyle>("expectedStyle");
         QTest::addColumn<bool>("expectedHide");
-        QTest::newRow("valid") << "german" << "dark" << "true" << Language::german << HUDOverlayStyle::dark << true;
-        QTest::newRow("display names") << "English" << "Dark" << "false" << Language::english << HUDOverlayStyle::system << false;
-        QTest::newRow("garbage") << "" << " light" << "maybe" << Language::english << HUDOverlayStyle::system << false;
+        QTest::newRow("valid") << "german"
+                               << "dark"
+                               << "true" << Language::german << HUDOverlayStyle::dark << true;
+        QTest::newRow("display names") << "English"
+                                       << "Dark"
+                                       << "false" << Language::english << HUDOverlayStyle::system << false;
+        QTest::newRow("garbage") << ""
+                                 << " light"
+                                 << "maybe" << Language::english << HUDOverlayStyle::system << false;
     }
     void storedSettingsAreRead()
     {
@@ -97,7 +103,7 @@ private Q_SLOTS:
         QSignalSpy spy(state.get(), &AppState::hideDockIconChanged);
         state->setHideDockIcon(true);
         QCOMPARE(spy.count(), 0);
-        QCOMPARE(taskbar.calls, QList<ActivationPolicy>{ActivationPolicy::accessory});
+        QCOMPARE(taskbar.calls, QList<ActivationPolicy> {ActivationPolicy::accessory});
         state->setHideDockIcon(false);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(taskbar.calls.last(), ActivationPolicy::regular);
@@ -117,11 +123,11 @@ private Q_SLOTS:
         state->setHistoryStore(sameStore);
         QCOMPARE(storeSpy.count(), 2);
 
-        const auto record = TranscriptionRecord::make(QStringLiteral("hi"), Language::english,
-                                                      QDateTime::currentDateTimeUtc(), 1, QStringLiteral("Standard"));
+        const auto record = TranscriptionRecord::make(
+            QStringLiteral("hi"), Language::english, QDateTime::currentDateTimeUtc(), 1, QStringLiteral("Standard"));
         QSignalSpy recordsSpy(state.get(), &AppState::transcriptionsChanged);
         state->setTranscriptions({record});
-        state->setTranscriptions(QList<TranscriptionRecord>{record});
+        state->setTranscriptions(QList<TranscriptionRecord> {record});
         QCOMPARE(recordsSpy.count(), 1);
 
         QSignalSpy levelsSpy(state.get(), &AppState::amplitudeHistoryChanged);
@@ -163,8 +169,10 @@ private Q_SLOTS:
         QCOMPARE(taskSpy.count(), 2);
 
         QSignalSpy targetSpy(state.get(), &AppState::recordingTargetAppChanged);
-        state->setRecordingTargetApp(RunningApplication{42, 7, QStringLiteral("mousepad"), QStringLiteral("Mousepad")});
-        state->setRecordingTargetApp(RunningApplication{42, 7, QStringLiteral("mousepad"), QStringLiteral("Mousepad")});
+        state->setRecordingTargetApp(
+            RunningApplication {42, 7, QStringLiteral("mousepad"), QStringLiteral("Mousepad")});
+        state->setRecordingTargetApp(
+            RunningApplication {42, 7, QStringLiteral("mousepad"), QStringLiteral("Mousepad")});
         QCOMPARE(targetSpy.count(), 1);
     }
 
@@ -176,7 +184,8 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 1);
         QVERIFY(!SettingsStore::contains(QStringLiteral("selectedAudioInputID")));
 
-        inputs.devices = {{QStringLiteral("mic-a"), QStringLiteral("Built-in")}, {QStringLiteral("mic-b"), QStringLiteral("USB")}};
+        inputs.devices
+            = {{QStringLiteral("mic-a"), QStringLiteral("Built-in")}, {QStringLiteral("mic-b"), QStringLiteral("USB")}};
         state->refreshAudioInputs();
         QCOMPARE(state->availableAudioInputs(), inputs.devices);
         QCOMPARE(*SettingsStore::stringValue(QStringLiteral("selectedAudioInputID")), QStringLiteral("mic-a"));

@@ -20,7 +20,8 @@ class TestTrayMenu : public QObject
 
     std::shared_ptr<TranscriptionEngine> makeEngine()
     {
-        return std::make_shared<TranscriptionEngine>(std::make_shared<FakeSpeechEngine>(), std::make_shared<FakeModelHub>());
+        return std::make_shared<TranscriptionEngine>(
+            std::make_shared<FakeSpeechEngine>(), std::make_shared<FakeModelHub>());
     }
 
 private Q_SLOTS:
@@ -71,9 +72,10 @@ private Q_SLOTS:
     {
         AppState state(taskbar, inputs);
         QStringList calls;
-        TrayMenu tray(state, {[&] { calls << QStringLiteral("start"); }, [&] { calls << QStringLiteral("stop"); },
-                              [&](const QString &id) { calls << QStringLiteral("open ") + id; },
-                              [&] { calls << QStringLiteral("quit"); }});
+        TrayMenu tray(state,
+            {[&] { calls << QStringLiteral("start"); }, [&] { calls << QStringLiteral("stop"); },
+                [&](const QString &id) { calls << QStringLiteral("open ") + id; },
+                [&] { calls << QStringLiteral("quit"); }});
         tray.recordAction()->trigger();
         // The click reads the recording state at that moment.
         state.setIsRecording(true);
@@ -83,8 +85,9 @@ private Q_SLOTS:
                 || action->text() == QLatin1String("Quit Quillvane"))
                 action->trigger();
         }
-        QCOMPARE(calls, (QStringList{QStringLiteral("start"), QStringLiteral("stop"), QStringLiteral("open settings"),
-                                     QStringLiteral("open history"), QStringLiteral("quit")}));
+        QCOMPARE(calls,
+            (QStringList {QStringLiteral("start"), QStringLiteral("stop"), QStringLiteral("open settings"),
+                QStringLiteral("open history"), QStringLiteral("quit")}));
 
         const QList<QAction *> languages = tray.languageMenu()->actions();
         QCOMPARE(languages.size(), 14);

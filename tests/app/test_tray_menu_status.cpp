@@ -16,8 +16,7 @@ TrayMenuInputs readyWith(WhisperModelSize size, Language language = Language::en
     return inputs;
 }
 
-template<typename Change>
-TrayMenuInputs with(TrayMenuInputs inputs, Change change)
+template<typename Change> TrayMenuInputs with(TrayMenuInputs inputs, Change change)
 {
     change(inputs);
     return inputs;
@@ -36,16 +35,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         const TrayMenuInputs ready = readyWith(WhisperModelSize::small);
         QTest::newRow("recording beats loading")
-            << with(ready, [](auto &i) { i.isRecording = i.isModelLoading = i.isTranscribing = true; }) << "Recording...";
-        QTest::newRow("loading beats transcribing")
-            << with(ready, [](auto &i) { i.isModelLoading = i.isTranscribing = true; i.loadProgress = 0.4299; })
-            << "Loading model — 42%";
-        QTest::newRow("loading without engine") << with(TrayMenuInputs{}, [](auto &i) { i.isModelLoading = true; i.loadProgress = 0.9; })
-                                                << "Loading model — 0%";
-        QTest::newRow("loading complete") << with(ready, [](auto &i) { i.isModelLoading = true; i.loadProgress = 1.0; })
-                                          << "Loading model — 100%";
+            << with(ready, [](auto &i) { i.isRecording = i.isModelLoading = i.isTranscribing = true; })
+            << "Recording...";
+        QTest::newRow("loading beats transcribing") << with(ready, [](auto &i) {
+            i.isModelLoading = i.isTranscribing = true;
+            i.loadProgress = 0.4299;
+        }) << "Loading model — 42%";
+        QTest::newRow("loading without engine") << with(TrayMenuInputs {}, [](auto &i) {
+            i.isModelLoading = true;
+            i.loadProgress = 0.9;
+        }) << "Loading model — 0%";
+        QTest::newRow("loading complete") << with(ready, [](auto &i) {
+            i.isModelLoading = true;
+            i.loadProgress = 1.0;
+        }) << "Loading model — 100%";
         QTest::newRow("transcribing") << with(ready, [](auto &i) { i.isTranscribing = true; }) << "Transcribing...";
-        QTest::newRow("no engine") << TrayMenuInputs{} << "No model loaded";
+        QTest::newRow("no engine") << TrayMenuInputs {} << "No model loaded";
         QTest::newRow("engine not ready") << with(ready, [](auto &i) { i.engineReady = false; }) << "No model loaded";
         QTest::newRow("ready") << ready << "Ready — Standard";
         QTest::newRow("ready express") << readyWith(WhisperModelSize::distilLargeV3) << "Ready — Express";
@@ -62,10 +67,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("shown");
         QTest::newRow("express, french") << readyWith(WhisperModelSize::distilLargeV3, Language::french) << true;
         QTest::newRow("express, english") << readyWith(WhisperModelSize::distilLargeV3) << false;
-        QTest::newRow("express not ready")
-            << with(readyWith(WhisperModelSize::distilLargeV3, Language::french), [](auto &i) { i.engineReady = false; }) << false;
-        QTest::newRow("no engine")
-            << with(readyWith(WhisperModelSize::distilLargeV3, Language::french), [](auto &i) { i.hasEngine = false; }) << false;
+        QTest::newRow("express not ready") << with(
+            readyWith(WhisperModelSize::distilLargeV3, Language::french), [](auto &i) { i.engineReady = false; })
+                                           << false;
+        QTest::newRow("no engine") << with(readyWith(WhisperModelSize::distilLargeV3, Language::french), [](auto &i) {
+            i.hasEngine = false;
+        }) << false;
         QTest::newRow("turbo, french") << readyWith(WhisperModelSize::largeTurbo, Language::french) << false;
     }
     void englishOnlyWarning()
@@ -78,7 +85,7 @@ private Q_SLOTS:
     {
         const TrayMenuInputs ready = readyWith(WhisperModelSize::small);
         QVERIFY(recordItemEnabled(ready));
-        QVERIFY(recordItemEnabled(TrayMenuInputs{}));
+        QVERIFY(recordItemEnabled(TrayMenuInputs {}));
         QVERIFY(!recordItemEnabled(with(ready, [](auto &i) { i.isTranscribing = true; })));
         QVERIFY(!recordItemEnabled(with(ready, [](auto &i) { i.isModelLoading = true; })));
         QCOMPARE(languageTitle(Language::french), QStringLiteral("🇫🇷  Français"));

@@ -44,7 +44,7 @@ private Q_SLOTS:
         SettingsStore::setBool(QStringLiteral("flag"), true);
         SettingsStore::setData(QStringLiteral("json"), QByteArray(R"({"keyCode":49})"));
         SettingsStore::sync();
-        QCOMPARE(SettingsStore::stringList(QStringLiteral("one")), QStringList{QStringLiteral("tiny")});
+        QCOMPARE(SettingsStore::stringList(QStringLiteral("one")), QStringList {QStringLiteral("tiny")});
         QCOMPARE(SettingsStore::stringList(QStringLiteral("two")).size(), 2);
         QCOMPARE(*SettingsStore::doubleValue(QStringLiteral("gain")), 2.5);
         QVERIFY(SettingsStore::boolValue(QStringLiteral("flag")));
@@ -91,7 +91,7 @@ private Q_SLOTS:
             Logger::Capture capture([&lines](const QString &line) { lines << line; });
             Logger::log(QStringLiteral("[HistoryStore] ✅ Saved"));
         }
-        QCOMPARE(lines, QStringList{QStringLiteral("[HistoryStore] ✅ Saved")});
+        QCOMPARE(lines, QStringList {QStringLiteral("[HistoryStore] ✅ Saved")});
         QCOMPARE(logRule().size(), 50);
     }
 };

@@ -30,11 +30,11 @@ private Q_SLOTS:
         clock.advance(1999ms);
         QVERIFY(events.isEmpty());
         clock.advance(1ms);
-        QCOMPARE(events, QStringList{QStringLiteral("early:elapsed")});
+        QCOMPARE(events, QStringList {QStringLiteral("early:elapsed")});
         QVERIFY(early.isFinished());
         QVERIFY(!late.isFinished());
         clock.advance(8s);
-        QCOMPARE(events, (QStringList{QStringLiteral("early:elapsed"), QStringLiteral("late:elapsed")}));
+        QCOMPARE(events, (QStringList {QStringLiteral("early:elapsed"), QStringLiteral("late:elapsed")}));
         QCOMPARE(clock.pendingTimers(), 0);
     }
 
@@ -79,9 +79,8 @@ private Q_SLOTS:
         ManualClock clock;
         ScopedClock scoped(clock);
         bool elapsed = true;
-        auto task = TaskHandle::start([&](CancellationToken token) -> QCoro::Task<> {
-            elapsed = co_await Clock::current().sleep(1h, token);
-        });
+        auto task = TaskHandle::start(
+            [&](CancellationToken token) -> QCoro::Task<> { elapsed = co_await Clock::current().sleep(1h, token); });
         QThread *thread = QThread::create([token = task.token()] { token.cancel(); });
         thread->start();
         thread->wait();
@@ -96,7 +95,8 @@ private Q_SLOTS:
         ManualClock clock;
         ScopedClock scoped(clock);
         QStringList order;
-        auto work = TaskHandle::start([](CancellationToken token) -> QCoro::Task<> { co_await Clock::current().sleep(1s, token); });
+        auto work = TaskHandle::start(
+            [](CancellationToken token) -> QCoro::Task<> { co_await Clock::current().sleep(1s, token); });
         const auto waiter = [&order](TaskHandle target, QString name) {
             return TaskHandle::start([&order, target, name](CancellationToken) -> QCoro::Task<> {
                 co_await target.finished();
@@ -107,7 +107,7 @@ private Q_SLOTS:
         auto second = waiter(work, QStringLiteral("second"));
         QVERIFY(order.isEmpty());
         clock.advance(1s);
-        QCOMPARE(order, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+        QCOMPARE(order, (QStringList {QStringLiteral("first"), QStringLiteral("second")}));
         auto late = waiter(work, QStringLiteral("late"));
         QCOMPARE(order.last(), QStringLiteral("late"));
         QVERIFY(late.isFinished());
@@ -137,10 +137,11 @@ private Q_SLOTS:
         ManualClock clock;
         ScopedClock scoped(clock);
         QString seen;
-        auto task = TaskHandle::start([text = QStringLiteral("kept alive"), &seen](CancellationToken token) -> QCoro::Task<> {
-            co_await Clock::current().sleep(1s, token);
-            seen = text;
-        });
+        auto task
+            = TaskHandle::start([text = QStringLiteral("kept alive"), &seen](CancellationToken token) -> QCoro::Task<> {
+                  co_await Clock::current().sleep(1s, token);
+                  seen = text;
+              });
         clock.advance(1s);
         QCOMPARE(seen, QStringLiteral("kept alive"));
     }
@@ -162,9 +163,8 @@ private Q_SLOTS:
     {
         SystemClock clock;
         bool elapsed = false;
-        auto task = TaskHandle::start([&](CancellationToken token) -> QCoro::Task<> {
-            elapsed = co_await clock.sleep(20ms, token);
-        });
+        auto task = TaskHandle::start(
+            [&](CancellationToken token) -> QCoro::Task<> { elapsed = co_await clock.sleep(20ms, token); });
         QTRY_VERIFY(task.isFinished());
         QVERIFY(elapsed);
     }

@@ -29,7 +29,8 @@ TestHome::TestHome()
     setPath("TMPDIR", root + QStringLiteral("/tmp"));
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         setPath("XDG_RUNTIME_DIR", root + QStringLiteral("/runtime"));
-        QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(
+            root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -62,8 +63,7 @@ bool sessionHas(SessionFeature feature, QString *reason)
             return missing(QStringLiteral("no X11 display"));
         if (feature == SessionFeature::windowManager
             && QProcess::execute(QStringLiteral("sh"),
-                                 {QStringLiteral("-c"),
-                                  QStringLiteral("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'")})
+                   {QStringLiteral("-c"), QStringLiteral("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'")})
                 != 0)
             return missing(QStringLiteral("no EWMH window manager on the display"));
         return true;
@@ -73,9 +73,8 @@ bool sessionHas(SessionFeature feature, QString *reason)
         return true;
     case SessionFeature::accessibilityBus:
         if (QProcess::execute(QStringLiteral("dbus-send"),
-                              {QStringLiteral("--session"), QStringLiteral("--dest=org.a11y.Bus"),
-                               QStringLiteral("--print-reply"), QStringLiteral("/org/a11y/bus"),
-                               QStringLiteral("org.a11y.Bus.GetAddress")})
+                {QStringLiteral("--session"), QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("--print-reply"),
+                    QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus.GetAddress")})
             != 0)
             return missing(QStringLiteral("no AT-SPI accessibility bus"));
         return true;

@@ -63,9 +63,12 @@ void QuillvaneApp::createWindows()
 {
     m_windowRouter = std::make_unique<WindowRouter>();
     AppState *state = m_appState.get();
-    m_windowRouter->registerFactory(QString::fromLatin1(WindowRouter::settingsId), [state] { return new SettingsView(*state); });
-    m_windowRouter->registerFactory(QString::fromLatin1(WindowRouter::historyId), [state] { return new HistoryView(*state); });
-    m_windowRouter->registerFactory(QString::fromLatin1(WindowRouter::onboardingId), [state] { return new OnboardingView(*state); });
+    m_windowRouter->registerFactory(
+        QString::fromLatin1(WindowRouter::settingsId), [state] { return new SettingsView(*state); });
+    m_windowRouter->registerFactory(
+        QString::fromLatin1(WindowRouter::historyId), [state] { return new HistoryView(*state); });
+    m_windowRouter->registerFactory(
+        QString::fromLatin1(WindowRouter::onboardingId), [state] { return new OnboardingView(*state); });
     m_onboardingLauncher = std::make_unique<OnboardingLauncher>(m_notifier, *m_windowRouter);
 
     TrayMenu::Actions actions;
@@ -112,7 +115,8 @@ void QuillvaneApp::setup()
 
     state.setTranscriptions(m_historyStore->records());
     state.setUpdater(m_updater);
-    m_platform.taskbar->setActivationPolicy(state.hideDockIcon() ? ActivationPolicy::accessory : ActivationPolicy::regular);
+    m_platform.taskbar->setActivationPolicy(
+        state.hideDockIcon() ? ActivationPolicy::accessory : ActivationPolicy::regular);
     m_delegate->setAppState(&state);
 
     m_permissionsManager->checkMicrophonePermission();
@@ -126,9 +130,8 @@ void QuillvaneApp::setup()
     hotkeys._resetAction = [statePointer] { statePointer->resetRecording(); };
     hotkeys._isRecording = [statePointer] { return statePointer->isRecording(); };
     // Stop, cancel and reset are grabbed only while a recording runs.
-    connect(&state, &AppState::isRecordingChanged, this, [this, statePointer] {
-        m_hotkeyManager->setRecording(statePointer->isRecording());
-    });
+    connect(&state, &AppState::isRecordingChanged, this,
+        [this, statePointer] { m_hotkeyManager->setRecording(statePointer->isRecording()); });
     hotkeys.installLocalMonitor();
     hotkeys.installEventTapIfTrusted();
 

@@ -10,8 +10,7 @@ using namespace std::chrono_literals;
 QuillvaneAppDelegate::QuillvaneAppDelegate(AppNotifier &notifier, QObject *parent)
     : QObject(parent)
     , m_notifier(notifier)
-{
-}
+{ }
 
 void QuillvaneAppDelegate::setAppState(AppState *appState)
 {

@@ -22,8 +22,8 @@ TrayMenu::TrayMenu(AppState &appState, Actions actions, QObject *parent)
     , m_actions(std::move(actions))
 {
     build();
-    for (auto signal : {&AppState::isRecordingChanged, &AppState::isModelLoadingChanged, &AppState::isTranscribingChanged,
-                        &AppState::selectedLanguageChanged})
+    for (auto signal : {&AppState::isRecordingChanged, &AppState::isModelLoadingChanged,
+             &AppState::isTranscribingChanged, &AppState::selectedLanguageChanged})
         connect(&m_appState, signal, this, &TrayMenu::refresh);
     connect(&m_appState, &AppState::transcriptionEngineChanged, this, &TrayMenu::followEngine);
     followEngine();
@@ -62,7 +62,8 @@ void TrayMenu::build()
         m_languages->addAction(item);
         connect(item, &QAction::triggered, this, [this, language] { m_appState.setSelectedLanguage(language); });
     }
-    m_warning = m_menu.addAction(themeIcon(QStringLiteral("dialog-warning")), QStringLiteral("Model is English-only — switch model"));
+    m_warning = m_menu.addAction(
+        themeIcon(QStringLiteral("dialog-warning")), QStringLiteral("Model is English-only — switch model"));
     m_warning->setEnabled(false);
     m_menu.addSeparator();
 
@@ -91,7 +92,7 @@ void TrayMenu::followEngine()
     m_engineConnections.clear();
     if (TranscriptionEngine *engine = m_appState.transcriptionEngine().get()) {
         for (auto signal : {&TranscriptionEngine::isReadyChanged, &TranscriptionEngine::currentModelSizeChanged,
-                            &TranscriptionEngine::loadProgressChanged})
+                 &TranscriptionEngine::loadProgressChanged})
             m_engineConnections << connect(engine, signal, this, &TrayMenu::refresh);
     }
     refresh();
@@ -121,7 +122,8 @@ void TrayMenu::refresh()
     m_status->setIcon(themeIcon(status.iconName));
 
     m_record->setText(state.isRecording ? QStringLiteral("Stop Recording") : QStringLiteral("Record"));
-    m_record->setIcon(themeIcon(state.isRecording ? QStringLiteral("media-playback-stop") : QStringLiteral("audio-input-microphone")));
+    m_record->setIcon(themeIcon(
+        state.isRecording ? QStringLiteral("media-playback-stop") : QStringLiteral("audio-input-microphone")));
     m_record->setEnabled(recordItemEnabled(state));
 
     m_languageMenu->setTitle(languageTitle(state.selectedLanguage));

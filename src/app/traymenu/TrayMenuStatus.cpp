@@ -15,7 +15,7 @@ TrayStatusLine trayStatusLine(const TrayMenuInputs &inputs)
         return {QStringLiteral("Recording..."), QStringLiteral("media-record")};
     if (inputs.isModelLoading)
         return {QStringLiteral("Loading model — %1%").arg(loadPercentage(inputs.hasEngine ? inputs.loadProgress : 0)),
-                QStringLiteral("state-download")};
+            QStringLiteral("state-download")};
     if (inputs.isTranscribing)
         return {QStringLiteral("Transcribing..."), QStringLiteral("process-working")};
     if (!inputs.hasEngine || !inputs.engineReady)

@@ -34,9 +34,10 @@ struct Clock::SleepAwaiter::Wait
 };
 
 Clock::SleepAwaiter::SleepAwaiter(Clock &clock, Duration delay, CancellationToken token)
-    : m_clock(clock), m_delay(delay), m_token(std::move(token))
-{
-}
+    : m_clock(clock)
+    , m_delay(delay)
+    , m_token(std::move(token))
+{ }
 
 bool Clock::SleepAwaiter::await_ready() const noexcept
 {
@@ -66,7 +67,8 @@ bool Clock::SleepAwaiter::await_resume() const noexcept
     return m_wait && m_wait->elapsed;
 }
 
-ScopedClock::ScopedClock(Clock &clock) : m_previous(installedClock)
+ScopedClock::ScopedClock(Clock &clock)
+    : m_previous(installedClock)
 {
     Clock::setCurrent(&clock);
 }

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 
-ManualClock::ManualClock(QDateTime start) : m_start(std::move(start)) {}
+ManualClock::ManualClock(QDateTime start)
+    : m_start(std::move(start))
+{ }
 
 QDateTime ManualClock::now() const
 {

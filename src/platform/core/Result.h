@@ -7,11 +7,12 @@
 
 // The outcome of an operation that can fail: a value, or the reason why there is none.
 // Services return these instead of throwing across their boundary.
-template<typename T>
-class Result
+template<typename T> class Result
 {
 public:
-    Result(T value) : m_value(std::move(value)) {} // NOLINT(google-explicit-constructor)
+    Result(T value)
+        : m_value(std::move(value))
+    { } // NOLINT(google-explicit-constructor)
 
     static Result failure(QString reason)
     {

@@ -6,8 +6,8 @@ namespace {
 
 QSettings &store()
 {
-    static QSettings settings(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::organizationName,
-                              SettingsStore::applicationName);
+    static QSettings settings(
+        QSettings::NativeFormat, QSettings::UserScope, SettingsStore::organizationName, SettingsStore::applicationName);
     return settings;
 }
 

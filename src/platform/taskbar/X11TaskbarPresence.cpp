@@ -43,7 +43,11 @@ bool X11TaskbarPresence::eventFilter(QObject *watched, QEvent *event)
             // takes the window, and the request that follows covers a manager that was quicker.
             apply(window, Mapping::unmapped);
             QMetaObject::invokeMethod(
-                this, [this, guard = QPointer<QWindow>(window)] { if (guard) apply(guard, Mapping::mapped); },
+                this,
+                [this, guard = QPointer<QWindow>(window)] {
+                    if (guard)
+                        apply(guard, Mapping::mapped);
+                },
                 Qt::QueuedConnection);
         }
     }
@@ -73,8 +77,8 @@ void X11TaskbarPresence::apply(QWindow *window, Mapping mapping) const
         message.data.data32[2] = skipPager;
         message.data.data32[3] = 1;
         xcb_send_event(connection, 0, X11Connection::rootWindow(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&message));
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char *>(&message));
     } else {
         QList<xcb_atom_t> atoms = X11Connection::atomListProperty(id, state);
         atoms.removeAll(skipTaskbar);
@@ -82,7 +86,7 @@ void X11TaskbarPresence::apply(QWindow *window, Mapping mapping) const
         if (skip)
             atoms << skipTaskbar << skipPager;
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-                            static_cast<uint32_t>(atoms.size()), atoms.constData());
+            static_cast<uint32_t>(atoms.size()), atoms.constData());
     }
     xcb_flush(connection);
 }
@@ -91,6 +95,7 @@ bool X11TaskbarPresence::skipsTaskbar(QWindow *window)
 {
     if (!X11Connection::connection() || !window->handle())
         return false;
-    return X11Connection::atomListProperty(static_cast<xcb_window_t>(window->winId()), X11Connection::atom("_NET_WM_STATE"))
+    return X11Connection::atomListProperty(
+        static_cast<xcb_window_t>(window->winId()), X11Connection::atom("_NET_WM_STATE"))
         .contains(X11Connection::atom("_NET_WM_STATE_SKIP_TASKBAR"));
 }

@@ -14,7 +14,9 @@ Q_SIGNALS:
     void cancelRequested();
 };
 
-CancellationToken::CancellationToken() : d(std::make_shared<State>()) {}
+CancellationToken::CancellationToken()
+    : d(std::make_shared<State>())
+{ }
 
 void CancellationToken::cancel() const
 {

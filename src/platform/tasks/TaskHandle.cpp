@@ -29,7 +29,9 @@ namespace {
 std::atomic<quint64> nextTaskId = 1;
 }
 
-TaskHandle::TaskHandle(std::shared_ptr<State> state) : d(std::move(state)) {}
+TaskHandle::TaskHandle(std::shared_ptr<State> state)
+    : d(std::move(state))
+{ }
 
 TaskHandle TaskHandle::start(Body body)
 {
@@ -45,7 +47,9 @@ QCoro::Task<> TaskHandle::run(std::shared_ptr<State> state)
     try {
         co_await state->body(state->token);
     } catch (const std::exception &error) {
-        Logger::log(QStringLiteral("[Task] ❌ Task %1 ended with an error: %2").arg(state->id).arg(QString::fromUtf8(error.what())));
+        Logger::log(QStringLiteral("[Task] ❌ Task %1 ended with an error: %2")
+                        .arg(state->id)
+                        .arg(QString::fromUtf8(error.what())));
     } catch (...) {
         Logger::log(QStringLiteral("[Task] ❌ Task %1 ended with an unknown error").arg(state->id));
     }

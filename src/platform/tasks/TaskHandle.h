@@ -44,10 +44,12 @@ private:
 class TaskHandle::FinishedAwaiter
 {
 public:
-    explicit FinishedAwaiter(std::shared_ptr<State> state) : d(std::move(state)) {}
+    explicit FinishedAwaiter(std::shared_ptr<State> state)
+        : d(std::move(state))
+    { }
     bool await_ready() const noexcept;
     void await_suspend(std::coroutine_handle<> waiter) const;
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 
 private:
     std::shared_ptr<State> d;

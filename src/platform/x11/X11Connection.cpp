@@ -74,6 +74,6 @@ QByteArray X11Connection::byteProperty(xcb_window_t window, xcb_atom_t prop, xcb
     const auto reply = property(window, prop, type, 4096);
     if (!reply || reply->format != 8)
         return {};
-    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                      xcb_get_property_value_length(reply.get()));
+    return QByteArray(
+        static_cast<const char *>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
 }

@@ -9,5 +9,4 @@ struct XcbFree
     void operator()(void *pointer) const { std::free(pointer); }
 };
 
-template<typename T>
-using XcbReply = std::unique_ptr<T, XcbFree>;
+template<typename T> using XcbReply = std::unique_ptr<T, XcbFree>;

@@ -9,12 +9,10 @@
 // also its id and what is persisted. An enumeration E provides
 //   template<> const QList<E> &allCases<E>();   (in display order)
 //   QString rawValue(E);
-template<typename E>
-const QList<E> &allCases();
+template<typename E> const QList<E> &allCases();
 
 // The case whose raw value is exactly `text` (case-sensitive, no trimming), or nothing.
-template<typename E>
-std::optional<E> fromRawValue(const QString &text)
+template<typename E> std::optional<E> fromRawValue(const QString &text)
 {
     for (E value : allCases<E>()) {
         if (rawValue(value) == text)
@@ -23,8 +21,7 @@ std::optional<E> fromRawValue(const QString &text)
     return std::nullopt;
 }
 
-template<typename E>
-QString id(E value)
+template<typename E> QString id(E value)
 {
     return rawValue(value);
 }

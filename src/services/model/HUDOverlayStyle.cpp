@@ -1,10 +1,9 @@
 #include "HUDOverlayStyle.h"
 
-template<>
-const QList<HUDOverlayStyle> &allCases<HUDOverlayStyle>()
+template<> const QList<HUDOverlayStyle> &allCases<HUDOverlayStyle>()
 {
-    static const QList<HUDOverlayStyle> cases = {HUDOverlayStyle::system, HUDOverlayStyle::dark, HUDOverlayStyle::light,
-                                                 HUDOverlayStyle::minimal};
+    static const QList<HUDOverlayStyle> cases
+        = {HUDOverlayStyle::system, HUDOverlayStyle::dark, HUDOverlayStyle::light, HUDOverlayStyle::minimal};
     return cases;
 }
 

@@ -40,8 +40,7 @@ const LanguageInfo &info(Language language)
 
 } // namespace
 
-template<>
-const QList<Language> &allCases<Language>()
+template<> const QList<Language> &allCases<Language>()
 {
     static const QList<Language> cases = [] {
         QList<Language> list;

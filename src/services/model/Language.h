@@ -5,10 +5,24 @@
 #include <QHashFunctions>
 
 // The languages of transcription.
-enum class Language { english, french, spanish, german, arabic, italian, portuguese, dutch, russian, chinese, japanese, korean, turkish, hindi };
+enum class Language {
+    english,
+    french,
+    spanish,
+    german,
+    arabic,
+    italian,
+    portuguese,
+    dutch,
+    russian,
+    chinese,
+    japanese,
+    korean,
+    turkish,
+    hindi
+};
 
-template<>
-const QList<Language> &allCases<Language>();
+template<> const QList<Language> &allCases<Language>();
 QString rawValue(Language language);
 // The two-letter code given to the speech engine.
 QString code(Language language);

@@ -1,10 +1,9 @@
 #include "TextInjectionMethod.h"
 
-template<>
-const QList<TextInjectionMethod> &allCases<TextInjectionMethod>()
+template<> const QList<TextInjectionMethod> &allCases<TextInjectionMethod>()
 {
-    static const QList<TextInjectionMethod> cases = {TextInjectionMethod::automatic, TextInjectionMethod::accessibility,
-                                                     TextInjectionMethod::clipboard};
+    static const QList<TextInjectionMethod> cases
+        = {TextInjectionMethod::automatic, TextInjectionMethod::accessibility, TextInjectionMethod::clipboard};
     return cases;
 }
 

@@ -5,6 +5,5 @@
 // How a finished transcription reaches the target application.
 enum class TextInjectionMethod { automatic, accessibility, clipboard };
 
-template<>
-const QList<TextInjectionMethod> &allCases<TextInjectionMethod>();
+template<> const QList<TextInjectionMethod> &allCases<TextInjectionMethod>();
 QString rawValue(TextInjectionMethod method);

@@ -12,22 +12,23 @@ namespace {
 // One JSON value in compact text form.
 QByteArray jsonText(const QJsonValue &value)
 {
-    QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    QByteArray array = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2);
 }
 
-template<typename T>
-Result<T> missingOrWrong(const char *key)
+template<typename T> Result<T> missingOrWrong(const char *key)
 {
-    return Result<T>::failure(QStringLiteral("The value for key \"%1\" is missing or of the wrong type").arg(QLatin1String(key)));
+    return Result<T>::failure(
+        QStringLiteral("The value for key \"%1\" is missing or of the wrong type").arg(QLatin1String(key)));
 }
 
 } // namespace
 
-TranscriptionRecord TranscriptionRecord::make(QString text, Language language, QDateTime createdAt, double durationSeconds,
-                                              QString modelUsed)
+TranscriptionRecord TranscriptionRecord::make(
+    QString text, Language language, QDateTime createdAt, double durationSeconds, QString modelUsed)
 {
-    return {QUuid::createUuid(), std::move(text), language, std::move(createdAt), durationSeconds, std::move(modelUsed)};
+    return {
+        QUuid::createUuid(), std::move(text), language, std::move(createdAt), durationSeconds, std::move(modelUsed)};
 }
 
 bool operator==(const TranscriptionRecord &a, const TranscriptionRecord &b)
@@ -39,7 +40,7 @@ bool operator==(const TranscriptionRecord &a, const TranscriptionRecord &b)
 size_t qHash(const TranscriptionRecord &record, size_t seed)
 {
     return qHashMulti(seed, record.id, record.text, rawValue(record.language), record.createdAt.toMSecsSinceEpoch(),
-                      record.durationSeconds, record.modelUsed);
+        record.durationSeconds, record.modelUsed);
 }
 
 QString uuidString(const QUuid &uuid)
@@ -68,7 +69,8 @@ std::optional<QDateTime> parseIso8601(const QString &text)
 Result<QByteArray> TranscriptionRecord::toJson() const
 {
     if (!std::isfinite(durationSeconds))
-        return Result<QByteArray>::failure(QStringLiteral("Unable to encode durationSeconds: %1 is not a finite number").arg(durationSeconds));
+        return Result<QByteArray>::failure(
+            QStringLiteral("Unable to encode durationSeconds: %1 is not a finite number").arg(durationSeconds));
     QByteArray out = "{";
     const auto field = [&out](const char *key, const QJsonValue &value) {
         if (out.size() > 1)
@@ -120,7 +122,8 @@ Result<TranscriptionRecord> TranscriptionRecord::fromJson(const QJsonValue &valu
         return missingOrWrong<TranscriptionRecord>("language");
     const auto parsedLanguage = fromRawValue<Language>(language.toString());
     if (!parsedLanguage)
-        return R::failure(QStringLiteral("Cannot initialize Language from invalid String value %1").arg(language.toString()));
+        return R::failure(
+            QStringLiteral("Cannot initialize Language from invalid String value %1").arg(language.toString()));
     record.language = *parsedLanguage;
 
     const QJsonValue createdAt = object.value(QLatin1String("createdAt"));
@@ -165,7 +168,8 @@ Result<QList<TranscriptionRecord>> decodeRecords(const QByteArray &json)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return R::failure(QStringLiteral("The data couldn't be read because it isn't in the correct format: %1").arg(parseError.errorString()));
+        return R::failure(QStringLiteral("The data couldn't be read because it isn't in the correct format: %1")
+                              .arg(parseError.errorString()));
     if (!document.isArray())
         return R::failure(QStringLiteral("Expected to decode an array of records"));
     QList<TranscriptionRecord> records;

@@ -22,8 +22,8 @@ struct TranscriptionRecord
     QString modelUsed;
 
     // A record with a fresh random id.
-    static TranscriptionRecord make(QString text, Language language, QDateTime createdAt, double durationSeconds,
-                                    QString modelUsed);
+    static TranscriptionRecord make(
+        QString text, Language language, QDateTime createdAt, double durationSeconds, QString modelUsed);
 
     // All six fields equal; a duration that is not a number never equals anything.
     friend bool operator==(const TranscriptionRecord &a, const TranscriptionRecord &b);

@@ -30,8 +30,7 @@ const SizeInfo &info(WhisperModelSize size)
 
 } // namespace
 
-template<>
-const QList<WhisperModelSize> &allCases<WhisperModelSize>()
+template<> const QList<WhisperModelSize> &allCases<WhisperModelSize>()
 {
     static const QList<WhisperModelSize> cases = [] {
         QList<WhisperModelSize> list;

@@ -7,8 +7,7 @@
 // The selectable Whisper model sizes.
 enum class WhisperModelSize { tiny, base, small, medium, largeV3, largeTurbo, distilLargeV3 };
 
-template<>
-const QList<WhisperModelSize> &allCases<WhisperModelSize>();
+template<> const QList<WhisperModelSize> &allCases<WhisperModelSize>();
 QString rawValue(WhisperModelSize size);
 // The name shown to the user and stored in history records.
 QString modelDisplayName(WhisperModelSize size);

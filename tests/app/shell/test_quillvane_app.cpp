@@ -52,17 +52,17 @@ struct Fakes
         platform.speechEngine = std::make_shared<FakeSpeechEngine>();
         platform.modelHub = modelHub;
         platform.hotkeys = {keyGrab, keyMonitor, trust};
-        platform.permissions = {std::make_shared<FakeMicrophoneAccess>(), trust, std::make_shared<FakeDesktopSettings>(),
-                                std::make_shared<FakeFileManager>()};
+        platform.permissions = {std::make_shared<FakeMicrophoneAccess>(), trust,
+            std::make_shared<FakeDesktopSettings>(), std::make_shared<FakeFileManager>()};
         platform.updatePresenter = [] { return std::make_unique<FakeUpdatePresenter>(); };
         platform.audioCapture = [this] {
             ++recordersMade;
             return std::make_unique<FakeAudioCapture>();
         };
         platform.textInjector = [] {
-            return std::make_shared<TextInjector>(std::make_shared<FakeWindowSystem>(), std::make_shared<FakeClipboard>(),
-                                                  std::make_shared<FakePasteKeystroke>(),
-                                                  std::make_shared<FakeAccessibleTextInsertion>());
+            return std::make_shared<TextInjector>(std::make_shared<FakeWindowSystem>(),
+                std::make_shared<FakeClipboard>(), std::make_shared<FakePasteKeystroke>(),
+                std::make_shared<FakeAccessibleTextInsertion>());
         };
         return platform;
     }
@@ -135,8 +135,8 @@ private Q_SLOTS:
         Fakes fakes;
         fakes.trust->trusted = true;
         QuillvaneApp app(fakes.platform());
-        app.historyStore().addRecord(TranscriptionRecord::make(QStringLiteral("kept"), Language::english,
-                                                               clock.now(), 1.0, QStringLiteral("Standard")));
+        app.historyStore().addRecord(TranscriptionRecord::make(
+            QStringLiteral("kept"), Language::english, clock.now(), 1.0, QStringLiteral("Standard")));
         app.start();
         ManualClock::settle();
         const auto recorder = app.appState().audioRecorder();
@@ -149,7 +149,7 @@ private Q_SLOTS:
 
         AppState &state = app.appState();
         QVERIFY(state.transcriptionEngine() && state.textInjector() && state.permissionsManager()
-                && state.historyStore() && state.updater());
+            && state.historyStore() && state.updater());
         QCOMPARE(state.transcriptions().size(), 1);
         QCOMPARE(state.transcriptions().first().text, QStringLiteral("kept"));
         QCOMPARE(fakes.taskbar->activationPolicy(), ActivationPolicy::accessory);

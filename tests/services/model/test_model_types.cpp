@@ -17,11 +17,8 @@ namespace {
 TranscriptionRecord sampleRecord()
 {
     return {QUuid(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}")),
-            QStringLiteral("Hello \"world\"\n<b>two</b>  spaces é"),
-            Language::french,
-            QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9, 250), Qt::UTC),
-            1.75,
-            QStringLiteral("Standard")};
+        QStringLiteral("Hello \"world\"\n<b>two</b>  spaces é"), Language::french,
+        QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9, 250), Qt::UTC), 1.75, QStringLiteral("Standard")};
 }
 
 QByteArray withKey(const QByteArray &json, const QString &key, const QJsonValue &value)
@@ -106,20 +103,20 @@ private Q_SLOTS:
         QVERIFY(json);
         const QByteArray text = *json;
         QVERIFY(text.startsWith(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","text":)"));
-        QVERIFY(text.contains(R"("language":"french","createdAt":"2026-03-01T14:05:09.250Z","durationSeconds":1.75,"modelUsed":"Standard"})"));
+        QVERIFY(text.contains(
+            R"("language":"french","createdAt":"2026-03-01T14:05:09.250Z","durationSeconds":1.75,"modelUsed":"Standard"})"));
         QVERIFY(!text.contains('\n'));
-        const auto whole = TranscriptionRecord{sampleRecord().id, {}, Language::english,
-                                               QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9), Qt::UTC), 2, {}}
-                               .toJson();
+        const auto whole = TranscriptionRecord {sampleRecord().id, {}, Language::english,
+            QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9), Qt::UTC), 2,
+            {}}.toJson();
         QVERIFY(whole->contains(R"("createdAt":"2026-03-01T14:05:09Z")"));
     }
 
     void recordRoundTrips()
     {
-        const QList<TranscriptionRecord> records{sampleRecord(),
-                                                 TranscriptionRecord::make(QStringLiteral("नमस्ते 🎉"), Language::hindi,
-                                                                           QDateTime::currentDateTimeUtc(), 0.1,
-                                                                           QStringLiteral("Nano"))};
+        const QList<TranscriptionRecord> records {sampleRecord(),
+            TranscriptionRecord::make(QStringLiteral("नमस्ते 🎉"), Language::hindi, QDateTime::currentDateTimeUtc(), 0.1,
+                QStringLiteral("Nano"))};
         const auto encoded = encodeRecords(records);
         QVERIFY(encoded);
         const auto decoded = decodeRecords(*encoded);
@@ -134,14 +131,21 @@ private Q_SLOTS:
         const QByteArray base = *sampleRecord().toJson();
         QTest::newRow("complete") << "[" + base + "]" << true;
         QTest::newRow("extra key") << withKey(base, QStringLiteral("pinned"), true) << true;
-        QTest::newRow("offset date") << withKey(base, QStringLiteral("createdAt"), QStringLiteral("2026-03-01T16:05:09+02:00")) << true;
+        QTest::newRow("offset date") << withKey(
+            base, QStringLiteral("createdAt"), QStringLiteral("2026-03-01T16:05:09+02:00"))
+                                     << true;
         QTest::newRow("no modelUsed") << withKey(base, QStringLiteral("modelUsed"), QJsonValue::Undefined) << false;
-        QTest::newRow("unknown language") << withKey(base, QStringLiteral("language"), QStringLiteral("klingon")) << false;
+        QTest::newRow("unknown language")
+            << withKey(base, QStringLiteral("language"), QStringLiteral("klingon")) << false;
         QTest::newRow("bad uuid") << withKey(base, QStringLiteral("id"), QStringLiteral("not-a-uuid")) << false;
-        QTest::newRow("braced uuid") << withKey(base, QStringLiteral("id"), QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}")) << false;
-        QTest::newRow("date without zone") << withKey(base, QStringLiteral("createdAt"), QStringLiteral("2026-03-01T14:05:09")) << false;
+        QTest::newRow("braced uuid") << withKey(
+            base, QStringLiteral("id"), QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}"))
+                                     << false;
+        QTest::newRow("date without zone")
+            << withKey(base, QStringLiteral("createdAt"), QStringLiteral("2026-03-01T14:05:09")) << false;
         QTest::newRow("date as number") << withKey(base, QStringLiteral("createdAt"), 12345) << false;
-        QTest::newRow("duration as text") << withKey(base, QStringLiteral("durationSeconds"), QStringLiteral("1.0")) << false;
+        QTest::newRow("duration as text")
+            << withKey(base, QStringLiteral("durationSeconds"), QStringLiteral("1.0")) << false;
         QTest::newRow("duration null") << withKey(base, QStringLiteral("durationSeconds"), QJsonValue::Null) << false;
         QTest::newRow("not json") << QByteArray("[{") << false;
         QTest::newRow("object, not list") << base << false;
@@ -185,9 +189,9 @@ private Q_SLOTS:
         TranscriptionRecord nan = record;
         nan.durationSeconds = std::nan("");
         QVERIFY(!(nan == nan));
-        const TranscriptionRecord second = TranscriptionRecord::make(QStringLiteral("b"), Language::english,
-                                                                     record.createdAt, 1, QStringLiteral("Lite"));
-        QVERIFY((QList<TranscriptionRecord>{record, second}) != (QList<TranscriptionRecord>{second, record}));
+        const TranscriptionRecord second = TranscriptionRecord::make(
+            QStringLiteral("b"), Language::english, record.createdAt, 1, QStringLiteral("Lite"));
+        QVERIFY((QList<TranscriptionRecord> {record, second}) != (QList<TranscriptionRecord> {second, record}));
     }
 };
 
