@@ -24,7 +24,7 @@ void HistoryExport::start(HistoryStore &store, SaveLocationDialog *dialog, QWidg
     const auto exported = store.exportJSON();
     if (!exported)
         return;
-    const QString temporaryFile = *exported;
+    const QString &temporaryFile = *exported;
     if (!dialog) {
         QFile::remove(temporaryFile);
         return;

@@ -42,7 +42,7 @@ bool WindowRouter::registerFactory(const QString &id, Factory factory)
 {
     if (!scene(id) || !factory)
         return false;
-    m_factories.insert(id, std::move(factory));
+    m_factories.insert(id, factory);
     return true;
 }
 

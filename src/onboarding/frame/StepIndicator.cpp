@@ -11,7 +11,7 @@
 StepIndicator::StepIndicator(int count, QColor accent, QWidget *parent)
     : QWidget(parent)
     , m_count(count)
-    , m_accent(std::move(accent))
+    , m_accent(accent)
 {
     setFixedSize(sizeHint());
     // A spring of 0.35 s response with damping 0.7 overshoots a little and settles.

@@ -19,7 +19,7 @@ constexpr qreal symbolBoxScale = 1.2;
 IconTile::IconTile(QString symbol, QColor color, Look look, QWidget *parent)
     : QWidget(parent)
     , m_symbol(std::move(symbol))
-    , m_color(std::move(color))
+    , m_color(color)
     , m_look(look)
 {
     const int edge = int(std::lround(m_look.size));

@@ -4,7 +4,7 @@
 
 RoundedPanel::RoundedPanel(Look look, QWidget *parent)
     : QWidget(parent)
-    , m_look(std::move(look))
+    , m_look(look)
 { }
 
 void RoundedPanel::setLook(const Look &look)

@@ -10,7 +10,7 @@
 
 LinearProgressBar::LinearProgressBar(QColor tint, QWidget *parent)
     : QWidget(parent)
-    , m_tint(std::move(tint))
+    , m_tint(tint)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

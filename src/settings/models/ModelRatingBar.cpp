@@ -38,7 +38,7 @@ ModelRatingBar::ModelRatingBar(QString label, int rating, QColor color, QWidget 
     : QWidget(parent)
     , m_label(std::move(label))
     , m_rating(rating)
-    , m_color(std::move(color))
+    , m_color(color)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

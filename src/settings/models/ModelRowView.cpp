@@ -116,7 +116,7 @@ ModelRowView::ModelRowView(WhisperModelSize model, Actions actions, QColor accen
     : QWidget(parent)
     , m_model(model)
     , m_actions(std::move(actions))
-    , m_accent(std::move(accent))
+    , m_accent(accent)
 {
     setObjectName(rawValue(model));
     auto *layout = new QVBoxLayout(this);

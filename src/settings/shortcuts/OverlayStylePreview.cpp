@@ -37,7 +37,7 @@ OverlayStylePreview::OverlayStylePreview(
     , m_style(style)
     , m_isSelected(isSelected)
     , m_action(std::move(action))
-    , m_accent(std::move(accent))
+    , m_accent(accent)
 {
     setObjectName(rawValue(style) + QStringLiteral("Preview"));
     setText(styleName(style));

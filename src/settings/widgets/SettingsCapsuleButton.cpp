@@ -15,7 +15,7 @@ constexpr int iconSpacing = 5;
 SettingsCapsuleButton::SettingsCapsuleButton(const QString &title, const QString &iconName, Look look, QWidget *parent)
     : QAbstractButton(parent)
     , m_iconName(iconName)
-    , m_look(std::move(look))
+    , m_look(look)
 {
     setText(title);
     setCursor(Qt::PointingHandCursor);
