@@ -25,9 +25,11 @@ int countPhysicalCores()
             continue;
         cores.insert(package + '/' + core);
     }
+    // The processors this process may run on (its affinity) bound the count.
+    const int usable = qMax(1, QThread::idealThreadCount());
     if (cores.isEmpty())
-        return qMax(1, QThread::idealThreadCount());
-    return int(cores.size());
+        return usable;
+    return qMin(int(cores.size()), usable);
 }
 
 } // namespace
