@@ -1,6 +1,7 @@
 #include "MessageBoxUpdatePresenter.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -50,6 +51,13 @@ void MessageBoxUpdatePresenter::present(const UpdateCheckResult &result, std::fu
         box->setInformativeText(result.error);
         box->setStandardButtons(QMessageBox::Ok);
         break;
+    }
+
+    // setTextFormat covers the main text only; the informative text holds words from the feed
+    // and the server (versions, addresses), which must never be read as markup or links.
+    for (QLabel *label : box->findChildren<QLabel *>()) {
+        if (label->text() == box->informativeText())
+            label->setTextFormat(Qt::PlainText);
     }
 
     m_box = box;

@@ -10,6 +10,7 @@
 #include "platform/updater/VersionNumber.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
 
@@ -53,6 +54,16 @@ struct UpdaterFixture
         return qvariant_cast<UpdateCheckResult>(finished.first().first());
     }
 };
+
+// The label of the box that shows its informative text.
+QLabel *informativeLabel(QMessageBox *box)
+{
+    for (QLabel *label : box->findChildren<QLabel *>()) {
+        if (label->text() == box->informativeText())
+            return label;
+    }
+    return nullptr;
+}
 
 void setFeed(const QUrl &url)
 {
@@ -376,12 +387,15 @@ private Q_SLOTS:
         UpdateCheckResult available;
         available.outcome = Outcome::updateAvailable;
         available.currentVersion = QStringLiteral("1.2.0");
-        available.latestVersion = QStringLiteral("1.3");
+        // The version comes from the feed: markup in it is shown as text, never as a link.
+        available.latestVersion = QStringLiteral("<a href=\"file:///etc/passwd\">1.3</a>");
         presenter.present(available, [&opened] { ++opened; });
         QPointer<QMessageBox> box = openBox();
         QVERIFY(box);
         QVERIFY(box->informativeText().contains(QLatin1String("1.3")));
         QVERIFY(box->informativeText().contains(QLatin1String("1.2.0")));
+        QVERIFY(informativeLabel(box));
+        QCOMPARE(informativeLabel(box)->textFormat(), Qt::PlainText);
         QAbstractButton *open = nullptr;
         for (QAbstractButton *button : box->buttons()) {
             if (button->text() == QLatin1String("Open Release Page"))
@@ -398,6 +412,8 @@ private Q_SLOTS:
         QVERIFY(box);
         QCOMPARE(box->informativeText(), QStringLiteral("<b>refused</b>"));
         QCOMPARE(box->textFormat(), Qt::PlainText);
+        QVERIFY(informativeLabel(box));
+        QCOMPARE(informativeLabel(box)->textFormat(), Qt::PlainText);
         UpdateCheckResult upToDate;
         upToDate.outcome = Outcome::upToDate;
         upToDate.currentVersion = QStringLiteral("1.2.0");
