@@ -1,6 +1,7 @@
 #include "LocalSocketSingleInstance.h"
 
 #include "platform/logging/Logger.h"
+#include "platform/paths/Paths.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -15,11 +16,22 @@ namespace {
 constexpr QByteArrayView reopenMessage = "reopen\n";
 constexpr QByteArrayView confirmation = "ok\n";
 
+QString runtimeFolder()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return runtime;
+    // Qt gives no runtime folder when the one it finds is not private to the user. Relative
+    // names would put the lock in the working folder and the socket under a name in the
+    // temporary folder that every user shares.
+    return Paths::privateTemporaryFolder().value_or(QString());
+}
+
 } // namespace
 
 LocalSocketSingleInstance::LocalSocketSingleInstance(QString folder, QObject *parent)
     : SingleInstance(parent)
-    , m_folder(folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : std::move(folder))
+    , m_folder(folder.isEmpty() ? runtimeFolder() : std::move(folder))
 { }
 
 LocalSocketSingleInstance::~LocalSocketSingleInstance()
@@ -43,6 +55,11 @@ bool LocalSocketSingleInstance::claim()
 {
     if (m_server)
         return true;
+    if (m_folder.isEmpty()) {
+        Logger::log(
+            QStringLiteral("[SingleInstance] No private runtime folder; running without the single-instance check"));
+        return true;
+    }
 
     QDir().mkpath(m_folder);
     auto lock = std::make_unique<QLockFile>(lockPath());

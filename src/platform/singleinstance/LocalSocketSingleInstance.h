@@ -12,9 +12,9 @@ class QLocalSocket;
 class QLockFile;
 
 // The running instance holds a lock file and listens on a local socket, both in the user's
-// runtime folder ($XDG_RUNTIME_DIR). The lock decides who is first: it records its owner's
-// process id, so the lock of a crashed instance counts as free, and the socket that instance
-// left behind is replaced. A later launch connects to the socket and sends "reopen".
+// runtime folder ($XDG_RUNTIME_DIR, or the private temporary folder when that is not private). The lock decides who is
+// first: it records its owner's process id, so the lock of a crashed instance counts as free, and the socket that
+// instance left behind is replaced. A later launch connects to the socket and sends "reopen".
 class LocalSocketSingleInstance : public SingleInstance
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "platform/singleinstance/LocalSocketSingleInstance.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -9,6 +10,9 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -150,6 +154,34 @@ private Q_SLOTS:
         stranger.write("open the pod bay doors\n");
         QTRY_COMPARE(stranger.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(reopen.size(), 0);
+    }
+
+    void aRuntimeFolderOthersCanEnterIsNotUsed()
+    {
+        // Qt refuses a runtime folder that is not private (mode 0700), both the one named by
+        // XDG_RUNTIME_DIR and its own fallback in the temporary folder.
+        QTemporaryDir shared;
+        QVERIFY(QFile::setPermissions(shared.path(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                | QFile::ReadOther | QFile::ExeOther));
+        const QString fallback
+            = QDir::tempPath() + QStringLiteral("/runtime-") + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+        QVERIFY(QDir().mkpath(fallback));
+        QVERIFY(QFile::setPermissions(fallback, QFile::permissions(shared.path())));
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared.path()));
+
+        LocalSocketSingleInstance instance;
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        QDir().rmdir(fallback);
+
+        // Neither the working folder nor a name that every user of the computer shares.
+        const QFileInfo lock(instance.lockPath());
+        QVERIFY2(lock.isAbsolute(), qPrintable(instance.lockPath()));
+        QVERIFY(QFileInfo(instance.socketPath()).isAbsolute());
+        QCOMPARE(QFile::permissions(lock.absolutePath()) & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup),
+            QFile::Permissions());
+        QVERIFY(instance.claim());
     }
 };
 
