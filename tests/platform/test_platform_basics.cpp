@@ -82,6 +82,14 @@ private Q_SLOTS:
     {
         QCOMPARE(Paths::applicationDataFolder(), qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quillvane"));
         QVERIFY(Paths::documentsFolder().startsWith(qEnvironmentVariable("HOME")));
+
+        // A relative XDG_DATA_HOME is no folder at all: the history must not follow the working
+        // folder.
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", "relative/data");
+        const QString relativeCase = Paths::applicationDataFolder();
+        qputenv("XDG_DATA_HOME", dataHome);
+        QCOMPARE(relativeCase, QDir::homePath() + QStringLiteral("/.local/share/Quillvane"));
     }
 
     void loggerCanBeCaptured()

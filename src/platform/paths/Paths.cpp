@@ -9,7 +9,11 @@
 
 QString Paths::applicationDataFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quillvane");
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // Qt passes a relative XDG_DATA_HOME on; the base directory specification ignores it.
+    if (!QDir::isAbsolutePath(data))
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/Quillvane");
 }
 
 QString Paths::documentsFolder()
