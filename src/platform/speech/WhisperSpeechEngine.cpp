@@ -15,13 +15,26 @@
 
 namespace {
 
+// One worker pool for the process, never destroyed: a pool waits for its threads when it is
+// destroyed, so it must never be destroyed from one of them — and the last user of a model can
+// be a worker that finishes its transcription after the application has let go of the engine.
+// A live-preview pass, the final pass and a model load may all run at once.
+QThreadPool *speechWorkers()
+{
+    static QThreadPool *const pool = [] {
+        auto *workers = new QThreadPool;
+        workers->setMaxThreadCount(4);
+        return workers;
+    }();
+    return pool;
+}
+
 class WhisperSpeechModel : public SpeechModel, public std::enable_shared_from_this<WhisperSpeechModel>
 {
 public:
-    WhisperSpeechModel(whisper_context *context, QString source, std::shared_ptr<QThreadPool> pool)
+    WhisperSpeechModel(whisper_context *context, QString source)
         : m_context(context)
         , m_source(std::move(source))
-        , m_pool(std::move(pool))
     { }
     ~WhisperSpeechModel() override { whisper_free(m_context); }
 
@@ -31,7 +44,7 @@ public:
         std::vector<float> samples, DecodingOptions options, CancellationToken token) override
     {
         auto self = shared_from_this();
-        return QtConcurrent::run(m_pool.get(), [self, samples = std::move(samples), options, token]() mutable {
+        return QtConcurrent::run(speechWorkers(), [self, samples = std::move(samples), options, token]() mutable {
             return self->run(std::move(samples), options, token);
         });
     }
@@ -105,24 +118,17 @@ private:
 
     whisper_context *m_context;
     QString m_source;
-    std::shared_ptr<QThreadPool> m_pool;
 };
 
 } // namespace
 
-WhisperSpeechEngine::WhisperSpeechEngine()
-    : m_pool(std::make_shared<QThreadPool>())
-{
-    // A live-preview pass, the final pass and a model load may all run at once.
-    m_pool->setMaxThreadCount(4);
-}
+WhisperSpeechEngine::WhisperSpeechEngine() = default;
 
 WhisperSpeechEngine::~WhisperSpeechEngine() = default;
 
 QFuture<Result<std::shared_ptr<SpeechModel>>> WhisperSpeechEngine::loadModel(QString modelFile)
 {
-    auto pool = m_pool;
-    return QtConcurrent::run(m_pool.get(), [modelFile, pool]() -> Result<std::shared_ptr<SpeechModel>> {
+    return QtConcurrent::run(speechWorkers(), [modelFile]() -> Result<std::shared_ptr<SpeechModel>> {
         using Loaded = Result<std::shared_ptr<SpeechModel>>;
         const QFileInfo info(modelFile);
         if (!info.exists())
@@ -134,6 +140,6 @@ QFuture<Result<std::shared_ptr<SpeechModel>>> WhisperSpeechEngine::loadModel(QSt
         whisper_context *context = whisper_init_from_file_with_params(QFile::encodeName(modelFile).constData(), params);
         if (!context)
             return Loaded::failure(QStringLiteral("whisper.cpp could not load the model file %1.").arg(modelFile));
-        return std::shared_ptr<SpeechModel>(std::make_shared<WhisperSpeechModel>(context, modelFile, pool));
+        return std::shared_ptr<SpeechModel>(std::make_shared<WhisperSpeechModel>(context, modelFile));
     });
 }

@@ -2,13 +2,11 @@
 
 #include "SpeechEngine.h"
 
-#include <QThreadPool>
-
 #include <memory>
 
 // The speech engine on whisper.cpp: one whisper context per loaded model (the weights, shared
 // read-only) and one whisper state per transcription, so several transcriptions of one model
-// run at the same time. Loading and transcribing run on the engine's own worker pool.
+// run at the same time. Loading and transcribing run on a worker pool of their own.
 class WhisperSpeechEngine : public SpeechEngine
 {
 public:
@@ -20,7 +18,4 @@ public:
     // Input shorter than this is padded with silence: whisper.cpp returns nothing for less
     // than one second of audio.
     static constexpr size_t minimumSamples = 16000;
-
-private:
-    std::shared_ptr<QThreadPool> m_pool;
 };
