@@ -74,7 +74,8 @@ void TextInjector::insertText(const QString &text, TextInjectionMethod method, C
     const quint64 generation = m_targetGeneration;
     Clock::current().schedule(insertionDelay, &m_scheduler, [this, keepAlive, method, text, generation] {
         TaskHandle::start([this, keepAlive, method, text, generation](CancellationToken) -> QCoro::Task<> {
-            co_await finishInsertion(method, text, generation);
+            auto insertion = finishInsertion(method, text, generation);
+            co_await insertion;
         });
     });
 }
