@@ -3,9 +3,11 @@
 #include <QAudioSource>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QPointer>
 #include <QThread>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // Runs on the capture thread: owns the QAudioSource, reads what it captured, cuts it into
@@ -34,6 +36,14 @@ public:
             return Status::failure(QStringLiteral("The microphone could not be started."));
         }
         QObject::connect(m_io, &QIODevice::readyRead, this, [this] { readAvailable(); });
+        // The source stops on its own when its stream dies (the sound server went away). Qt
+        // destroys the source's device with the stream, and nothing more will come: the capture
+        // ends with what it has, once the source's signal has returned.
+        QObject::connect(m_source, &QAudioSource::stateChanged, this, [this](QAudio::State state) {
+            if (state == QAudio::StoppedState)
+                QMetaObject::invokeMethod(
+                    this, [this] { finish(); }, Qt::QueuedConnection);
+        });
         return Status::success();
     }
 
@@ -44,6 +54,7 @@ public:
             return;
         readAvailable();
         deliver(true);
+        m_source->disconnect(this);
         m_source->stop();
         delete m_source;
         m_source = nullptr;
@@ -99,10 +110,34 @@ private:
     qsizetype m_framesPerBuffer;
     AudioCapture::BufferHandler m_handler;
     QAudioSource *m_source = nullptr;
-    QIODevice *m_io = nullptr;
+    // Belongs to the source, which may destroy it before the capture ends.
+    QPointer<QIODevice> m_io;
     QByteArray m_bytes;
     std::vector<float> m_pending;
 };
+
+namespace {
+
+// An object on the thread every capture runs on, which keeps its event loop for the life of the
+// process: it is never stopped and never destroyed. Qt's PulseAudio backend keeps one connection to the sound
+// server for all sources and binds it to the thread that records first; that thread's event
+// loop is where a lost connection is reported to the sources and where it is made again once
+// the server is back. A thread per recording would leave the connection with a finished thread
+// after the first recording, and recording would never work again after a sound server restart.
+QObject *captureThreadContext()
+{
+    static QObject *const context = [] {
+        auto *thread = new QThread;
+        thread->setObjectName(QStringLiteral("Audio capture"));
+        auto *object = new QObject;
+        object->moveToThread(thread);
+        thread->start();
+        return object;
+    }();
+    return context;
+}
+
+} // namespace
 
 QtAudioCapture::QtAudioCapture() = default;
 
@@ -133,40 +168,37 @@ Result<AudioCaptureFormat> QtAudioCapture::open(AudioCaptureFormat wanted)
 
 Status QtAudioCapture::start(qsizetype framesPerBuffer, BufferHandler handler)
 {
-    if (m_thread)
+    if (m_worker)
         return Status::failure(QStringLiteral("The microphone is already recording."));
     if (m_device.isNull() || framesPerBuffer <= 0)
         return Status::failure(QStringLiteral("The microphone could not be started."));
-    m_thread = std::make_unique<QThread>();
-    m_thread->setObjectName(QStringLiteral("Audio capture"));
-    m_worker = new QtAudioCaptureWorker(m_device, m_format, framesPerBuffer, std::move(handler));
-    m_worker->moveToThread(m_thread.get());
-    m_thread->start();
+    QObject *context = captureThreadContext();
+    auto *worker = new QtAudioCaptureWorker(m_device, m_format, framesPerBuffer, std::move(handler));
+    worker->moveToThread(context->thread());
     Status result = Status::success();
-    QtAudioCaptureWorker *worker = m_worker;
     QMetaObject::invokeMethod(
-        worker, [worker, &result] { result = worker->begin(); }, Qt::BlockingQueuedConnection);
-    if (!result)
-        endThread();
+        context,
+        [worker, &result] {
+            result = worker->begin();
+            if (!result)
+                delete worker;
+        },
+        Qt::BlockingQueuedConnection);
+    if (result)
+        m_worker = worker;
     return result;
 }
 
 void QtAudioCapture::stop()
 {
-    if (!m_thread)
+    if (!m_worker)
         return;
-    QtAudioCaptureWorker *worker = m_worker;
+    QtAudioCaptureWorker *worker = std::exchange(m_worker, nullptr);
     QMetaObject::invokeMethod(
-        worker, [worker] { worker->finish(); }, Qt::BlockingQueuedConnection);
-    endThread();
-}
-
-void QtAudioCapture::endThread()
-{
-    m_thread->quit();
-    m_thread->wait();
-    // The thread has ended, so the worker (which owns no live source any more) can go from here.
-    delete m_worker;
-    m_worker = nullptr;
-    m_thread.reset();
+        captureThreadContext(),
+        [worker] {
+            worker->finish();
+            delete worker;
+        },
+        Qt::BlockingQueuedConnection);
 }

@@ -5,14 +5,12 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 
-#include <memory>
-
-class QThread;
 class QtAudioCaptureWorker;
 
 // Captures the default input through Qt Multimedia (PulseAudio or PipeWire underneath). The
-// QAudioSource lives on a thread of its own with its own event loop, which also runs the
-// buffer handler; samples of integer formats are turned into floats in [-1, 1] there.
+// QAudioSource lives on the process's audio capture thread, whose event loop also runs the
+// buffer handler; samples of integer formats are turned into floats in [-1, 1] there. When the
+// sound server goes away the capture ends early with what it has; `stop` then finds it ended.
 class QtAudioCapture : public AudioCapture
 {
 public:
@@ -26,10 +24,7 @@ public:
     void stop() override;
 
 private:
-    void endThread();
-
     QAudioDevice m_device;
     QAudioFormat m_format;
-    std::unique_ptr<QThread> m_thread;
-    QtAudioCaptureWorker *m_worker = nullptr; // lives on m_thread while it runs
+    QtAudioCaptureWorker *m_worker = nullptr; // lives on the capture thread while a capture runs
 };

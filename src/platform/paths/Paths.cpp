@@ -40,3 +40,14 @@ bool Paths::makeOwnerOnly(const QString &path)
 {
     return ::chmod(QFile::encodeName(path).constData(), 0600) == 0;
 }
+
+bool Paths::makeOwnerOnlyFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info = {};
+    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    return (info.st_mode & 0077) == 0 || ::chmod(native.constData(), 0700) == 0;
+}

@@ -21,4 +21,8 @@ std::optional<QString> privateTemporaryFolder();
 // Makes `path` readable and writable by its owner only (0600).
 bool makeOwnerOnly(const QString &path);
 
+// Creates the folder `path` with any missing parents, and makes it enterable by its owner only
+// (0700), also when it already existed. False when either failed.
+bool makeOwnerOnlyFolder(const QString &path);
+
 } // namespace Paths

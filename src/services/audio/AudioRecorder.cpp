@@ -53,8 +53,8 @@ Status AudioRecorder::startRecording(LevelHandler levelHandler, float gain)
 
     auto processor = std::make_shared<CaptureProcessor>(
         std::move(levelHandler), std::move(converter), *input, gain, *recording.file, m_liveAudioBuffer);
-    const Status started = m_audioEngine->start(
-        framesPerBuffer, [processor](const AudioCaptureBuffer &buffer) { processor->processTapBuffer(buffer); });
+    const Status started = m_audioEngine->start(framesPerBuffer(input->sampleRate),
+        [processor](const AudioCaptureBuffer &buffer) { processor->processTapBuffer(buffer); });
     if (!started) {
         recording.file->close();
         QFile::remove(recording.path);

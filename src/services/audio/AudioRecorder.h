@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,7 +28,13 @@ public:
     using LevelHandler = std::function<void(float level)>;
 
     static constexpr int targetSampleRate = 16000;
-    static constexpr qsizetype framesPerBuffer = 4096;
+    // A captured buffer spans the time of 4096 frames at 48 kHz (about 85 ms) at every device
+    // rate, so the level follows the voice about 12 times a second.
+    static constexpr qsizetype framesPerBufferAt48kHz = 4096;
+    static constexpr qsizetype framesPerBuffer(int sampleRate)
+    {
+        return std::max<qsizetype>(1, qsizetype(sampleRate) * framesPerBufferAt48kHz / 48000);
+    }
     static constexpr qsizetype liveBufferLimit = LiveAudioBuffer::limit;
     static constexpr int sweepAgeSeconds = 3600;
 

@@ -12,7 +12,13 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +56,31 @@ bool entryExists(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
+// The whole content of the regular file at `path`. Anything else under that name (a FIFO, a
+// device, a folder) is refused without reading it: opening a FIFO for reading would wait for a
+// writer that never comes.
+Result<QByteArray> readRegularFile(const QString &path)
+{
+    using R = Result<QByteArray>;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return R::failure(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return R::failure(QStringLiteral("%1 is not a regular file").arg(path));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return R::failure(file.errorString());
+    }
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return R::failure(file.errorString());
+    return data;
+}
+
 } // namespace
 
 HistoryStore::HistoryStore(QObject *parent)
@@ -76,8 +107,9 @@ void HistoryStore::setRecords(QList<TranscriptionRecord> value)
 QString HistoryStore::historyFileURL()
 {
     const QString folder = Paths::applicationDataFolder();
-    // A failure shows up in the read or write that follows.
-    QDir().mkpath(folder);
+    // The dictated texts are the user's alone. A failure shows up in the read or write that
+    // follows.
+    Paths::makeOwnerOnlyFolder(folder);
     return folder + QLatin1Char('/') + fileName;
 }
 
@@ -91,22 +123,17 @@ void HistoryStore::loadHistory()
 {
     if (!entryExists(historyFileURL()))
         return;
-    QFile file(historyFileURL());
     QString failure;
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure = file.errorString();
+    const auto data = readRegularFile(historyFileURL());
+    if (!data) {
+        failure = data.error();
     } else {
-        const QByteArray data = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            failure = file.errorString();
-        } else {
-            auto decoded = decodeRecords(data);
-            if (decoded) {
-                setRecords(std::move(decoded).value());
-                return;
-            }
-            failure = decoded.error();
+        auto decoded = decodeRecords(*data);
+        if (decoded) {
+            setRecords(std::move(decoded).value());
+            return;
         }
+        failure = decoded.error();
     }
     logLoadFailed(failure);
     setRecords({});
@@ -148,6 +175,10 @@ void HistoryStore::saveHistory()
         logSaveFailed(QStringLiteral("The unreadable history file at %1 could not be moved aside").arg(path));
         return;
     }
+    // The replacement takes the mode of the file it replaces: an older file readable by others
+    // is made private first, a new one right after it is written.
+    if (QFileInfo(path).isFile())
+        Paths::makeOwnerOnly(path);
     // Written to a temporary file that replaces the old one only once complete, so a crash
     // mid-write leaves the previous history intact.
     QSaveFile file(path);
@@ -156,8 +187,11 @@ void HistoryStore::saveHistory()
         return;
     }
     file.write(*data);
-    if (!file.commit())
+    if (!file.commit()) {
         logSaveFailed(file.errorString());
+        return;
+    }
+    Paths::makeOwnerOnly(path);
 }
 
 void HistoryStore::addRecord(TranscriptionRecord record)

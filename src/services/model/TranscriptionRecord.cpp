@@ -106,11 +106,15 @@ Result<TranscriptionRecord> TranscriptionRecord::fromJson(const QJsonValue &valu
     const QJsonValue id = object.value(QLatin1String("id"));
     if (!id.isString())
         return missingOrWrong<TranscriptionRecord>("id");
-    // QUuid accepts braces too; a record's id is the bare 36-character form.
+    // Any well-formed UUID in the bare 36-character form, in either letter case; the nil UUID
+    // too. QUuid also accepts braces and tells failure only by the nil UUID, so the form is
+    // checked first.
+    static const QRegularExpression uuidForm(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     const QString idText = id.toString();
-    record.id = QUuid::fromString(idText);
-    if (idText.size() != 36 || record.id.isNull())
+    if (!uuidForm.match(idText).hasMatch())
         return R::failure(QStringLiteral("Attempted to decode UUID from invalid UUID string."));
+    record.id = QUuid::fromString(idText);
 
     const QJsonValue text = object.value(QLatin1String("text"));
     if (!text.isString())

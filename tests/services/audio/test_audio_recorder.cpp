@@ -170,7 +170,6 @@ private Q_SLOTS:
         QVERIFY(m_recorder->startRecording([&levelCalls](float) { ++levelCalls; }, 1.0f).ok());
         QVERIFY(m_recorder->isCurrentlyRecording());
         QCOMPARE(m_capture->lastWanted, (AudioCaptureFormat {16000, 1}));
-        QCOMPARE(m_capture->framesPerBuffer, qsizetype(4096));
         const auto first = makeFrames({16000, 1}, 4096, [](qsizetype f, int) { return std::sin(f * 0.01f) * 0.5f; });
         const auto second = makeFrames({16000, 1}, 1000, [](qsizetype f, int) { return -0.25f + f * 1e-4f; });
         m_capture->feed(first);
@@ -199,6 +198,27 @@ private Q_SLOTS:
         QCOMPARE(wav.samples, expected);
         // The live buffer stays after stop, until the next start.
         QCOMPARE(m_recorder->liveAudioBufferCopy(), expected);
+    }
+
+    // A captured buffer spans the same time (4096 frames of a 48 kHz device, about 85 ms) at
+    // every device rate, so the level is reported about 12 times a second.
+    void bufferSpansAbout85Milliseconds_data()
+    {
+        QTest::addColumn<AudioCaptureFormat>("device");
+        QTest::addColumn<qsizetype>("frames");
+        QTest::newRow("16 kHz mono") << AudioCaptureFormat {16000, 1} << qsizetype(1365);
+        QTest::newRow("48 kHz stereo") << AudioCaptureFormat {48000, 2} << qsizetype(4096);
+        QTest::newRow("44.1 kHz mono") << AudioCaptureFormat {44100, 1} << qsizetype(3763);
+        QTest::newRow("8 kHz mono") << AudioCaptureFormat {8000, 1} << qsizetype(682);
+        QTest::newRow("192 kHz mono") << AudioCaptureFormat {192000, 1} << qsizetype(16384);
+    }
+    void bufferSpansAbout85Milliseconds()
+    {
+        QFETCH(AudioCaptureFormat, device);
+        QFETCH(qsizetype, frames);
+        m_capture->deviceFormat = device;
+        QVERIFY(m_recorder->startRecording({}, 1.0f).ok());
+        QCOMPARE(m_capture->framesPerBuffer, frames);
     }
 
     // Other rates and channel counts are turned into 16 kHz mono by a converter that keeps its

@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "TestSoundServer.h"
 #include "WavContent.h"
 
 #include "platform/audio/QtAudioCapture.h"
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -95,6 +97,33 @@ private:
 
     QProcess m_keeper;
 };
+
+// Records half a second or more once the sound server has come back, which Qt's sound backend
+// notices by itself a few seconds later; returns the recording, or nothing when that failed.
+std::optional<QString> recordOnceTheServerIsBack(AudioRecorder &recorder)
+{
+    LowLatencyMicrophone microphone;
+    if (!microphone.waitUntilReady())
+        return std::nullopt;
+    std::atomic<int> levels = 0;
+    const auto countLevel = [&levels](float) { ++levels; };
+    QElapsedTimer waited;
+    waited.start();
+    Status started = recorder.startRecording(countLevel, 1.0f);
+    while (!started.ok() && waited.elapsed() < 20000) {
+        QTest::qWait(250);
+        started = recorder.startRecording(countLevel, 1.0f);
+    }
+    if (!started.ok()) {
+        qWarning("no recording after the sound server came back: %s", qPrintable(started.error()));
+        return std::nullopt;
+    }
+    const bool captured = QTest::qWaitFor([&levels] { return levels >= 6; }, 10000);
+    const auto path = recorder.stopRecording();
+    if (!captured || !path || WavContent::read(*path).samples.size() < 16000 / 2)
+        return std::nullopt;
+    return path;
+}
 
 std::vector<float> resampleTo16k(const WavContent &wav)
 {
@@ -228,8 +257,60 @@ private Q_SLOTS:
             // Silence before the speech, a clear level while it plays.
             QVERIFY2(levels.front() < 0.01f, qPrintable(QString::number(levels.front())));
             QVERIFY(*std::max_element(levels.begin(), levels.end()) > 0.3f);
+            // A level for every 85 ms or so of audio: the overlay's level history spans a few
+            // seconds and follows the voice closely.
+            const double levelsPerSecond = double(levels.size()) / recordedSeconds;
+            qInfo("%.1f levels per second of audio", levelsPerSecond);
+            QVERIFY2(levelsPerSecond > 10.5 && levelsPerSecond < 13.5, qPrintable(QString::number(levelsPerSecond)));
         }
         QCOMPARE(recorder.liveAudioBufferCopy(), wav.samples);
+    }
+
+    // The sound server going away mid-recording (it crashed, or was restarted) ends the capture
+    // cleanly: stop returns the file with what was recorded until then, a start without the
+    // server fails with a reason, and once the server is back the next recording works.
+    void soundServerGoingAwayEndsTheRecording()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        AudioRecorder recorder(std::make_unique<QtAudioCapture>());
+        std::atomic<int> levels = 0;
+        const auto countLevel = [&levels](float) { ++levels; };
+        {
+            LowLatencyMicrophone microphone;
+            QVERIFY(microphone.waitUntilReady());
+            const Status started = recorder.startRecording(countLevel, 1.0f);
+            QVERIFY2(started.ok(), qPrintable(started.error()));
+            QTRY_VERIFY_WITH_TIMEOUT(levels >= 5, 10000);
+            QVERIFY(TestSoundServer::kill());
+            // Qt's sound backend notices the lost connection on the event loop.
+            QTest::qWait(1000);
+        }
+        const auto path = recorder.stopRecording();
+        QVERIFY(path);
+        QVERIFY(!recorder.isCurrentlyRecording());
+        const WavContent wav = WavContent::read(*path);
+        QVERIFY(wav.ok);
+        QCOMPARE(wav.sampleRate, 16000);
+        const double recordedSeconds = double(wav.samples.size()) / 16000.0;
+        qInfo("recorded %.3f s before the sound server went away", recordedSeconds);
+        QVERIFY2(recordedSeconds > 0.3, qPrintable(QString::number(recordedSeconds)));
+        QVERIFY(!recorder.stopRecording());
+
+        const Status withoutServer = recorder.startRecording(countLevel, 1.0f);
+        QVERIFY(!withoutServer.ok());
+        QVERIFY(!withoutServer.error().isEmpty());
+        QVERIFY(!recorder.isCurrentlyRecording());
+
+        QVERIFY(TestSoundServer::start());
+        const auto second = recordOnceTheServerIsBack(recorder);
+        QVERIFY(second);
+        QVERIFY(*second != *path);
+
+        // The same when the server goes away between two recordings.
+        QVERIFY(TestSoundServer::kill());
+        QTest::qWait(1000);
+        QVERIFY(TestSoundServer::start());
+        QVERIFY(recordOnceTheServerIsBack(recorder));
     }
 };
 

@@ -13,9 +13,13 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 
 namespace {
@@ -90,7 +94,8 @@ QList<TranscriptionRecord> numberedRecords(int count)
 QStringList unreadableCopies()
 {
     return QDir(Paths::applicationDataFolder())
-        .entryList({QStringLiteral("history.json.unreadable-*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        .entryList({QStringLiteral("history.json.unreadable-*")},
+            QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -234,6 +239,61 @@ private Q_SLOTS:
         store.addRecord(record(QStringLiteral("after")));
         QCOMPARE(texts(HistoryStore().records()), QStringList {QStringLiteral("after")});
         QCOMPARE(readFile(copy), content);
+    }
+
+    // The history is private: the file is the owner's alone, in a folder only the owner can enter,
+    // and a file or folder left open by an earlier version is closed by the next save.
+    void historyFileIsPrivate_data()
+    {
+        QTest::addColumn<bool>("existingOpenFile");
+        QTest::newRow("new file") << false;
+        QTest::newRow("existing world-readable file") << true;
+    }
+    void historyFileIsPrivate()
+    {
+        QFETCH(bool, existingOpenFile);
+        const auto mode = [](const QString &path) {
+            struct stat info = {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        if (existingOpenFile) {
+            writeFile(historyFile(), *encodeRecords(numberedRecords(2)));
+            QVERIFY(::chmod(QFile::encodeName(historyFile()).constData(), 0644) == 0);
+            QVERIFY(::chmod(QFile::encodeName(Paths::applicationDataFolder()).constData(), 0755) == 0);
+        }
+        HistoryStore store;
+        QCOMPARE(mode(Paths::applicationDataFolder()), 0700);
+        store.addRecord(record(QStringLiteral("private")));
+        QCOMPARE(mode(historyFile()), 0600);
+        QCOMPARE(mode(Paths::applicationDataFolder()), 0700);
+        QCOMPARE(HistoryStore().records().size(), existingOpenFile ? 3 : 1);
+    }
+
+    // Something other than a regular file under the history's name (a FIFO would block the
+    // read forever) is not read: it is logged, kept aside, and the store starts empty at once.
+    void historyNameTakenByAFifoIsNotRead()
+    {
+        QDir().mkpath(Paths::applicationDataFolder());
+        const QByteArray fifo = QFile::encodeName(historyFile());
+        QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+        LogLines log;
+        auto loading = std::async(std::launch::async, [] { return HistoryStore().records().size(); });
+        if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Release the blocked reader before failing, so the test ends.
+            const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            loading.wait();
+            QFAIL("Loading the history blocked on a FIFO");
+        }
+        QCOMPARE(loading.get(), 0);
+        QCOMPARE(log.starting(QStringLiteral("[HistoryStore] Load failed: ")).size(), 1);
+        QCOMPARE(unreadableCopies().size(), 1);
+
+        HistoryStore store;
+        store.addRecord(record(QStringLiteral("after")));
+        QVERIFY(QFileInfo(historyFile()).isFile());
+        QCOMPARE(texts(HistoryStore().records()), QStringList {QStringLiteral("after")});
     }
 
     void secondUnreadableFileGetsItsOwnName()

@@ -161,6 +161,48 @@ private Q_SLOTS:
             QVERIFY(!result.error().isEmpty());
     }
 
+    // Every well-formed 36-character UUID is an id, whatever its version, variant or letter case;
+    // it is written back in upper case.
+    void recordIdIsAnyWellFormedUuid_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("written");
+        const QString none;
+        QTest::newRow("all zero") << QStringLiteral("00000000-0000-0000-0000-000000000000")
+                                  << QStringLiteral("00000000-0000-0000-0000-000000000000");
+        QTest::newRow("all ones") << QStringLiteral("ffffffff-ffff-ffff-ffff-ffffffffffff")
+                                  << QStringLiteral("FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF");
+        QTest::newRow("lower case") << QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e")
+                                    << QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+        QTest::newRow("mixed case") << QStringLiteral("0F8fad5B-d9CB-469f-A165-70867728950e")
+                                    << QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+        QTest::newRow("time-based, version 1") << QStringLiteral("C232AB00-9414-11EC-B3C8-9F6BDECED846")
+                                               << QStringLiteral("C232AB00-9414-11EC-B3C8-9F6BDECED846");
+        QTest::newRow("no version or variant") << QStringLiteral("12345678-1234-0234-0234-123456789ABC")
+                                               << QStringLiteral("12345678-1234-0234-0234-123456789ABC");
+        QTest::newRow("empty") << QString() << none;
+        QTest::newRow("one digit short") << QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950") << none;
+        QTest::newRow("one digit long") << QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950EA") << none;
+        QTest::newRow("no hyphens") << QStringLiteral("0F8FAD5BD9CB469FA16570867728950E") << none;
+        QTest::newRow("hyphen moved") << QStringLiteral("0F8FAD5-BD9CB-469F-A165-70867728950E") << none;
+        QTest::newRow("not hexadecimal") << QStringLiteral("0F8FAD5G-D9CB-469F-A165-70867728950E") << none;
+        QTest::newRow("braces") << QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}") << none;
+        QTest::newRow("leading blank") << QStringLiteral(" 0F8FAD5B-D9CB-469F-A165-70867728950E") << none;
+        QTest::newRow("full-width digit") << QStringLiteral("０F8FAD5B-D9CB-469F-A165-70867728950E") << none;
+    }
+    void recordIdIsAnyWellFormedUuid()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, written);
+        const QByteArray base = *sampleRecord().toJson();
+        const auto decoded = decodeRecords(withKey(base, QStringLiteral("id"), id));
+        QCOMPARE(decoded.ok(), !written.isEmpty());
+        if (!decoded)
+            return;
+        QCOMPARE(decoded->size(), 1);
+        QVERIFY(decoded->first().toJson()->startsWith(QStringLiteral(R"({"id":"%1",)").arg(written).toLatin1()));
+    }
+
     void nonFiniteDurationIsNeverWritten_data()
     {
         QTest::addColumn<double>("duration");
