@@ -1,4 +1,4 @@
-// Cost of the work done for one captured buffer of 4096 frames (level, conversion to 16 kHz
+// Cost of the work done for one captured buffer of about 85 ms (level, conversion to 16 kHz
 // mono, gain, WAV write, live-buffer append with its trim), set against how long that buffer
 // lasts in real time, for the formats a microphone commonly delivers. Also the cost of the live
 // preview's copy of the full live buffer, which holds the lock.
@@ -50,15 +50,16 @@ void benchFormat(AudioCaptureFormat format, int buffers)
     // Speech-like input: a tone with noise, different for every buffer.
     std::mt19937 random(7);
     std::normal_distribution<float> noise(0.0f, 0.05f);
+    const qsizetype frames = AudioRecorder::framesPerBuffer(format.sampleRate);
     std::vector<std::vector<float>> input(16);
     qint64 start = 0;
     for (auto &samples : input) {
-        samples.resize(size_t(4096 * format.channelCount));
+        samples.resize(size_t(frames * format.channelCount));
         for (size_t i = 0; i < samples.size(); ++i) {
             const qint64 frame = start + qint64(i) / format.channelCount;
             samples[i] = 0.2f * std::sin(float(frame) * 0.05f) + noise(random);
         }
-        start += 4096;
+        start += frames;
     }
 
     std::vector<double> perBuffer;
@@ -86,7 +87,7 @@ void benchFormat(AudioCaptureFormat format, int buffers)
         QFile::remove(*path);
 
     const Figures figures = summarize(perBuffer);
-    const double realTimeMs = 4096.0 * 1000.0 / format.sampleRate;
+    const double realTimeMs = double(frames) * 1000.0 / format.sampleRate;
     const Figures copy = summarize(copies);
     std::printf("%6d Hz x %d  %s  per buffer: mean %.3f ms, median %.3f ms, worst %.3f ms  |  buffer lasts %.1f ms  "
                 "|  %.2f %% of real time (mean)\n",
@@ -105,7 +106,7 @@ int main(int argc, char *argv[])
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     QCoreApplication application(argc, argv);
     const int buffers = argc > 1 ? std::max(16, std::atoi(argv[1])) : 600;
-    std::printf("Processing of one captured 4096-frame buffer (level, convert, gain 2.0, WAV write, live append), "
+    std::printf("Processing of one captured buffer (level, convert, gain 2.0, WAV write, live append), "
                 "%d buffers per format\n",
         buffers);
     for (const AudioCaptureFormat format : {AudioCaptureFormat {16000, 1}, AudioCaptureFormat {48000, 1},
