@@ -29,6 +29,11 @@ void TrayIcon::show()
     }
 }
 
+void TrayIcon::showMessage(const QString &title, const QString &message)
+{
+    m_tray.showMessage(title, message, QSystemTrayIcon::Warning);
+}
+
 QIcon TrayIcon::menuBarIcon()
 {
     const QString asset = QStringLiteral(":/images/MenuBarIcon.svg");
