@@ -7,7 +7,8 @@
 class QMenu;
 
 // The application's icon in the system tray, with the tray menu. On a desktop without a tray
-// the application runs on without it, reachable by its shortcuts and by starting it again.
+// the application runs on without it, reachable by its shortcuts and by starting it again; the
+// icon docks as soon as a tray appears.
 class TrayIcon : public QObject
 {
     Q_OBJECT
