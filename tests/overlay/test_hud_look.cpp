@@ -299,8 +299,10 @@ private Q_SLOTS:
                                          "the rest of the afternoon, quite pleased with itself."));
             QVERIFY(onBackdrop(card.grab(), true, 20).save(name + QStringLiteral("-done.png")));
         }
-        // With the four mid-reveal pictures of revealedWordsStayInsideTheFlow.
-        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.png")}).size(), 20);
+        QStringList pictures = QDir(folder).entryList({QStringLiteral("*.png")});
+        // The mid-reveal pictures are revealedWordsStayInsideTheFlow's.
+        pictures.removeIf([](const QString &name) { return name.endsWith(QStringLiteral("-listening-reveal.png")); });
+        QCOMPARE(pictures.size(), 16);
     }
 };
 
