@@ -36,6 +36,8 @@ AppPlatform linuxPlatform()
         return std::make_shared<TextInjector>(std::make_shared<X11WindowSystem>(), std::make_shared<QtClipboard>(),
             std::make_shared<XTestPasteKeystroke>(), std::make_shared<AtspiTextInsertion>());
     };
-    platform.hudController = [](AppState *state) { return std::make_shared<HUDWindowController>(state); };
+    platform.hudController = [](AppState *state) {
+        return std::make_shared<HUDWindowController>(state, std::make_shared<X11WindowSystem>());
+    };
     return platform;
 }

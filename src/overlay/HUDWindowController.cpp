@@ -2,6 +2,7 @@
 
 #include "ApplicationIconLookup.h"
 #include "HUDPanel.h"
+#include "OverlayScreen.h"
 #include "PanelFade.h"
 #include "app/AppState.h"
 
@@ -16,9 +17,11 @@ constexpr int bottomMargin = 40;
 
 } // namespace
 
-HUDWindowController::HUDWindowController(AppState *appState, QObject *parent)
+HUDWindowController::HUDWindowController(
+    AppState *appState, std::shared_ptr<WindowSystem> windowSystem, QObject *parent)
     : QObject(parent)
     , m_appState(appState)
+    , m_windowSystem(std::move(windowSystem))
     , m_applicationIcon([](const RunningApplication &application) { return applicationIcon(application); })
 { }
 
@@ -58,7 +61,7 @@ void HUDWindowController::installContent()
 
 void HUDWindowController::placePanel()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QScreen *screen = OverlayScreen::current(m_windowSystem.get());
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();

@@ -9,9 +9,11 @@
 
 class AppState;
 class HUDPanel;
+class WindowSystem;
 
 // Owns the floating overlay panel: creates it on first use, shows it at the bottom centre of
-// the primary screen's available area with a 0.3 s fade-in, and fades it out over 0.2 s
+// the available area of the screen the user works on (the one holding the active window) with
+// a 0.3 s fade-in, and fades it out over 0.2 s
 // before taking it off the screen. The panel never takes the focus from the application the
 // user dictates into.
 //
@@ -21,8 +23,10 @@ class HUDWindowController : public QObject
 {
     Q_OBJECT
 public:
-    // `appState` is held weakly.
-    explicit HUDWindowController(AppState *appState, QObject *parent = nullptr);
+    // `appState` is held weakly. `windowSystem` tells where the active window lies; without it
+    // the overlay goes to the screen under the pointer.
+    explicit HUDWindowController(
+        AppState *appState, std::shared_ptr<WindowSystem> windowSystem = nullptr, QObject *parent = nullptr);
     ~HUDWindowController() override;
 
     // Makes the panel if needed, gives it fresh content (an idle word reveal), places it and
@@ -60,6 +64,7 @@ private:
     void placePanel();
 
     QPointer<AppState> m_appState;
+    std::shared_ptr<WindowSystem> m_windowSystem;
     std::unique_ptr<HUDPanel> m_panel;
     HUDContentWrapper::LabelProvider m_cancelShortcutLabel;
     HUDContentWrapper::IconProvider m_applicationIcon;

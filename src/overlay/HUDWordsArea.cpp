@@ -56,5 +56,12 @@ void HUDWordsArea::placeChildren()
     m_flow->setGeometry(0, 0, width(), m_flow->heightForWidth(width()));
     if (m_flow->layout())
         m_flow->layout()->activate();
+    // The highlighted word is the newest one and the one the eye follows: when it would be cut
+    // off below, the flow moves up until it shows whole, giving up the top of the first lines.
+    if (const WordItem *highlighted = m_flow->highlightedItem()) {
+        const int overflow = highlighted->geometry().bottom() + 1 - height();
+        if (overflow > 0)
+            m_flow->move(0, -std::min(overflow, highlighted->y()));
+    }
     m_placeholder->setGeometry(0, 0, width(), std::min(height(), maximumPlaceholderHeight));
 }

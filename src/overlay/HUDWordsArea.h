@@ -8,8 +8,8 @@ class QLabel;
 class WordFlowView;
 
 // The words area of the listening content: the live word flow in a frame at most 44 points
-// high, clipped at its bottom so the first lines stay visible, or "Listening..." while there
-// is no word to show.
+// high, clipped at its bottom so the first lines stay visible (unless that would cut the
+// highlighted word), or "Listening..." while there is no word to show.
 class HUDWordsArea : public QWidget
 {
     Q_OBJECT

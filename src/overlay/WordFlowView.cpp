@@ -29,6 +29,9 @@ void WordFlowView::setContent(const Content &content)
         auto *item = new WordItem(this);
         m_items.append(item);
         m_layout->addWidget(item);
+        // A child added to a flow already on screen would stay hidden until a queued show, and
+        // the layout measures hidden items as 0 × 0: the flow would be sized without it.
+        item->show();
     }
 
     const WordItem::Look plain {content.stableColor, false, {}, {}};
@@ -49,6 +52,13 @@ QList<const WordItem *> WordFlowView::items() const
     for (const WordItem *item : m_items)
         result.append(item);
     return result;
+}
+
+const WordItem *WordFlowView::highlightedItem() const
+{
+    if (m_items.isEmpty() || !m_items.last()->look().highlighted)
+        return nullptr;
+    return m_items.last();
 }
 
 int WordFlowView::heightForWidth(int width) const

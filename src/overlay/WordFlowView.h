@@ -34,6 +34,8 @@ public:
 
     // The word items in flow order, plain ones first.
     QList<const WordItem *> items() const;
+    // The last highlighted word, if any.
+    const WordItem *highlightedItem() const;
     int heightForWidth(int width) const override;
     bool hasHeightForWidth() const override { return true; }
 

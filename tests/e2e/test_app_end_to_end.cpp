@@ -3,6 +3,8 @@
 #include "AppProcess.h"
 #include "DesktopTools.h"
 #include "EditorWindow.h"
+#include "FakeStatusNotifierWatcher.h"
+#include "PrivateXServer.h"
 #include "RandomWhisperModel.h"
 #include "TrayIconFinder.h"
 
@@ -17,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QThread>
 
@@ -75,6 +78,28 @@ private:
         if (!app->start(&error))
             qWarning("%s", qPrintable(error));
         return app;
+    }
+
+    // The window of `app` that appears within five seconds, beside those in `shownBefore`.
+    static std::optional<QRect> newWindow(AppProcess &app, const QList<quint32> &shownBefore)
+    {
+        const QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired()) {
+            for (const auto &[window, geometry] : DesktopTools::visibleWindows(app.processId())) {
+                if (!shownBefore.contains(window))
+                    return geometry;
+            }
+            QTest::qWait(100);
+        }
+        return std::nullopt;
+    }
+
+    static QList<quint32> shownWindows(AppProcess &app)
+    {
+        QList<quint32> windows;
+        for (const auto &[window, geometry] : DesktopTools::visibleWindows(app.processId()))
+            windows.append(window);
+        return windows;
     }
 
     // Opens the tray menu with a right click on the icon and clicks its last item, "Quit
@@ -228,6 +253,73 @@ private Q_SLOTS:
         QVERIFY2(app->waitForExit(10s), qPrintable(app->report()));
         QCOMPARE(app->exitStatus(), QProcess::NormalExit);
         QCOMPARE(app->exitCode(), 0);
+    }
+
+    // At login the application can start before the desktop's panel: its icon docks in the tray
+    // that appears later, and the menu works from there.
+    void iconDocksInATrayThatAppearsLater()
+    {
+        PrivateXServer desktop;
+        QString error;
+        QVERIFY2(desktop.start(&error), qPrintable(error));
+        const PrivateXServer::Use onDesktop(desktop);
+        completeOnboarding();
+        const std::unique_ptr<AppProcess> app = startApp();
+        // Setup runs once the icon has been shown, with no tray anywhere.
+        QVERIFY2(app->waitForLine(QStringLiteral("[HotkeyManager]"), 20s), qPrintable(app->report()));
+        QVERIFY(!TrayIconFinder().hasTray());
+
+        QProcess trayHost;
+        trayHost.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        trayHost.setStandardOutputFile(QProcess::nullDevice());
+        trayHost.start(QStringLiteral("trayer"),
+            {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+                QStringLiteral("24")});
+        QVERIFY2(trayHost.waitForStarted(10000), qPrintable(trayHost.errorString()));
+        const auto stopTrayHost = qScopeGuard([&trayHost] {
+            trayHost.terminate();
+            if (!trayHost.waitForFinished(5000))
+                trayHost.kill();
+            trayHost.waitForFinished(5000);
+        });
+
+        TrayIconFinder tray;
+        QTRY_VERIFY2_WITH_TIMEOUT(tray.find(app->processId()).has_value(), qPrintable(app->report()), 20000);
+        QString failure;
+        QVERIFY2(quitThroughTrayMenu(*app, &failure), qPrintable(failure + QLatin1Char('\n') + app->report()));
+        QVERIFY2(app->waitForExit(10s), qPrintable(app->report()));
+        QCOMPARE(app->exitCode(), 0);
+    }
+
+    // Under a StatusNotifier host (KDE Plasma, GNOME with AppIndicator) the icon has no geometry
+    // of its own: a left click, which the host sends as Activate(x, y) at the pointer, opens
+    // the menu at the pointer.
+    void leftClickOnAStatusNotifierItemOpensTheMenuAtThePointer()
+    {
+        FakeStatusNotifierWatcher watcher;
+        QString error;
+        QVERIFY2(watcher.registerOnBus(&error), qPrintable(error));
+        completeOnboarding();
+        const std::unique_ptr<AppProcess> app = startApp();
+        // The application asks the watcher while it starts: keep answering the bus.
+        QTRY_VERIFY2_WITH_TIMEOUT(!watcher.registeredStatusNotifierItems().isEmpty(), qPrintable(app->report()), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(app->hasLine(QStringLiteral("[HotkeyManager]")), qPrintable(app->report()), 20000);
+        // Not docked into the X11 tray as well.
+        QVERIFY(!TrayIconFinder().find(app->processId()));
+
+        const QPoint pointer(1500, 300);
+        QCOMPARE(DesktopTools::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())}),
+            0);
+        const QList<quint32> before = shownWindows(*app);
+        watcher.activate(watcher.registeredStatusNotifierItems().first(), pointer.x(), pointer.y());
+        const std::optional<QRect> menu = newWindow(*app, before);
+        QVERIFY2(menu, qPrintable(app->report()));
+        QVERIFY2((menu->topLeft() - pointer).manhattanLength() <= 40,
+            qPrintable(QStringLiteral("menu at %1,%2").arg(menu->x()).arg(menu->y())));
+        DesktopTools::pressKeys(QStringLiteral("Escape"));
+        app->stop();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "overlay/HUDView.h"
 #include "overlay/HUDWordsArea.h"
 #include "overlay/OverlayIcons.h"
+#include "overlay/WordFlowView.h"
 #include "platform/clock/ManualClock.h"
 
 #include <QDir>
@@ -82,6 +83,16 @@ public:
             m_view->setInputs(m_inputs);
             clock.advance(200ms);
         }
+    }
+
+    // Starts a recording whose live words wrap into a second row while they are revealed.
+    void startLongReveal()
+    {
+        m_inputs.isRecording = true;
+        m_inputs.stableText = QStringLiteral("The quick brown fox jumps over");
+        m_view->setInputs(m_inputs);
+        m_inputs.newText = QStringLiteral("the lazy dog and then it sleeps all day long");
+        m_view->setInputs(m_inputs);
     }
 
     void showFinalizing()
@@ -215,6 +226,61 @@ private Q_SLOTS:
         QVERIFY(luminance(image.pixelColor(0, 50)) > luminance(inside));
     }
 
+    void revealedWordsStayInsideTheFlow_data()
+    {
+        QTest::addColumn<HUDOverlayStyle>("style");
+        for (HUDOverlayStyle style : allCases<HUDOverlayStyle>())
+            QTest::newRow(qPrintable(rawValue(style))) << style;
+    }
+
+    // Each reveal step adds a word item to a flow that is already on screen; the flow and its
+    // area must make room for it at once, also when it wraps into a new row.
+    void revealedWordsStayInsideTheFlow()
+    {
+        QFETCH(HUDOverlayStyle, style);
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Card card(style);
+        card.showListening(clock, false);
+        card.startLongReveal();
+        const HUDWordsArea *area = card.view().listeningContent()->wordsArea();
+        const WordFlowView *flow = area->flow();
+        bool wrapped = false;
+        for (int step = 0; card.view().isRevealing(); ++step) {
+            const QList<const WordItem *> items = flow->items();
+            QVERIFY(!items.isEmpty());
+            const WordItem *highlighted = items.last();
+            QVERIFY(highlighted->look().highlighted);
+            for (const WordItem *item : items) {
+                QVERIFY2(flow->rect().contains(item->geometry()),
+                    qPrintable(QStringLiteral("step %1: \"%2\" at %3,%4 %5x%6 outside the flow %7x%8")
+                                   .arg(step)
+                                   .arg(item->word())
+                                   .arg(item->x())
+                                   .arg(item->y())
+                                   .arg(item->width())
+                                   .arg(item->height())
+                                   .arg(flow->width())
+                                   .arg(flow->height())));
+                QVERIFY(!item->size().isEmpty());
+            }
+            const QRect inArea = highlighted->geometry().translated(flow->pos());
+            QVERIFY2(area->rect().contains(inArea),
+                qPrintable(QStringLiteral("step %1: the highlighted word ends at %2, the area at %3")
+                               .arg(step)
+                               .arg(inArea.bottom())
+                               .arg(area->rect().bottom())));
+            QVERIFY(highlighted->isVisible());
+            if (highlighted->y() > items.first()->y() && !wrapped) {
+                wrapped = true;
+                const QString name = QStringLiteral(QUILLVANE_SCREENSHOT_DIR "/") + rawValue(style);
+                QVERIFY(onBackdrop(card.grab(), true, 20).save(name + QStringLiteral("-listening-reveal.png")));
+            }
+            clock.advance(HUDView::revealInterval);
+        }
+        QVERIFY2(wrapped, "the revealed words never wrapped into a second row");
+    }
+
     void savesScreenshotsOfEachContentInEachStyle()
     {
         ManualClock clock;
@@ -233,7 +299,10 @@ private Q_SLOTS:
                                          "the rest of the afternoon, quite pleased with itself."));
             QVERIFY(onBackdrop(card.grab(), true, 20).save(name + QStringLiteral("-done.png")));
         }
-        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.png")}).size(), 16);
+        QStringList pictures = QDir(folder).entryList({QStringLiteral("*.png")});
+        // The mid-reveal pictures are revealedWordsStayInsideTheFlow's.
+        pictures.removeIf([](const QString &name) { return name.endsWith(QStringLiteral("-listening-reveal.png")); });
+        QCOMPARE(pictures.size(), 16);
     }
 };
 

@@ -8,18 +8,23 @@
 #include "overlay/HUDSymbolButton.h"
 #include "overlay/HUDView.h"
 #include "overlay/HUDWindowController.h"
+#include "overlay/OverlayScreen.h"
 #include "overlay/PanelFade.h"
 #include "platform/audioinputs/FakeAudioInputList.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/taskbar/FakeTaskbarPresence.h"
+#include "platform/windowsystem/FakeWindowSystem.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
 #include <QSignalSpy>
 
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(std::optional<QRect>)
 
 namespace {
 
@@ -45,6 +50,38 @@ class TestHUDWindowController : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void overlayScreenHoldsMostOfTheActiveWindow_data()
+    {
+        QTest::addColumn<std::optional<QRect>>("window");
+        QTest::addColumn<int>("screen");
+        QTest::newRow("wholly on the second") << std::optional<QRect>(QRect(2000, 100, 800, 600)) << 1;
+        QTest::newRow("mostly on the first") << std::optional<QRect>(QRect(1500, 100, 600, 400)) << 0;
+        QTest::newRow("mostly on the second") << std::optional<QRect>(QRect(1800, 100, 600, 400)) << 1;
+        QTest::newRow("below the smaller second") << std::optional<QRect>(QRect(2000, 1050, 300, 30)) << -1;
+        QTest::newRow("off every screen") << std::optional<QRect>(QRect(-900, 0, 400, 300)) << -1;
+        QTest::newRow("empty") << std::optional<QRect>(QRect(2000, 100, 0, 0)) << -1;
+        QTest::newRow("no active window") << std::optional<QRect>() << -1;
+    }
+
+    void overlayScreenHoldsMostOfTheActiveWindow()
+    {
+        QFETCH(std::optional<QRect>, window);
+        QFETCH(int, screen);
+        // A 1920 × 1080 monitor with a 1280 × 1024 one to its right.
+        const QList<QRect> screens {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+        QCOMPARE(OverlayScreen::screenHoldingWindow(screens, window), screen);
+    }
+
+    void overlayGoesToThePointersScreenWithoutAnActiveWindow()
+    {
+        auto windowSystem = std::make_shared<FakeWindowSystem>();
+        QScreen *underPointer = QGuiApplication::screenAt(QCursor::pos());
+        QCOMPARE(
+            OverlayScreen::current(windowSystem.get()), underPointer ? underPointer : QGuiApplication::primaryScreen());
+        windowSystem->activeGeometry = QGuiApplication::primaryScreen()->geometry().adjusted(10, 10, -10, -10);
+        QCOMPARE(OverlayScreen::current(windowSystem.get()), QGuiApplication::primaryScreen());
+    }
+
     void showFadesInAtTheBottomCentre()
     {
         ManualClock clock;

@@ -1,5 +1,6 @@
 #include "QuillvaneApp.h"
 
+#include "ErrorNotifier.h"
 #include "QuillvaneAppDelegate.h"
 #include "TrayIcon.h"
 #include "app/AppState.h"
@@ -51,6 +52,7 @@ QuillvaneApp::QuillvaneApp(AppPlatform platform, QObject *parent)
 QuillvaneApp::~QuillvaneApp()
 {
     // Windows and the overlay panel go before the state they show.
+    m_errorNotifier.reset();
     m_trayIcon.reset();
     m_trayMenu.reset();
     m_onboardingLauncher.reset();
@@ -80,6 +82,8 @@ void QuillvaneApp::createWindows()
     m_trayMenu = std::make_unique<TrayMenu>(*m_appState, std::move(actions));
     m_trayIcon = std::make_unique<TrayIcon>(m_trayMenu->menu());
     connect(m_trayIcon.get(), &TrayIcon::firstShown, this, &QuillvaneApp::setupIfNeeded);
+    m_errorNotifier = std::make_unique<ErrorNotifier>(*m_appState,
+        [tray = m_trayIcon.get()](const QString &title, const QString &message) { tray->showMessage(title, message); });
 }
 
 void QuillvaneApp::start()

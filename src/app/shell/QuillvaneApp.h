@@ -8,6 +8,7 @@
 
 class AppNotifier;
 class AppState;
+class ErrorNotifier;
 class HistoryStore;
 class HotkeyManager;
 class OnboardingLauncher;
@@ -63,4 +64,5 @@ private:
     std::unique_ptr<OnboardingLauncher> m_onboardingLauncher;
     std::unique_ptr<TrayMenu> m_trayMenu;
     std::unique_ptr<TrayIcon> m_trayIcon;
+    std::unique_ptr<ErrorNotifier> m_errorNotifier;
 };

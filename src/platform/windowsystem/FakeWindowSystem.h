@@ -10,6 +10,7 @@ class FakeWindowSystem : public WindowSystem
 {
 public:
     std::optional<RunningApplication> activeApplication() const override { return active; }
+    std::optional<QRect> activeWindowGeometry() const override { return activeGeometry; }
     std::optional<RunningApplication> frontmostApplication() const override { return frontmost ? frontmost : active; }
     bool activate(const RunningApplication &application) override
     {
@@ -23,6 +24,7 @@ public:
     qint64 ownProcessId() const override { return ownPid; }
 
     std::optional<RunningApplication> active;
+    std::optional<QRect> activeGeometry;
     // When set, the frontmost application differs from the active one (no window active).
     std::optional<RunningApplication> frontmost;
     qint64 ownPid = 4242;

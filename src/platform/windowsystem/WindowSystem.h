@@ -2,12 +2,13 @@
 
 #include "RunningApplication.h"
 
+#include <QRect>
 #include <QtGlobal>
 
 #include <optional>
 
-// The window system as the application sees it: which application is in front, and bringing a
-// remembered application back to the front.
+// The window system as the application sees it: which application is in front and where its
+// window lies, and bringing a remembered application back to the front.
 class WindowSystem
 {
 public:
@@ -15,6 +16,9 @@ public:
 
     // The client of the active window, or nothing when no window is active.
     virtual std::optional<RunningApplication> activeApplication() const = 0;
+    // Where the active window lies on the desktop, in the window system's own (device) pixels;
+    // nothing when no window is active.
+    virtual std::optional<QRect> activeWindowGeometry() const = 0;
     // The application in front: the active one, or, while no window is active, the client of the
     // topmost window. May be this process itself.
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;

@@ -70,6 +70,23 @@ std::optional<RunningApplication> X11WindowSystem::activeApplication() const
     return applicationOfWindow(*active);
 }
 
+std::optional<QRect> X11WindowSystem::activeWindowGeometry() const
+{
+    xcb_connection_t *connection = X11Connection::connection();
+    const auto active = X11Connection::cardinalProperty(
+        X11Connection::rootWindow(), X11Connection::atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (!connection || !active || *active == XCB_NONE)
+        return std::nullopt;
+    const auto window = static_cast<xcb_window_t>(*active);
+    XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, X11Connection::rootWindow(), 0, 0), nullptr));
+    if (!geometry || !origin)
+        return std::nullopt;
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
 std::optional<RunningApplication> X11WindowSystem::frontmostApplication() const
 {
     if (auto active = activeApplication())

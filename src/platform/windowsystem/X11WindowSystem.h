@@ -6,13 +6,14 @@
 
 // The window system of an X11 session, read through the EWMH properties on Qt's own
 // connection: _NET_ACTIVE_WINDOW for the active window, _NET_CLIENT_LIST_STACKING for the
-// topmost one, and _NET_WM_PID, WM_CLASS and _NET_WM_NAME (or WM_NAME) for its client.
-// Activation is a _NET_ACTIVE_WINDOW client message to the window manager. Outside an X11
+// topmost one, the window's geometry translated to the root window, and _NET_WM_PID, WM_CLASS and _NET_WM_NAME (or
+// WM_NAME) for its client. Activation is a _NET_ACTIVE_WINDOW client message to the window manager. Outside an X11
 // session there is no application and activation fails.
 class X11WindowSystem : public WindowSystem
 {
 public:
     std::optional<RunningApplication> activeApplication() const override;
+    std::optional<QRect> activeWindowGeometry() const override;
     std::optional<RunningApplication> frontmostApplication() const override;
     bool activate(const RunningApplication &application) override;
     qint64 ownProcessId() const override;

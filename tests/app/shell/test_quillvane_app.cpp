@@ -14,6 +14,7 @@
 #include "platform/inputtrust/FakeInputControlTrust.h"
 #include "platform/keygrab/FakeGlobalKeyGrab.h"
 #include "platform/keymonitor/FakeKeyMonitor.h"
+#include "platform/logging/Logger.h"
 #include "platform/microphone/FakeMicrophoneAccess.h"
 #include "platform/modelhub/FakeModelHub.h"
 #include "platform/pastekeystroke/FakePasteKeystroke.h"
@@ -79,6 +80,22 @@ private Q_SLOTS:
     {
         SettingsStore::clear();
         modelHubFailure = QStringLiteral("Network error: the computer may be offline.");
+    }
+
+    void refusedStartIsLoggedAndHandedOn()
+    {
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Fakes fakes;
+        QStringList lines;
+        Logger::Capture capture([&lines](const QString &line) { lines.append(line); });
+        QuillvaneApp app(fakes.platform());
+        app.start();
+        ManualClock::settle();
+        app.appState().startRecording();
+        QVERIFY(lines.contains(
+            QStringLiteral("[AppState] ⚠️ Model is not ready. Please download a model in Settings first.")));
+        QVERIFY(!app.appState().showError());
     }
 
     void firstRunOpensOnboardingAQuarterSecondLater()

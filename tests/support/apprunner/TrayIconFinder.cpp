@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <vector>
 
 struct TrayIconFinder::Connection
@@ -52,6 +53,18 @@ struct TrayIconFinder::Connection
         if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
             return std::nullopt;
         return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+    }
+
+    // The windows that a window manager manages (EWMH _NET_CLIENT_LIST); empty without one.
+    std::vector<xcb_window_t> managedWindows() const
+    {
+        const xcb_atom_t clientList = atom("_NET_CLIENT_LIST");
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection, xcb_get_property(connection, false, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr));
+        if (!reply || reply->format != 32)
+            return {};
+        const auto *first = static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+        return std::vector<xcb_window_t>(first, first + xcb_get_property_value_length(reply.get()) / 4);
     }
 
     bool isViewable(xcb_window_t window) const
@@ -110,17 +123,27 @@ std::optional<TrayIconFinder::Icon> TrayIconFinder::find(qint64 processId) const
     const xcb_window_t owner = m_x->trayOwner();
     if (owner == XCB_NONE)
         return std::nullopt;
-    // Docked icons are reparented below the tray's window, possibly through a wrapper.
-    std::vector<xcb_window_t> pending = m_x->children(owner);
+    // Docked icons are reparented into a window of the tray's client: below the selection
+    // owner itself (jwm), or below a panel window of the same client (trayer). Windows of one
+    // client share the bits outside the server's resource id mask. The windows that the window
+    // manager frames (it may be the tray's client too) are not icons.
+    const std::vector<xcb_window_t> managed = m_x->managedWindows();
+    const uint32_t clientMask = ~xcb_get_setup(m_x->connection)->resource_id_mask;
+    const auto ofTray
+        = [owner, clientMask](xcb_window_t window) { return (window & clientMask) == (owner & clientMask); };
+    std::vector<std::pair<xcb_window_t, bool>> pending;
+    for (const xcb_window_t child : m_x->children(m_x->root))
+        pending.emplace_back(child, ofTray(child));
     while (!pending.empty()) {
-        const xcb_window_t window = pending.back();
+        const auto [window, insideTray] = pending.back();
         pending.pop_back();
-        if (m_x->processId(window) == quint32(processId) && m_x->isViewable(window)) {
+        if (insideTray && !ofTray(window) && std::find(managed.begin(), managed.end(), window) == managed.end()
+            && m_x->processId(window) == quint32(processId) && m_x->isViewable(window)) {
             if (const std::optional<QRect> geometry = m_x->rootGeometry(window))
                 return Icon {window, *geometry};
         }
-        const std::vector<xcb_window_t> below = m_x->children(window);
-        pending.insert(pending.end(), below.begin(), below.end());
+        for (const xcb_window_t child : m_x->children(window))
+            pending.emplace_back(child, insideTray || ofTray(child));
     }
     return std::nullopt;
 }

@@ -8,7 +8,8 @@
 struct xcb_connection_t;
 
 // Finds a process's icon in the system tray of the X display: a viewable window of that
-// process (by _NET_WM_PID) inside the window that owns the tray selection. Holds its own X
+// process (by _NET_WM_PID) docked inside a window of the client that owns the tray selection.
+// Holds its own X
 // connection, so it works without a GUI application and can be polled often.
 class TrayIconFinder
 {

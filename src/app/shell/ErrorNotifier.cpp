@@ -1,0 +1,26 @@
+#include "ErrorNotifier.h"
+
+#include "app/AppState.h"
+#include "platform/logging/Logger.h"
+
+ErrorNotifier::ErrorNotifier(AppState &state, Presenter presenter, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_presenter(std::move(presenter))
+{
+    connect(&m_state, &AppState::showErrorChanged, this, &ErrorNotifier::presentPendingError);
+    presentPendingError();
+}
+
+void ErrorNotifier::presentPendingError()
+{
+    if (!m_state.showError())
+        return;
+    const QString message = m_state.lastError().value_or(QString());
+    if (!message.isEmpty()) {
+        Logger::log(QStringLiteral("[AppState] ⚠️ ") + message);
+        if (m_presenter)
+            m_presenter(QStringLiteral("Quillvane"), message);
+    }
+    m_state.setShowError(false);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class AppState;
+
+// Puts the errors of a dictation or a model load in front of the user. Whenever AppState's
+// `showError` turns on, its `lastError` is handed to the presenter (a desktop notification from
+// the tray icon) and written to the log as one line; `showError` is then turned off again, so
+// the next error is presented too, also when it has the same text.
+class ErrorNotifier : public QObject
+{
+    Q_OBJECT
+public:
+    using Presenter = std::function<void(const QString &title, const QString &message)>;
+
+    ErrorNotifier(AppState &state, Presenter presenter, QObject *parent = nullptr);
+
+private:
+    void presentPendingError();
+
+    AppState &m_state;
+    Presenter m_presenter;
+};
