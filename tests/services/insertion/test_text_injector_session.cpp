@@ -45,8 +45,15 @@ private Q_SLOTS:
         const auto active = windows.activeApplication();
         QVERIFY(active);
         QCOMPARE(active->processId, target.processId());
-        QCOMPARE(active->name, QStringLiteral("Target Ünïcode"));
+        // The application's name, never the window's title (which may show a document or a mail).
+        QCOMPARE(active->name, QStringLiteral("quillvane-text-window"));
         QCOMPARE(active->windowClass, QStringLiteral("quillvane-text-window"));
+        {
+            LogRecorder log;
+            makeSessionInjector()->rememberTargetApp();
+            QCOMPARE(
+                log.lines, QStringList {QStringLiteral("[TextInjector] Remembered target app: quillvane-text-window")});
+        }
         QCOMPARE(windows.frontmostApplication(), active);
         QCOMPARE(windows.ownProcessId(), QCoreApplication::applicationPid());
 
@@ -108,6 +115,34 @@ private Q_SLOTS:
         QVERIFY(!anyKeyDown());
         QCOMPARE(target.receivedText(), dictated);
         QCOMPARE(QGuiApplication::clipboard()->text(), dictated);
+    }
+
+    void insertionsInARowArriveOnceEachInOrder()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        TextWindowProcess target;
+        QVERIFY(target.start());
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), target.windowId(), 10000);
+        LogRecorder log;
+        auto injector = makeSessionInjector();
+        injector->rememberTargetApp();
+        OtherWindow other;
+        QVERIFY(other.bringToFront());
+
+        // Two dictations that end within the half second before the first paste.
+        const QStringList texts {
+            QStringLiteral("Erster Satz. "), QStringLiteral("Zweiter Satz 🎉"), QStringLiteral(" dritter")};
+        for (const QString &text : texts)
+            injector->insertText(text, TextInjectionMethod::automatic);
+        const QString expected = texts.join(QString());
+        QTRY_COMPARE_WITH_TIMEOUT(target.receivedText(), expected, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            log.lines.count(QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app")), texts.size(), 10000);
+        // Nothing more arrives later.
+        QTest::qWait(1000);
+        QCOMPARE(target.receivedText(), expected);
+        QVERIFY(!anyKeyDown());
+        QVERIFY2(!log.lines.join(u'\n').contains(QStringLiteral("did not take")), qPrintable(log.lines.join(u'\n')));
     }
 
     void accessibilityReplacesTheSelection()
