@@ -1,10 +1,13 @@
 #include "TestMain.h"
 
+#include "EditorWindow.h"
 #include "InsertionSession.h"
 #include "TextWindowProcess.h"
 
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 
 using namespace std::chrono_literals;
 
@@ -143,6 +146,40 @@ private Q_SLOTS:
         QCOMPARE(target.receivedText(), expected);
         QVERIFY(!anyKeyDown());
         QVERIFY2(!log.lines.join(u'\n').contains(QStringLiteral("did not take")), qPrintable(log.lines.join(u'\n')));
+    }
+
+    void insertionsInARowReachAGtkEditorOnceEachInOrder()
+    {
+        // Mousepad fetches the clipboard asynchronously, after it has handled the keystroke.
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        QTemporaryDir dir;
+        EditorWindow editor(dir.filePath(QStringLiteral("dictation.txt")));
+        QString error;
+        QVERIFY2(editor.start(&error), qPrintable(error));
+        QVERIFY2(editor.waitUntilActive(20000), "the editor's window did not become active");
+        LogRecorder log;
+        auto injector = makeSessionInjector();
+        injector->rememberTargetApp();
+        OtherWindow other;
+        QVERIFY(other.bringToFront());
+
+        const QStringList texts {QStringLiteral("first dictation. "), QStringLiteral("second dictation.")};
+        for (const QString &text : texts)
+            injector->insertText(text, TextInjectionMethod::automatic);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            log.lines.count(QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app")), texts.size(), 15000);
+        // Saving presses keys of its own: only after the last paste has been fetched.
+        QTest::qWait(2500);
+        QVERIFY2(!log.lines.join(u'\n').contains(QStringLiteral("did not take")), qPrintable(log.lines.join(u'\n')));
+        // Each save takes a while: poll by the clock, not by a count of tries.
+        const QString expected = texts.join(QString());
+        const QDeadlineTimer deadline(15000);
+        std::optional<QString> saved = editor.savedText();
+        while (saved != expected && !deadline.hasExpired()) {
+            QTest::qWait(200);
+            saved = editor.savedText();
+        }
+        QCOMPARE(saved.value_or(QStringLiteral("(not saved)")), expected);
     }
 
     void accessibilityReplacesTheSelection()
