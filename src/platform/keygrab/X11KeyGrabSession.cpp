@@ -196,10 +196,9 @@ bool X11KeyGrabSession::nativeEventFilter(const QByteArray &eventType, void *mes
         const KeyChord chord {*keyCode, KeyCodes::fromXModifiers(key->state)};
         if (!m_held.contains(chord)) {
             // The release of a grabbed key comes with the state of the press.
-            const QList<KeyChord> held = m_held.keys();
-            return type == XCB_KEY_RELEASE && std::any_of(held.cbegin(), held.cend(), [&](const KeyChord &h) {
-                return h.keyCode == chord.keyCode;
-            });
+            return type == XCB_KEY_RELEASE
+                && std::any_of(m_held.keyBegin(), m_held.keyEnd(),
+                    [&](const KeyChord &held) { return held.keyCode == chord.keyCode; });
         }
         if (type == XCB_KEY_PRESS && m_handlers.pressed)
             m_handlers.pressed(chord);
