@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QList>
 #include <QtGlobal>
 
@@ -14,6 +15,10 @@ struct KeyChord
     quint64 modifiers = 0;
 
     friend bool operator==(const KeyChord &, const KeyChord &) = default;
+    friend size_t qHash(const KeyChord &chord, size_t seed = 0) noexcept
+    {
+        return qHashMulti(seed, chord.keyCode, chord.modifiers);
+    }
 };
 
 // What an open global key grab reports.
@@ -22,7 +27,8 @@ struct KeyGrabHandlers
     // A grabbed chord was pressed (once per press, auto-repeat included). The key press has been
     // taken from the focused application.
     std::function<void(KeyChord chord)> pressed;
-    // Another client holds a key that was to be grabbed.
+    // Another client holds a key that was to be grabbed (with some or all lock combinations).
+    // Reported at every attempt while that lasts.
     std::function<void(KeyChord chord)> refused;
 };
 
@@ -33,7 +39,7 @@ public:
     virtual ~KeyGrabSession() = default;
 
     // Grabs exactly `chords` from now on: keys no longer listed are released, new ones grabbed,
-    // and a listed key that an earlier attempt could not grab is tried again.
+    // and a listed key that an earlier attempt could not grab entirely is tried again.
     virtual void setGrabbedChords(const QList<KeyChord> &chords) = 0;
     // The chords asked for by the last setGrabbedChords.
     virtual QList<KeyChord> grabbedChords() const = 0;

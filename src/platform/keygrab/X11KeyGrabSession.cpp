@@ -69,7 +69,7 @@ X11KeyGrabSession::~X11KeyGrabSession()
 {
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
-    for (const KeyChord &chord : std::as_const(m_held))
+    for (const KeyChord &chord : m_held.keys())
         ungrab(chord);
     xcb_flush(m_connection);
 }
@@ -81,44 +81,47 @@ void X11KeyGrabSession::setGrabbedChords(const QList<KeyChord> &chords)
         if (!m_wanted.contains(chord))
             m_wanted.append(chord);
     }
-    for (const KeyChord &chord : QList<KeyChord>(m_held)) {
+    for (const KeyChord &chord : QList<KeyChord>(m_held.keys())) {
         if (!m_wanted.contains(chord)) {
             ungrab(chord);
-            m_held.removeAll(chord);
+            m_held.remove(chord);
         }
     }
-    for (const KeyChord &chord : std::as_const(m_wanted)) {
-        if (!m_held.contains(chord) && grab(chord))
-            m_held.append(chord);
-    }
+    for (const KeyChord &chord : std::as_const(m_wanted))
+        grab(chord);
     xcb_flush(m_connection);
 }
 
-bool X11KeyGrabSession::grab(KeyChord chord)
+void X11KeyGrabSession::grab(KeyChord chord)
 {
     const auto keycode = KeyCodes::xKeycode(chord.keyCode);
     // A chord with a modifier outside the four can never be pressed as such.
     if (!keycode || (chord.modifiers & ~KeyCodes::shortcutModifierMask) != 0)
-        return false;
+        return;
     const quint16 modifiers = KeyCodes::xModifiers(chord.modifiers);
 
-    QList<xcb_void_cookie_t> cookies;
+    // Only the lock combinations not yet ours: another client may hold some of them for now.
+    QList<quint16> granted = m_held.value(chord);
+    QList<QPair<quint16, xcb_void_cookie_t>> requests;
     for (const quint16 lock : std::as_const(m_lockCombinations)) {
-        cookies.append(xcb_grab_key_checked(
-            m_connection, 0, m_root, modifiers | lock, *keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        if (!granted.contains(lock)) {
+            requests.append({lock,
+                xcb_grab_key_checked(
+                    m_connection, 0, m_root, modifiers | lock, *keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
+        }
     }
-    int granted = 0;
     bool refused = false;
-    for (const xcb_void_cookie_t cookie : std::as_const(cookies)) {
+    for (const auto &[lock, cookie] : std::as_const(requests)) {
         XcbReply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie));
         if (!error)
-            ++granted;
+            granted.append(lock);
         else if (error->error_code == XCB_ACCESS)
             refused = true;
     }
+    if (!granted.isEmpty())
+        m_held.insert(chord, granted);
     if (refused && m_handlers.refused)
         m_handlers.refused(chord);
-    return granted > 0;
 }
 
 void X11KeyGrabSession::ungrab(KeyChord chord)
@@ -154,7 +157,7 @@ void X11KeyGrabSession::updateLockCombinations()
 void X11KeyGrabSession::renewGrabs()
 {
     m_renewQueued = false;
-    for (const KeyChord &chord : std::as_const(m_held))
+    for (const KeyChord &chord : m_held.keys())
         ungrab(chord);
     m_held.clear();
     updateLockCombinations();
@@ -193,9 +196,9 @@ bool X11KeyGrabSession::nativeEventFilter(const QByteArray &eventType, void *mes
         const KeyChord chord {*keyCode, KeyCodes::fromXModifiers(key->state)};
         if (!m_held.contains(chord)) {
             // The release of a grabbed key comes with the state of the press.
-            return type == XCB_KEY_RELEASE && std::any_of(m_held.cbegin(), m_held.cend(), [&](const KeyChord &held) {
-                return held.keyCode == chord.keyCode;
-            });
+            return type == XCB_KEY_RELEASE
+                && std::any_of(m_held.keyBegin(), m_held.keyEnd(),
+                    [&](const KeyChord &held) { return held.keyCode == chord.keyCode; });
         }
         if (type == XCB_KEY_PRESS && m_handlers.pressed)
             m_handlers.pressed(chord);

@@ -3,6 +3,7 @@
 #include "GlobalKeyGrab.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -21,8 +22,9 @@ public:
 private:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
-    // Grabs `chord` with every lock combination; false when it could not be grabbed at all.
-    bool grab(KeyChord chord);
+    // Grabs `chord` with every lock combination that is not grabbed yet; reports a refusal when
+    // another client holds one of them.
+    void grab(KeyChord chord);
     void ungrab(KeyChord chord);
     void updateLockCombinations();
     void renewGrabs();
@@ -32,7 +34,8 @@ private:
     xcb_window_t m_root;
     KeyGrabHandlers m_handlers;
     QList<KeyChord> m_wanted;
-    QList<KeyChord> m_held;
+    // The grabbed chords, each with the lock combinations that are ours.
+    QHash<KeyChord, QList<quint16>> m_held;
     QList<quint16> m_lockCombinations;
     quint8 m_xkbFirstEvent = 0;
     bool m_renewQueued = false;

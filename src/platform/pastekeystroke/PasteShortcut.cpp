@@ -4,15 +4,30 @@
 
 namespace {
 
-// WM_CLASS class names of the terminal emulators we know, lower-cased.
-const QSet<QString> &terminalClasses()
+// WM_CLASS class names, lower-cased, of the terminals of the xterm family: Shift+Insert pastes
+// the primary selection, Ctrl+Shift+V is not bound.
+const QSet<QString> &xtermFamilyClasses()
 {
     static const QSet<QString> classes = {
         QStringLiteral("xterm"),
         QStringLiteral("uxterm"),
-        QStringLiteral("urxvt"),
+        QStringLiteral("koi8rxterm"),
         QStringLiteral("rxvt"),
+        QStringLiteral("urxvt"),
         QStringLiteral("urxvt-unicode"),
+        QStringLiteral("rxvt-unicode"),
+        QStringLiteral("mrxvt"),
+        QStringLiteral("aterm"),
+        QStringLiteral("eterm"),
+    };
+    return classes;
+}
+
+// WM_CLASS class names, lower-cased, of the terminals that paste the clipboard with Ctrl+Shift+V:
+// the VTE-based ones, Konsole, the GPU terminals and others.
+const QSet<QString> &controlShiftVClasses()
+{
+    static const QSet<QString> classes = {
         QStringLiteral("gnome-terminal"),
         QStringLiteral("gnome-terminal-server"),
         QStringLiteral("org.gnome.console"),
@@ -38,7 +53,6 @@ const QSet<QString> &terminalClasses()
         QStringLiteral("foot"),
         QStringLiteral("st"),
         QStringLiteral("st-256color"),
-        QStringLiteral("eterm"),
         QStringLiteral("cool-retro-term"),
         QStringLiteral("deepin-terminal"),
         QStringLiteral("io.elementary.terminal"),
@@ -51,10 +65,28 @@ const QSet<QString> &terminalClasses()
 
 PasteShortcut pasteShortcutFor(const QString &windowClass)
 {
-    return terminalClasses().contains(windowClass.toLower()) ? PasteShortcut::controlShiftV : PasteShortcut::controlV;
+    const QString key = windowClass.toLower();
+    if (xtermFamilyClasses().contains(key))
+        return PasteShortcut::shiftInsert;
+    if (controlShiftVClasses().contains(key))
+        return PasteShortcut::controlShiftV;
+    return PasteShortcut::controlV;
+}
+
+bool pastesPrimarySelection(PasteShortcut shortcut)
+{
+    return shortcut == PasteShortcut::shiftInsert;
 }
 
 QString shortcutText(PasteShortcut shortcut)
 {
-    return shortcut == PasteShortcut::controlShiftV ? QStringLiteral("Ctrl+Shift+V") : QStringLiteral("Ctrl+V");
+    switch (shortcut) {
+    case PasteShortcut::controlV:
+        break;
+    case PasteShortcut::controlShiftV:
+        return QStringLiteral("Ctrl+Shift+V");
+    case PasteShortcut::shiftInsert:
+        return QStringLiteral("Shift+Insert");
+    }
+    return QStringLiteral("Ctrl+V");
 }

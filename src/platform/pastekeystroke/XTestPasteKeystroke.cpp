@@ -14,10 +14,12 @@
 namespace {
 
 constexpr xcb_keysym_t keysymV = 0x0076;
+constexpr xcb_keysym_t keysymInsert = 0xff63;
 constexpr xcb_keysym_t keysymControlL = 0xffe3;
 constexpr xcb_keysym_t keysymShiftL = 0xffe1;
 // X keycodes of the same keys on an evdev keyboard, for keymaps without those symbols.
 constexpr xcb_keycode_t fallbackV = 55;
+constexpr xcb_keycode_t fallbackInsert = 118;
 constexpr xcb_keycode_t fallbackControlL = 37;
 constexpr xcb_keycode_t fallbackShiftL = 50;
 
@@ -149,28 +151,31 @@ QCoro::Task<bool> XTestPasteKeystroke::sendPaste(PasteShortcut shortcut)
         co_await Clock::current().sleep(pollInterval);
 
     const std::unique_ptr<xcb_key_symbols_t, KeySymbolsFree> symbols(xcb_key_symbols_alloc(connection));
-    const xcb_keycode_t v = keycodeFor(symbols.get(), keysymV, fallbackV);
+    const xcb_keycode_t key = shortcut == PasteShortcut::shiftInsert
+        ? keycodeFor(symbols.get(), keysymInsert, fallbackInsert)
+        : keycodeFor(symbols.get(), keysymV, fallbackV);
     const xcb_keycode_t control = keycodeFor(symbols.get(), keysymControlL, fallbackControlL);
     const xcb_keycode_t shift = keycodeFor(symbols.get(), keysymShiftL, fallbackShiftL);
-    const bool needsShift = shortcut == PasteShortcut::controlShiftV;
+    const bool needsControl = shortcut != PasteShortcut::shiftInsert;
+    const bool needsShift = shortcut != PasteShortcut::controlV;
 
     SyntheticKeys keys(connection);
     bool controlHeld = false;
     bool shiftHeld = false;
     for (const HeldModifier &held : heldModifiers(connection)) {
-        if (held.modifierIndex == controlIndex)
+        if (held.modifierIndex == controlIndex && needsControl)
             controlHeld = true;
         else if (held.modifierIndex == shiftIndex && needsShift)
             shiftHeld = true;
         else
             keys.releaseHeld(held.keycode);
     }
-    if (!controlHeld && !keys.press(control))
+    if (needsControl && !controlHeld && !keys.press(control))
         co_return false;
     if (needsShift && !shiftHeld && !keys.press(shift))
         co_return false;
-    if (!keys.press(v))
+    if (!keys.press(key))
         co_return false;
-    keys.release(v);
+    keys.release(key);
     co_return true;
 }

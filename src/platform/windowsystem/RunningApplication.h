@@ -9,7 +9,7 @@ struct RunningApplication
     quint32 windowId = 0;
     qint64 processId = 0;
     QString windowClass; // the class part of WM_CLASS
-    QString name;
+    QString name; // the application's name, as the user knows it; never a window title
 
     // Two handles name the same application when they name the same window of the same process.
     friend bool operator==(const RunningApplication &a, const RunningApplication &b)

@@ -53,11 +53,8 @@ std::optional<RunningApplication> X11WindowSystem::applicationOfWindow(xcb_windo
     application.processId
         = X11Connection::cardinalProperty(window, X11Connection::atom("_NET_WM_PID"), XCB_ATOM_CARDINAL).value_or(0);
     application.windowClass = classPart(X11Connection::byteProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING));
-    const QByteArray netName
-        = X11Connection::byteProperty(window, X11Connection::atom("_NET_WM_NAME"), X11Connection::atom("UTF8_STRING"));
-    application.name = !netName.isEmpty()
-        ? QString::fromUtf8(netName)
-        : QString::fromLatin1(X11Connection::byteProperty(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING));
+    // The class names the application; the window's title would name a document or a mail.
+    application.name = application.windowClass;
     return application;
 }
 

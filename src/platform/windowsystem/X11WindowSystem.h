@@ -6,9 +6,10 @@
 
 // The window system of an X11 session, read through the EWMH properties on Qt's own
 // connection: _NET_ACTIVE_WINDOW for the active window, _NET_CLIENT_LIST_STACKING for the
-// topmost one, the window's geometry translated to the root window, and _NET_WM_PID, WM_CLASS and _NET_WM_NAME (or
-// WM_NAME) for its client. Activation is a _NET_ACTIVE_WINDOW client message to the window manager. Outside an X11
-// session there is no application and activation fails.
+// topmost one, the window's geometry translated to the root window, _NET_WM_PID for its process and
+// WM_CLASS for its application (never the window's title). Activation is a _NET_ACTIVE_WINDOW client
+// message to the window manager. Outside an X11 session there is no application and activation
+// fails.
 class X11WindowSystem : public WindowSystem
 {
 public:

@@ -15,6 +15,9 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr Clock::Duration insertionDelay = 500ms;
+// How long the next text waits for a paste to fetch the clipboard before it replaces it.
+constexpr Clock::Duration fetchTimeout = 2s;
+constexpr Clock::Duration fetchPollInterval = 20ms;
 
 qsizetype graphemeCount(const QString &text)
 {
@@ -59,38 +62,81 @@ void TextInjector::insertText(const QString &text, TextInjectionMethod method, C
 {
     if (text.isEmpty())
         return;
-    m_clipboard->replaceWithText(text);
-    Logger::log(QStringLiteral("[TextInjector] ✅ Text copied to clipboard (%1 chars)").arg(graphemeCount(text)));
-    if (onCopied)
-        onCopied();
-    if (m_previousApp) {
-        m_windowSystem->activate(*m_previousApp);
-        const QString name = m_previousApp->name.isEmpty() ? QStringLiteral("unknown") : m_previousApp->name;
-        Logger::log(QStringLiteral("[TextInjector] Re-activated: ") + name);
-    }
-    // The step holds the injector (when shared) and the text until it has run.
-    const std::weak_ptr<TextInjector> weak = weak_from_this();
-    std::shared_ptr<TextInjector> keepAlive = weak.lock();
-    const quint64 generation = m_targetGeneration;
-    Clock::current().schedule(insertionDelay, &m_scheduler, [this, keepAlive, method, text, generation] {
-        TaskHandle::start([this, keepAlive, method, text, generation](CancellationToken) -> QCoro::Task<> {
-            auto insertion = finishInsertion(method, text, generation);
-            co_await insertion;
-        });
+    m_queue.append({text, method, std::move(onCopied), m_previousApp, m_targetGeneration});
+    if (m_inserting)
+        return;
+    m_inserting = true;
+    // The task holds the injector (when shared) until the last queued text is inserted.
+    TaskHandle::start([keepAlive = weak_from_this().lock(), alive = std::weak_ptr<void>(m_alive), this](
+                          CancellationToken) -> QCoro::Task<> {
+        auto queue = insertQueued(keepAlive, alive);
+        co_await queue;
     });
 }
 
-QCoro::Task<> TextInjector::finishInsertion(TextInjectionMethod method, QString text, quint64 targetGeneration)
+QCoro::Task<> TextInjector::insertQueued(std::shared_ptr<TextInjector> keepAlive, std::weak_ptr<void> alive)
 {
-    try {
-        const bool inserted = method == TextInjectionMethod::accessibility && insertViaAccessibility(text);
-        if (!inserted)
-            co_await sendPasteKeystroke();
-        // A recording that started meanwhile has remembered a new target: that one stays.
-        if (m_targetGeneration == targetGeneration)
-            m_previousApp.reset();
-    } catch (const std::exception &error) {
-        Logger::log(QStringLiteral("[TextInjector] ❌ Insertion failed: ") + QString::fromUtf8(error.what()));
+    Q_UNUSED(keepAlive);
+    while (!alive.expired() && !m_queue.isEmpty()) {
+        try {
+            auto insertion = insert(m_queue.takeFirst(), alive);
+            co_await insertion;
+        } catch (const std::exception &error) {
+            Logger::log(QStringLiteral("[TextInjector] ❌ Insertion failed: ") + QString::fromUtf8(error.what()));
+        }
+    }
+    if (!alive.expired())
+        m_inserting = false;
+}
+
+QCoro::Task<> TextInjector::insert(Insertion insertion, std::weak_ptr<void> alive)
+{
+    m_clipboard->replaceWithText(insertion.text);
+    Logger::log(
+        QStringLiteral("[TextInjector] ✅ Text copied to clipboard (%1 chars)").arg(graphemeCount(insertion.text)));
+    if (insertion.onCopied)
+        insertion.onCopied();
+    if (insertion.target) {
+        const QString name = insertion.target->name.isEmpty() ? QStringLiteral("unknown") : insertion.target->name;
+        if (m_windowSystem->activate(*insertion.target))
+            Logger::log(QStringLiteral("[TextInjector] Re-activated: ") + name);
+        else
+            Logger::log(
+                QStringLiteral("[TextInjector] ⚠️ Could not re-activate: %1 — the text goes to the frontmost app")
+                    .arg(name));
+    }
+
+    co_await Clock::current().sleep(insertionDelay);
+    if (alive.expired())
+        co_return;
+    const bool inserted
+        = insertion.method == TextInjectionMethod::accessibility && insertViaAccessibility(insertion.text);
+    const quint64 fetchesBefore = m_clipboard->fetchCount();
+    const bool pasted = !inserted && co_await sendPasteKeystroke(insertion.text);
+    if (alive.expired())
+        co_return;
+    // A recording that started meanwhile has remembered a new target: that one stays.
+    if (m_targetGeneration == insertion.targetGeneration)
+        m_previousApp.reset();
+    if (pasted) {
+        auto fetched = awaitFetch(fetchesBefore, alive);
+        co_await fetched;
+    }
+}
+
+QCoro::Task<> TextInjector::awaitFetch(quint64 fetchesBefore, std::weak_ptr<void> alive)
+{
+    // The target fetches the text when it handles the keystroke; until then the clipboard must
+    // keep it.
+    const qint64 deadline = Clock::current().monotonicMs() + fetchTimeout.count();
+    while (m_clipboard->fetchCount() == fetchesBefore) {
+        if (Clock::current().monotonicMs() >= deadline) {
+            Logger::log(QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text"));
+            co_return;
+        }
+        co_await Clock::current().sleep(fetchPollInterval);
+        if (alive.expired())
+            co_return;
     }
 }
 
@@ -116,13 +162,16 @@ bool TextInjector::insertViaAccessibility(const QString &text)
     return false;
 }
 
-QCoro::Task<> TextInjector::sendPasteKeystroke()
+QCoro::Task<bool> TextInjector::sendPasteKeystroke(QString text)
 {
     const std::optional<RunningApplication> frontmost = m_windowSystem->frontmostApplication();
-    const PasteShortcut shortcut = pasteShortcutFor(frontmost ? frontmost->windowClass : QString());
+    PasteShortcut shortcut = pasteShortcutFor(frontmost ? frontmost->windowClass : QString());
+    if (pastesPrimarySelection(shortcut) && !m_clipboard->replaceSelectionWithText(text))
+        shortcut = PasteShortcut::controlShiftV;
     if (!co_await m_pasteKeystroke->sendPaste(shortcut)) {
         Logger::log(QStringLiteral("[TextInjector] ❌ Failed to create XTest events"));
-        co_return;
+        co_return false;
     }
     Logger::log(QStringLiteral("[TextInjector] ✅ %1 sent to frontmost app").arg(shortcutText(shortcut)));
+    co_return true;
 }

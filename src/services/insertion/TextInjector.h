@@ -4,7 +4,7 @@
 #include "services/model/TextInjectionMethod.h"
 
 #include <QCoroTask>
-#include <QObject>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -21,6 +21,10 @@ class WindowSystem;
 // brings the application back to the front and, half a second later, inserts it there through
 // the accessibility interface or the paste keystroke. Reports nothing to its caller; the
 // outcome is in its log lines.
+//
+// Insertions run one after another, each with the clipboard to itself: a text that arrives
+// while another is being inserted waits until the earlier paste has fetched its text (or a
+// short time limit has passed), so that no text is lost or pasted twice.
 //
 // Create it owned by a std::shared_ptr: a pending insertion keeps the injector alive until it
 // has run.
@@ -39,17 +43,31 @@ public:
     virtual void rememberTargetApp();
     virtual std::optional<RunningApplication> previousApp() const;
     // Puts `text` on the clipboard, runs `onCopied`, re-activates the remembered application
-    // and schedules the insertion 0.5 s later. An empty text changes nothing.
+    // and schedules the insertion 0.5 s later; when another insertion is still running, all of
+    // this happens once that one is done. An empty text changes nothing.
     virtual void insertText(const QString &text, TextInjectionMethod method, CopyCallback onCopied = {});
 
     // The steps of the delayed insertion. True when the text was inserted into the focused
     // element of the frontmost application.
     bool insertViaAccessibility(const QString &text);
-    // Sends the paste shortcut of the frontmost application's window.
-    QCoro::Task<> sendPasteKeystroke();
+    // Sends the paste shortcut of the frontmost application's window (after putting `text` on
+    // the primary selection for a terminal that pastes that). True when the keystroke was sent.
+    QCoro::Task<bool> sendPasteKeystroke(QString text);
 
 private:
-    QCoro::Task<> finishInsertion(TextInjectionMethod method, QString text, quint64 targetGeneration);
+    struct Insertion
+    {
+        QString text;
+        TextInjectionMethod method;
+        CopyCallback onCopied;
+        // The target remembered when the text arrived, and which remembering that was.
+        std::optional<RunningApplication> target;
+        quint64 targetGeneration = 0;
+    };
+
+    QCoro::Task<> insertQueued(std::shared_ptr<TextInjector> keepAlive, std::weak_ptr<void> alive);
+    QCoro::Task<> insert(Insertion insertion, std::weak_ptr<void> alive);
+    QCoro::Task<> awaitFetch(quint64 fetchesBefore, std::weak_ptr<void> alive);
 
     std::shared_ptr<WindowSystem> m_windowSystem;
     std::shared_ptr<Clipboard> m_clipboard;
@@ -58,6 +76,9 @@ private:
     std::optional<RunningApplication> m_previousApp;
     // Counts the targets remembered so far, so that an insertion clears only its own target.
     quint64 m_targetGeneration = 0;
-    // Delivers the scheduled steps; they are dropped with the injector.
-    QObject m_scheduler;
+    // The texts waiting for their turn, and whether an insertion is running.
+    QList<Insertion> m_queue;
+    bool m_inserting = false;
+    // Expires with the injector, for a running insertion to notice.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 QPointer<HotkeyManager> sharedManager;
@@ -120,10 +122,7 @@ void HotkeyManager::installEventTap()
     m_eventTap.reset();
     KeyGrabHandlers handlers;
     handlers.pressed = [this](KeyChord chord) { handleKeyDown(chord.keyCode, chord.modifiers); };
-    handlers.refused = [](KeyChord chord) {
-        Logger::log(QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds %1")
-                        .arg(AppShortcut {chord.keyCode, chord.modifiers}.displayString()));
-    };
+    handlers.refused = [this](KeyChord chord) { noteRefusedGrab(chord); };
     auto session = m_platform.keyGrab ? m_platform.keyGrab->open(std::move(handlers)) : nullptr;
     if (!session) {
         Logger::log(QStringLiteral("[HotkeyManager] ❌ Key grab creation failed — accessibility may be missing"));
@@ -157,7 +156,24 @@ void HotkeyManager::updateGrabs()
     QList<KeyChord> chords {_start.chord()};
     if (m_recording)
         chords << _stop.chord() << _cancel.chord() << _reset.chord();
+    m_refusedInThisUpdate.emplace();
     m_eventTap->setGrabbedChords(chords);
+    // A key that was not refused this time is ours now (or no longer wanted): a later refusal
+    // is news again.
+    m_loggedRefusals = *std::exchange(m_refusedInThisUpdate, std::nullopt);
+}
+
+void HotkeyManager::noteRefusedGrab(KeyChord chord)
+{
+    // The grab is asked for again at every start and end of a recording; a refusal is logged
+    // once until it changes.
+    if (m_refusedInThisUpdate && !m_refusedInThisUpdate->contains(chord))
+        m_refusedInThisUpdate->append(chord);
+    if (m_loggedRefusals.contains(chord))
+        return;
+    m_loggedRefusals.append(chord);
+    Logger::log(QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds %1")
+                    .arg(AppShortcut {chord.keyCode, chord.modifiers}.displayString()));
 }
 
 HotkeyManager::Match HotkeyManager::match(quint16 keyCode, quint64 flags, const AppShortcut &start,

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class InputControlTrust;
 
@@ -105,6 +106,7 @@ private:
     std::function<void()> actionFor(Match match) const;
     void assign(AppShortcut &property, AppShortcut &copy, const AppShortcut &value, const QString &key);
     void updateGrabs();
+    void noteRefusedGrab(KeyChord chord);
 
     Platform m_platform;
     AppShortcut m_startShortcut;
@@ -117,6 +119,9 @@ private:
     AppShortcut _cancel;
     AppShortcut _reset;
     bool m_recording = false;
+    // Refused keys that have been logged, and the keys refused during the running grab update.
+    QList<KeyChord> m_loggedRefusals;
+    std::optional<QList<KeyChord>> m_refusedInThisUpdate;
     // Last, so that they go first: neither reports to a half-destroyed manager.
     std::unique_ptr<KeyGrabSession> m_eventTap;
     std::unique_ptr<KeyMonitor::Registration> m_localMonitor;

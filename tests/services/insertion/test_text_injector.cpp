@@ -209,25 +209,46 @@ private Q_SLOTS:
         QCOMPARE(f.keystroke->sent.size(), 1);
     }
 
-    void terminalsGetControlShiftV()
+    void terminalPaste_data()
     {
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<PasteShortcut>("shortcut");
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("xterm pastes the primary selection")
+            << QStringLiteral("XTerm") << PasteShortcut::shiftInsert << QStringLiteral("ls")
+            << QStringLiteral("[TextInjector] ✅ Shift+Insert sent to frontmost app");
+        QTest::newRow("a VTE terminal pastes the clipboard")
+            << QStringLiteral("Lxterminal") << PasteShortcut::controlShiftV << QString()
+            << QStringLiteral("[TextInjector] ✅ Ctrl+Shift+V sent to frontmost app");
+    }
+
+    void terminalPaste()
+    {
+        QFETCH(QString, windowClass);
+        QFETCH(PasteShortcut, shortcut);
+        QFETCH(QString, selection);
+        QFETCH(QString, line);
         Fixture f;
-        f.windows->active = app(0x500, 500, QStringLiteral("bash"), QStringLiteral("XTerm"));
+        f.windows->active = app(0x500, 500, QStringLiteral("bash"), windowClass);
         f.injector->rememberTargetApp();
         f.injector->insertText(QStringLiteral("ls"), TextInjectionMethod::automatic);
         f.clock.advance(500ms);
-        QCOMPARE(f.keystroke->sent, QList<PasteShortcut> {PasteShortcut::controlShiftV});
-        QCOMPARE(f.log.last(), QStringLiteral("[TextInjector] ✅ Ctrl+Shift+V sent to frontmost app"));
+        QCOMPARE(f.keystroke->sent, QList<PasteShortcut> {shortcut});
+        QCOMPARE(f.clipboard->content, QStringLiteral("ls"));
+        QCOMPARE(f.clipboard->selection, selection);
+        QCOMPARE(f.log.last(), line);
     }
 
     void pasteShortcutByWindowClass_data()
     {
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<PasteShortcut>("shortcut");
-        QTest::newRow("xterm") << QStringLiteral("XTerm") << PasteShortcut::controlShiftV;
-        QTest::newRow("gnome terminal") << QStringLiteral("Gnome-terminal") << PasteShortcut::controlShiftV;
-        QTest::newRow("konsole") << QStringLiteral("konsole") << PasteShortcut::controlShiftV;
-        QTest::newRow("kitty") << QStringLiteral("kitty") << PasteShortcut::controlShiftV;
+        for (const char *xtermFamily : {"XTerm", "UXTerm", "URxvt", "Rxvt", "Eterm", "urxvt-unicode"})
+            QTest::newRow(xtermFamily) << QString::fromLatin1(xtermFamily) << PasteShortcut::shiftInsert;
+        for (const char *terminal : {"Gnome-terminal", "Xfce4-terminal", "Lxterminal", "Tilix", "Terminator", "konsole",
+                 "kitty", "Alacritty", "org.wezfurlong.wezterm"})
+            QTest::newRow(terminal) << QString::fromLatin1(terminal) << PasteShortcut::controlShiftV;
         QTest::newRow("editor") << QStringLiteral("Mousepad") << PasteShortcut::controlV;
         QTest::newRow("browser") << QStringLiteral("firefox") << PasteShortcut::controlV;
         QTest::newRow("unknown class") << QString() << PasteShortcut::controlV;
@@ -288,22 +309,87 @@ private Q_SLOTS:
         QCOMPARE(f.injector->previousApp(), std::optional(browser));
     }
 
-    void twoInsertionsWithinHalfASecondEachRunTheirStep()
+    void insertionsInARowEachPasteTheirOwnText()
     {
         Fixture f;
         f.windows->active = editor;
         f.injector->rememberTargetApp();
-        QStringList pastedClipboard;
-        f.keystroke->onPaste = [&](PasteShortcut) { pastedClipboard << f.clipboard->content; };
+        QStringList pasted;
+        // The target fetches the clipboard as it handles the keystroke.
+        f.keystroke->onPaste = [&](PasteShortcut) { pasted << f.clipboard->fetch(); };
         f.injector->insertText(QStringLiteral("one"), TextInjectionMethod::automatic);
         f.clock.advance(100ms);
         f.injector->insertText(QStringLiteral("two"), TextInjectionMethod::automatic);
         f.clock.advance(400ms);
-        QCOMPARE(f.keystroke->sent.size(), 1);
+        QCOMPARE(pasted, QStringList {QStringLiteral("one")});
+        f.clock.advance(1s);
+        QCOMPARE(pasted, (QStringList {QStringLiteral("one"), QStringLiteral("two")}));
+        QCOMPARE(f.clipboard->replacements, (QStringList {QStringLiteral("one"), QStringLiteral("two")}));
+        // Each insertion brings the target back before its own paste.
+        QCOMPARE(f.windows->activations, (QList<RunningApplication> {editor, editor}));
         QVERIFY(!f.injector->previousApp());
-        f.clock.advance(100ms);
+        f.clock.advance(5s);
         QCOMPARE(f.keystroke->sent.size(), 2);
-        QCOMPARE(pastedClipboard, (QStringList {QStringLiteral("two"), QStringLiteral("two")}));
+        QVERIFY(!f.log.join(u'\n').contains(QStringLiteral("did not take")));
+    }
+
+    void theNextTextWaitsUntilThePastedOneWasFetched()
+    {
+        Fixture f;
+        f.windows->active = editor;
+        // A slow target fetches the text 300 ms after the keystroke.
+        QStringList fetched;
+        f.keystroke->onPaste
+            = [&](PasteShortcut) { f.clock.schedule(300ms, &f.clock, [&] { fetched << f.clipboard->fetch(); }); };
+        f.injector->insertText(QStringLiteral("one"), TextInjectionMethod::automatic);
+        f.injector->insertText(QStringLiteral("two"), TextInjectionMethod::automatic);
+        f.clock.advance(500ms);
+        QCOMPARE(f.keystroke->sent.size(), 1);
+        f.clock.advance(250ms);
+        QCOMPARE(f.clipboard->content, QStringLiteral("one"));
+        f.clock.advance(100ms);
+        QCOMPARE(fetched, QStringList {QStringLiteral("one")});
+        QCOMPARE(f.clipboard->content, QStringLiteral("two"));
+        f.clock.advance(1s);
+        QCOMPARE(fetched, (QStringList {QStringLiteral("one"), QStringLiteral("two")}));
+    }
+
+    void aPasteThatNobodyFetchesIsLoggedAndHoldsTheNextOnlyBriefly()
+    {
+        Fixture f;
+        f.windows->active = editor;
+        f.injector->insertText(QStringLiteral("one"), TextInjectionMethod::automatic);
+        f.injector->insertText(QStringLiteral("two"), TextInjectionMethod::automatic);
+        f.clock.advance(500ms);
+        QCOMPARE(f.keystroke->sent.size(), 1);
+        f.clock.advance(1900ms);
+        QCOMPARE(f.clipboard->content, QStringLiteral("one"));
+        f.clock.advance(200ms);
+        QCOMPARE(f.clipboard->content, QStringLiteral("two"));
+        QVERIFY2(f.log.contains(QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text")),
+            qPrintable(f.log.join(u'\n')));
+        f.clock.advance(500ms);
+        QCOMPARE(f.keystroke->sent.size(), 2);
+    }
+
+    void aClosedTargetIsNotReportedAsReactivated()
+    {
+        Fixture f;
+        f.windows->active = editor;
+        f.injector->rememberTargetApp();
+        // The editor's window closes before the text arrives; the browser is in front.
+        f.windows->active = browser;
+        f.windows->activationSucceeds = false;
+        f.log.clear();
+        f.injector->insertText(QStringLiteral("hello"), TextInjectionMethod::automatic);
+        QCOMPARE(f.log,
+            (QStringList {QStringLiteral("[TextInjector] ✅ Text copied to clipboard (5 chars)"),
+                QStringLiteral(
+                    "[TextInjector] ⚠️ Could not re-activate: Notes — the text goes to the frontmost app")}));
+        f.clock.advance(500ms);
+        QCOMPARE(f.keystroke->sent.size(), 1);
+        QCOMPARE(f.log.last(), QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app"));
+        QVERIFY(!f.injector->previousApp());
     }
 
     void aPendingInsertionKeepsTheInjectorAlive()
@@ -317,6 +403,8 @@ private Q_SLOTS:
         QVERIFY(!weak.expired());
         f.clock.advance(500ms);
         QCOMPARE(f.keystroke->sent.size(), 1);
+        // Gone once nothing of the insertion is left to do.
+        f.clock.advance(5s);
         ManualClock::settle();
         QVERIFY(weak.expired());
     }

@@ -1,10 +1,13 @@
 #include "TestMain.h"
 
+#include "EditorWindow.h"
 #include "InsertionSession.h"
 #include "TextWindowProcess.h"
 
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 
 using namespace std::chrono_literals;
 
@@ -45,8 +48,15 @@ private Q_SLOTS:
         const auto active = windows.activeApplication();
         QVERIFY(active);
         QCOMPARE(active->processId, target.processId());
-        QCOMPARE(active->name, QStringLiteral("Target Ünïcode"));
+        // The application's name, never the window's title (which may show a document or a mail).
+        QCOMPARE(active->name, QStringLiteral("quillvane-text-window"));
         QCOMPARE(active->windowClass, QStringLiteral("quillvane-text-window"));
+        {
+            LogRecorder log;
+            makeSessionInjector()->rememberTargetApp();
+            QCOMPARE(
+                log.lines, QStringList {QStringLiteral("[TextInjector] Remembered target app: quillvane-text-window")});
+        }
         QCOMPARE(windows.frontmostApplication(), active);
         QCOMPARE(windows.ownProcessId(), QCoreApplication::applicationPid());
 
@@ -108,6 +118,68 @@ private Q_SLOTS:
         QVERIFY(!anyKeyDown());
         QCOMPARE(target.receivedText(), dictated);
         QCOMPARE(QGuiApplication::clipboard()->text(), dictated);
+    }
+
+    void insertionsInARowArriveOnceEachInOrder()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        TextWindowProcess target;
+        QVERIFY(target.start());
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), target.windowId(), 10000);
+        LogRecorder log;
+        auto injector = makeSessionInjector();
+        injector->rememberTargetApp();
+        OtherWindow other;
+        QVERIFY(other.bringToFront());
+
+        // Two dictations that end within the half second before the first paste.
+        const QStringList texts {
+            QStringLiteral("Erster Satz. "), QStringLiteral("Zweiter Satz 🎉"), QStringLiteral(" dritter")};
+        for (const QString &text : texts)
+            injector->insertText(text, TextInjectionMethod::automatic);
+        const QString expected = texts.join(QString());
+        QTRY_COMPARE_WITH_TIMEOUT(target.receivedText(), expected, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            log.lines.count(QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app")), texts.size(), 10000);
+        // Nothing more arrives later.
+        QTest::qWait(1000);
+        QCOMPARE(target.receivedText(), expected);
+        QVERIFY(!anyKeyDown());
+        QVERIFY2(!log.lines.join(u'\n').contains(QStringLiteral("did not take")), qPrintable(log.lines.join(u'\n')));
+    }
+
+    void insertionsInARowReachAGtkEditorOnceEachInOrder()
+    {
+        // Mousepad fetches the clipboard asynchronously, after it has handled the keystroke.
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        QTemporaryDir dir;
+        EditorWindow editor(dir.filePath(QStringLiteral("dictation.txt")));
+        QString error;
+        QVERIFY2(editor.start(&error), qPrintable(error));
+        QVERIFY2(editor.waitUntilActive(20000), "the editor's window did not become active");
+        LogRecorder log;
+        auto injector = makeSessionInjector();
+        injector->rememberTargetApp();
+        OtherWindow other;
+        QVERIFY(other.bringToFront());
+
+        const QStringList texts {QStringLiteral("first dictation. "), QStringLiteral("second dictation.")};
+        for (const QString &text : texts)
+            injector->insertText(text, TextInjectionMethod::automatic);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            log.lines.count(QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app")), texts.size(), 15000);
+        // Saving presses keys of its own: only after the last paste has been fetched.
+        QTest::qWait(2500);
+        QVERIFY2(!log.lines.join(u'\n').contains(QStringLiteral("did not take")), qPrintable(log.lines.join(u'\n')));
+        // Each save takes a while: poll by the clock, not by a count of tries.
+        const QString expected = texts.join(QString());
+        const QDeadlineTimer deadline(15000);
+        std::optional<QString> saved = editor.savedText();
+        while (saved != expected && !deadline.hasExpired()) {
+            QTest::qWait(200);
+            saved = editor.savedText();
+        }
+        QCOMPARE(saved.value_or(QStringLiteral("(not saved)")), expected);
     }
 
     void accessibilityReplacesTheSelection()

@@ -283,8 +283,25 @@ private Q_SLOTS:
         QStringList lines;
         Logger::Capture capture([&lines](const QString &line) { lines << line; });
         m_manager->setStartShortcut(AppShortcut {40, AppShortcut::control | AppShortcut::option});
-        QCOMPARE(
-            lines, QStringList {QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds ⌃⌥K")});
+        const QStringList refusedOnce {
+            QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds ⌃⌥K")};
+        QCOMPARE(lines, refusedOnce);
+        // Starting and stopping recordings asks for the key again, without repeating the news.
+        for (int i = 0; i < 3; ++i) {
+            setRecording(true);
+            setRecording(false);
+        }
+        QCOMPARE(lines, refusedOnce);
+
+        // Once the other client lets go, the key is ours at the next request.
+        xcb_ungrab_key(other, xKeycode(40), root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+        xcb_flush(other);
+        XcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+        setRecording(true);
+        setRecording(false);
+        QCOMPARE(lines, refusedOnce);
+        QCOMPARE(withoutModifierKeys(pressIntoWindow(*m_window, {QStringLiteral("ctrl+alt+k")})), QList<quint32> {});
+        QCOMPARE(m_actions, QStringList {QStringLiteral("start")});
         m_manager->setStartShortcut(AppShortcut::defaultStart);
     }
 

@@ -293,6 +293,37 @@ private Q_SLOTS:
         QCOMPARE(f.actions, QStringList {QStringLiteral("start")});
     }
 
+    void aRefusalIsLoggedOnceUntilItChanges()
+    {
+        Fixture f;
+        f.grab->heldByOthers << AppShortcut::defaultStart.chord();
+        auto manager = f.manager();
+        QStringList lines;
+        Logger::Capture capture([&lines](const QString &line) { lines << line; });
+        const QString refused
+            = QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds ⌃⌥Space");
+        manager->installEventTap();
+        // Every start and stop of a recording asks for the grabs again.
+        for (int i = 0; i < 3; ++i) {
+            manager->setRecording(true);
+            manager->setRecording(false);
+        }
+        QCOMPARE(lines.count(refused), 1);
+        // The other application lets go: the grab succeeds, and a later refusal is news again.
+        f.grab->heldByOthers.clear();
+        manager->setRecording(true);
+        f.grab->heldByOthers << AppShortcut::defaultStart.chord();
+        manager->setRecording(false);
+        manager->setRecording(true);
+        QCOMPARE(lines.count(refused), 2);
+        // A refusal of another key is logged on its own.
+        f.grab->heldByOthers << AppShortcut::defaultCancel.chord();
+        manager->setRecording(false);
+        manager->setRecording(true);
+        QCOMPARE(lines.count(refused), 2);
+        QCOMPARE(lines.count(QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds Esc")), 1);
+    }
+
     void aDestroyedManagerReleasesGrabAndMonitor()
     {
         Fixture f;
