@@ -225,8 +225,7 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
         } else {
             Logger::log(tag + QStringLiteral("📥 Downloading ") + modelDisplayName(size) + QStringLiteral("..."));
             setLoadProgress(0.02);
-            ModelHubRequest request {ModelRepository::sourceRepository(size), QStringLiteral("main"),
-                ModelRepository::fileName(size), ModelFolders::downloadLocation(), modelFolderName(size)};
+            const ModelHubRequest request = hubRequest(size, ModelFolders::downloadLocation());
             const ModelHub::Progress reporter = progressReporter(size, generation);
             auto downloading = m_modelHub->downloadVariant(request, reporter, token);
             const Result<QString> downloaded = co_await downloading;
@@ -269,6 +268,16 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
     }
 }
 
+ModelHubRequest TranscriptionEngine::hubRequest(WhisperModelSize size, const QString &location) const
+{
+    ModelHubRequest request {ModelRepository::sourceRepository(size), QStringLiteral("main"),
+        ModelRepository::fileName(size), location, modelFolderName(size)};
+    // A download is installed only when the speech engine could load it.
+    if (const std::shared_ptr<SpeechEngine> speech = m_speechEngine)
+        request.checkFile = [speech](const QString &file) { return speech->checkModelFile(file); };
+    return request;
+}
+
 QCoro::Task<Result<QString>> TranscriptionEngine::locateVariant(WhisperModelSize size, CancellationToken token)
 {
     // The variant by name: from the download location, or fetched there when it is only in
@@ -281,8 +290,7 @@ QCoro::Task<Result<QString>> TranscriptionEngine::locateVariant(WhisperModelSize
     if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink())
         co_return Result<QString>::failure(
             QStringLiteral("Cannot open the model file %1: No such file or directory").arg(file));
-    ModelHubRequest request {ModelRepository::sourceRepository(size), QStringLiteral("main"),
-        ModelRepository::fileName(size), location, modelFolderName(size)};
+    const ModelHubRequest request = hubRequest(size, location);
     const ModelHub::Progress noProgress;
     auto downloading = m_modelHub->downloadVariant(request, noProgress, token);
     const Result<QString> downloaded = co_await downloading;

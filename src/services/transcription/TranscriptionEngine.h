@@ -95,6 +95,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<Result<QString>> locateVariant(WhisperModelSize size, CancellationToken token);
+    ModelHubRequest hubRequest(WhisperModelSize size, const QString &location) const;
     void startProgressTimer();
     void stopProgressTimer();
     void finishLoad(std::shared_ptr<SpeechModel> model, WhisperModelSize size);
