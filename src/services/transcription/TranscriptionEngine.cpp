@@ -187,6 +187,8 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
             m_progressTimer->cancel();
         const bool hotSwap = m_speechPipeline && m_isReady;
         const std::shared_ptr<SpeechModel> previous = m_speechPipeline;
+        if (!m_isLoading)
+            m_sizeBeforeLoad = m_currentModelSize;
         setIsLoading(true);
         setLoadProgress(0.0);
         setLoadError(std::nullopt);
@@ -304,6 +306,7 @@ void TranscriptionEngine::finishLoad(std::shared_ptr<SpeechModel> model, Whisper
     Logger::log(tag + QStringLiteral("✅ whisper.cpp speech engine created"));
     stopProgressTimer();
     setSpeechPipeline(std::move(model));
+    setCurrentModelSize(size);
     setLoadProgress(1.0);
     setIsReady(true);
     setIsLoading(false);
@@ -335,6 +338,8 @@ void TranscriptionEngine::failLoad(
 void TranscriptionEngine::endCancelledLoad()
 {
     // What cancelLoading does; the previous model (if any) stays as it is.
+    if (m_isLoading)
+        setCurrentModelSize(m_sizeBeforeLoad);
     stopProgressTimer();
     setIsLoading(false);
     setLoadProgress(0.0);
@@ -342,6 +347,10 @@ void TranscriptionEngine::endCancelledLoad()
 
 void TranscriptionEngine::cancelLoading()
 {
+    // A cancelled switch names the size that is still loaded again: the tray and the settings
+    // read it as the model that transcribes.
+    if (m_isLoading)
+        setCurrentModelSize(m_sizeBeforeLoad);
     stopProgressTimer();
     setIsLoading(false);
     setLoadProgress(0.0);

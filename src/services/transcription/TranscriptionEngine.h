@@ -62,7 +62,8 @@ public:
     // Loads `size`; never fails (the outcome is read from isReady and loadError afterwards).
     // Cancelling `token` stops the load, its download included.
     virtual QCoro::Task<> loadModel(WhisperModelSize size, CancellationToken token = {});
-    // Stops the progress ticker and clears the loading state, progress and error.
+    // Stops the progress ticker and clears the loading state, progress and error; while a load
+    // runs, `currentModelSize` returns to the size before it.
     virtual void cancelLoading();
 
     // The recognised text of a 16 kHz mono WAV file (the final transcription of a dictation),
@@ -115,4 +116,6 @@ private:
     std::shared_ptr<SpeechModel> m_speechPipeline;
     std::optional<TaskHandle> m_progressTimer;
     quint64 m_loadGeneration = 0;
+    // `currentModelSize` when the running load began; a cancel restores it.
+    WhisperModelSize m_sizeBeforeLoad = WhisperModelSize::small;
 };
