@@ -296,8 +296,8 @@ private Q_SLOTS:
         settle();
         QVERIFY(!f.state.isModelLoading());
 
-        const TaskHandle waiting = TaskHandle::start(
-            [&f](CancellationToken) { return f.state.loadModel(WhisperModelSize::medium, false); });
+        const TaskHandle waiting
+            = TaskHandle::start([&f](CancellationToken) { return f.state.loadModel(WhisperModelSize::medium, false); });
         settle();
         QVERIFY(f.state.isModelLoading());
         QVERIFY(tray.statusAction()->text().startsWith(QStringLiteral("Loading model")));
