@@ -187,7 +187,7 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
             m_progressTimer->cancel();
         const bool hotSwap = m_speechPipeline && m_isReady;
         const std::shared_ptr<SpeechModel> previous = m_speechPipeline;
-        if (!m_isLoading)
+        if (!m_sizeBeforeLoad)
             m_sizeBeforeLoad = m_currentModelSize;
         setIsLoading(true);
         setLoadProgress(0.0);
@@ -307,6 +307,7 @@ void TranscriptionEngine::finishLoad(std::shared_ptr<SpeechModel> model, Whisper
     stopProgressTimer();
     setSpeechPipeline(std::move(model));
     setCurrentModelSize(size);
+    m_sizeBeforeLoad.reset();
     setLoadProgress(1.0);
     setIsReady(true);
     setIsLoading(false);
@@ -320,6 +321,8 @@ void TranscriptionEngine::failLoad(
     bool hotSwap, std::shared_ptr<SpeechModel> previous, WhisperModelSize size, const QString &description)
 {
     stopProgressTimer();
+    setCurrentModelSize(size);
+    m_sizeBeforeLoad.reset();
     if (hotSwap) {
         setSpeechPipeline(std::move(previous));
         setIsReady(true);
@@ -338,8 +341,7 @@ void TranscriptionEngine::failLoad(
 void TranscriptionEngine::endCancelledLoad()
 {
     // What cancelLoading does; the previous model (if any) stays as it is.
-    if (m_isLoading)
-        setCurrentModelSize(m_sizeBeforeLoad);
+    restoreSizeBeforeLoad();
     stopProgressTimer();
     setIsLoading(false);
     setLoadProgress(0.0);
@@ -349,12 +351,18 @@ void TranscriptionEngine::cancelLoading()
 {
     // A cancelled switch names the size that is still loaded again: the tray and the settings
     // read it as the model that transcribes.
-    if (m_isLoading)
-        setCurrentModelSize(m_sizeBeforeLoad);
+    restoreSizeBeforeLoad();
     stopProgressTimer();
     setIsLoading(false);
     setLoadProgress(0.0);
     setLoadError(std::nullopt);
+}
+
+void TranscriptionEngine::restoreSizeBeforeLoad()
+{
+    if (m_sizeBeforeLoad)
+        setCurrentModelSize(*m_sizeBeforeLoad);
+    m_sizeBeforeLoad.reset();
 }
 
 QCoro::Task<Result<QString>> TranscriptionEngine::transcribeFile(

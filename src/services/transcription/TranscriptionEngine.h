@@ -103,6 +103,7 @@ private:
     void failLoad(
         bool hotSwap, std::shared_ptr<SpeechModel> previous, WhisperModelSize size, const QString &description);
     void endCancelledLoad();
+    void restoreSizeBeforeLoad();
     ModelHub::Progress progressReporter(WhisperModelSize size, quint64 generation);
 
     std::shared_ptr<SpeechEngine> m_speechEngine;
@@ -116,6 +117,7 @@ private:
     std::shared_ptr<SpeechModel> m_speechPipeline;
     std::optional<TaskHandle> m_progressTimer;
     quint64 m_loadGeneration = 0;
-    // `currentModelSize` when the running load began; a cancel restores it.
-    WhisperModelSize m_sizeBeforeLoad = WhisperModelSize::small;
+    // `currentModelSize` when the running load began (none when no load runs); a cancel
+    // restores it.
+    std::optional<WhisperModelSize> m_sizeBeforeLoad;
 };
