@@ -264,4 +264,7 @@ private:
     // The latest load task until it has ended, also after `cancelModelLoad` dropped
     // `modelLoadTask`: the next load waits for it, so that the engine runs one load at a time.
     std::optional<TaskHandle> m_loadInFlight;
+    // Counts `cancelModelLoad` calls: a request waiting behind a winding-down load is dropped
+    // when a cancel comes while it waits.
+    quint64 m_modelLoadCancels = 0;
 };

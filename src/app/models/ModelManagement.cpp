@@ -64,10 +64,13 @@ QCoro::Task<> AppState::loadModel(std::optional<WhisperModelSize> requested, boo
             continue;
         }
         if (m_loadInFlight && !m_loadInFlight->isFinished()) {
-            // A cancelled load that is still winding down in the engine.
+            // A cancelled load that is still winding down in the engine. The request shows as a
+            // load while it waits, and a cancel meanwhile drops it.
             const TaskHandle unwinding = *m_loadInFlight;
+            const quint64 cancels = m_modelLoadCancels;
+            setIsModelLoading(true);
             co_await unwinding.finished();
-            if (!self)
+            if (!self || m_modelLoadCancels != cancels)
                 co_return;
             continue;
         }
@@ -118,6 +121,7 @@ QCoro::Task<> AppState::startLoad(WhisperModelSize size, bool quiet)
 
 void AppState::cancelModelLoad()
 {
+    ++m_modelLoadCancels;
     if (m_modelLoadTask)
         m_modelLoadTask->cancel();
     setModelLoadTask(std::nullopt);

@@ -19,6 +19,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using Downloaded = Result<QString>;
@@ -126,24 +129,57 @@ QCoro::Task<Result<QString>> HubClient::downloadVariant(
 
 namespace {
 
-// Checks the complete partial file against the remote size and SHA-256 (`actualSha256` empty
-// when the hub named none) and makes the variant folder appear holding it.
-Result<QString> installVariant(
-    const ModelHubRequest &request, const HubTransfer::Remote &remote, const QString &actualSha256)
+bool syncToDisk(const QString &path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
+
+// What is known of a finished transfer that could show the file is whole.
+struct Evidence
+{
+    HubTransfer::Remote remote;
+    bool chunkedBodyEnded = false;
+    QString actualSha256; // empty when the hub named no SHA-256
+};
+
+// Installs the partial file only when it is known to be whole: its size or SHA-256 verified,
+// or a chunked body that ended properly; and when it passes the request's check. The variant
+// folder then appears in one rename. The texts name the file, never a path or a byte count:
+// the engine chooses its message by words in them.
+Result<QString> installVariant(const ModelHubRequest &request, const Evidence &evidence)
 {
     const QString bookkeeping = ModelHubPaths::bookkeepingFolder(request.location, request.variantFolderName);
     const QString partialPath = ModelHubPaths::partialFile(request);
     const QString variantFolder = ModelHubPaths::variantFolder(request);
     const qint64 received = QFileInfo(partialPath).size();
-    if (remote.size >= 0 && received != remote.size)
-        return Downloaded::failure(QStringLiteral("The download of %1 is incomplete: received %2 of %3 bytes.")
-                                       .arg(request.fileName)
-                                       .arg(received)
-                                       .arg(remote.size));
-    if (isSha256(remote.etag) && actualSha256 != remote.etag.toLower())
+    const bool sizeKnown = evidence.remote.size >= 0;
+    const bool checksumKnown = isSha256(evidence.remote.etag);
+    if (sizeKnown && received != evidence.remote.size)
         return Downloaded::failure(
-            QStringLiteral("The download of %1 is incomplete or damaged: its SHA-256 checksum %2 does not match %3.")
-                .arg(request.fileName, actualSha256, remote.etag.toLower()));
+            QStringLiteral("The download of %1 is incomplete: fewer bytes arrived than the server announced.")
+                .arg(request.fileName));
+    if (checksumKnown && evidence.actualSha256 != evidence.remote.etag.toLower())
+        return Downloaded::failure(
+            QStringLiteral("The download of %1 is incomplete or damaged: its SHA-256 checksum does not match.")
+                .arg(request.fileName));
+    if (!sizeKnown && !checksumKnown && !evidence.chunkedBodyEnded)
+        return Downloaded::failure(QStringLiteral("The download of %1 is incomplete: the server sent neither its "
+                                                  "length nor a checksum, and the connection ended.")
+                                       .arg(request.fileName));
+    if (request.checkFile) {
+        const Status checked = request.checkFile(partialPath);
+        if (!checked)
+            return Downloaded::failure(
+                QStringLiteral("The download of %1 is incomplete: %2").arg(request.fileName, checked.error()));
+    }
+    if (!syncToDisk(partialPath))
+        return Downloaded::failure(QStringLiteral("Cannot save the download of %1: %2")
+                                       .arg(request.fileName, QString::fromLocal8Bit(std::strerror(errno))));
 
     // Stage the variant folder beside the partial file, then make it appear in one rename.
     const QString staging = bookkeeping + QStringLiteral("/staging");
@@ -157,6 +193,7 @@ Result<QString> installVariant(
         || !renamePath(staging, variantFolder, &reason))
         return Downloaded::failure(
             QStringLiteral("The downloaded file couldn’t be moved into %1: %2").arg(variantFolder, reason));
+    syncToDisk(request.location);
     std::filesystem::remove_all(QFile::encodeName(bookkeeping).constData(), ignored);
     return variantFolder;
 }
@@ -179,18 +216,21 @@ QCoro::Task<Result<QString>> HubClient::download(ModelHubRequest request, Progre
     std::error_code created;
     std::filesystem::create_directories(QFile::encodeName(bookkeeping).constData(), created);
     if (created)
-        co_return Downloaded::failure(QStringLiteral("Cannot create the download folder %1: %2")
-                                          .arg(bookkeeping, QString::fromLocal8Bit(created.message().c_str())));
+        co_return Downloaded::failure(QStringLiteral("Cannot save the download of %1: %2")
+                                          .arg(request.fileName, QString::fromLocal8Bit(created.message().c_str())));
 
     auto partial = std::make_unique<QFile>(partialPath);
-    if (!partial->open(QIODevice::ReadWrite | QIODevice::Append))
-        co_return Downloaded::failure(QStringLiteral("Cannot write %1: %2").arg(partialPath, partial->errorString()));
+    if (!partial->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
+        co_return Downloaded::failure(
+            QStringLiteral("Cannot save the download of %1: %2").arg(request.fileName, partial->errorString()));
 
     HubTransfer::Remote known = readMetadata(metadataPath);
     if (known.etag.isEmpty() && partial->size() > 0)
         partial->resize(0); // a partial file nobody can vouch for
-    int resumes = 0;
+    // A transfer that breaks off or stalls is resumed for as long as the tries bring data.
+    int triesWithoutData = 0;
     qint64 before = partial->size();
+    bool chunkedBodyEnded = false;
     for (;;) {
         auto transfer
             = std::make_unique<HubTransfer>(m_network, *partial, url, request.fileName, m_timeout, token, progress);
@@ -202,31 +242,35 @@ QCoro::Task<Result<QString>> HubClient::download(ModelHubRequest request, Progre
             known = transfer->remote();
             writeMetadata(metadataPath, url, known);
         }
-        if (transfer->outcome() == HubTransfer::Outcome::complete)
+        if (transfer->outcome() == HubTransfer::Outcome::complete) {
+            chunkedBodyEnded = transfer->chunkedBodyEnded();
             break;
+        }
         if (transfer->outcome() == HubTransfer::Outcome::failed)
             co_return Downloaded::failure(transfer->error());
-        // Interrupted: resume while each try brings more of the file.
-        const bool progressed = partial->size() > before;
-        before = partial->size();
         if (token.isCancelled())
             co_return cancelled(request);
-        if (++resumes > m_maximumResumes || (!progressed && resumes > 1))
-            co_return Downloaded::failure(QStringLiteral(
-                "The download of %1 is incomplete: the connection broke off after %2 bytes (network error).")
-                                              .arg(request.fileName)
-                                              .arg(partial->size()));
+        triesWithoutData = partial->size() > before ? 0 : triesWithoutData + 1;
+        before = partial->size();
+        if (triesWithoutData > m_maximumResumes)
+            co_return Downloaded::failure(
+                QStringLiteral("The download of %1 stopped: the connection broke off or stalled again and again "
+                               "without bringing more of the file (network error). %2")
+                    .arg(request.fileName, transfer->error())
+                    .trimmed());
     }
     partial->close();
 
-    QString actualSha256;
+    Evidence evidence {known, chunkedBodyEnded, {}};
     if (isSha256(known.etag)) {
         QFuture<QString> hashing = QtConcurrent::run(&fileSha256, partialPath);
-        actualSha256 = co_await hashing;
+        evidence.actualSha256 = co_await hashing;
         if (token.isCancelled())
             co_return cancelled(request);
     }
-    Result<QString> installed = installVariant(request, known, actualSha256);
+    // Checked and installed on a worker: the check reads the file's headers.
+    QFuture<Result<QString>> installing = QtConcurrent::run(&installVariant, request, evidence);
+    Result<QString> installed = co_await installing;
     if (installed.ok() && progress)
         progress(1.0);
     co_return installed;

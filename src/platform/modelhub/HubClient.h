@@ -10,10 +10,12 @@
 // hub's own tools do) at `{endpoint}/{repository}/resolve/{revision}/{file}`.
 //
 // The partial file and its metadata (URL, ETag, size) stay in the variant's bookkeeping folder
-// while the transfer runs; an interrupted transfer is resumed with an HTTP Range request. The
-// finished file is checked against the size and, where the hub gives one, the SHA-256 that it
-// names as the ETag of LFS files, and only then moved into the variant folder, which appears
-// by one atomic rename: an existing variant folder always holds a whole file.
+// while the transfer runs; a transfer that breaks off or stalls is resumed with an HTTP Range
+// request. The finished file is checked against the size and, where the hub gives one, the
+// SHA-256 that it names as the ETag of LFS files (a chunked body that ended properly stands in
+// for both), then by the request's own check, flushed to disk and only then moved into the
+// variant folder, which appears by one atomic rename: an existing variant folder always holds
+// a whole file.
 class HubClient : public QObject, public ModelHub
 {
     Q_OBJECT
@@ -28,9 +30,10 @@ public:
     QString endpoint() const { return m_endpoint; }
     void setEndpoint(const QString &endpoint);
 
-    // A transfer that receives nothing for this long fails as timed out.
+    // A transfer that receives nothing for this long has stalled: it is resumed like a break.
     void setInactivityTimeout(Clock::Duration timeout) { m_timeout = timeout; }
-    // How many times one download resumes after a broken transfer, while each try brings data.
+    // A transfer that breaks off or stalls is resumed for as long as the tries bring data; this
+    // many tries in a row without new data end the download as a network error.
     void setMaximumResumes(int resumes) { m_maximumResumes = resumes; }
 
     static QUrl resolveUrl(const QString &endpoint, const ModelHubRequest &request);

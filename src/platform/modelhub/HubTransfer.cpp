@@ -2,6 +2,11 @@
 
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
 namespace {
 
 constexpr int maximumRedirects = 10;
@@ -63,6 +68,7 @@ void HubTransfer::request(const QUrl &url)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
     m_status = 0;
     m_writing = false;
+    m_chunked = false;
     m_redirectTarget.clear();
     m_reply = m_network.get(request);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HubTransfer::onHeaders);
@@ -77,7 +83,8 @@ void HubTransfer::armTimer()
         Clock::current().cancelScheduled(m_timer);
     m_timer = Clock::current().schedule(m_timeout, this, [this] {
         m_timer = 0;
-        fail(QStringLiteral("The request timed out while downloading %1.").arg(m_fileName));
+        // A stall: asking again for the rest may still finish the file.
+        interrupt(QStringLiteral("The request timed out while downloading %1.").arg(m_fileName));
     });
 }
 
@@ -153,6 +160,7 @@ void HubTransfer::onHeaders()
         return;
     }
     m_remote = remote;
+    m_chunked = m_reply->rawHeader("Transfer-Encoding").trimmed().toLower().contains("chunked");
     m_writing = true;
 }
 
@@ -170,10 +178,8 @@ void HubTransfer::onData()
     if (data.isEmpty())
         return;
     armTimer();
-    if (m_partial.write(data) != data.size()) {
-        fail(QStringLiteral("Cannot write %1: %2").arg(m_partial.fileName(), m_partial.errorString()));
+    if (!append(data))
         return;
-    }
     if (m_progress && m_remote.size > 0)
         m_progress(qBound(0.0, double(m_partial.size()) / double(m_remote.size), 1.0));
 }
@@ -209,7 +215,7 @@ void HubTransfer::onFinished()
     if (reply->error() != QNetworkReply::NoError) {
         if (m_writing) {
             // The body stopped in the middle: the rest can be asked for.
-            finish(Outcome::interrupted);
+            interrupt(networkFailure(reply->error()));
             return;
         }
         fail(networkFailure(reply->error()));
@@ -219,12 +225,33 @@ void HubTransfer::onFinished()
         fail(QStringLiteral("The server sent no content for %1.").arg(m_fileName));
         return;
     }
-    m_partial.flush();
     if (m_remote.size >= 0 && m_partial.size() < m_remote.size) {
-        finish(Outcome::interrupted);
+        interrupt(QStringLiteral("The server %1 ended the body early: a network error.").arg(m_url.host()));
         return;
     }
     finish(Outcome::complete);
+}
+
+bool HubTransfer::append(const QByteArray &data)
+{
+    // Written straight to the descriptor, so that a failure keeps the system's reason (a short
+    // write on a full disk leaves QFile without an error of its own).
+    const char *next = data.constData();
+    qint64 left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(m_partial.handle(), next, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const int error = written < 0 ? errno : ENOSPC;
+            fail(QStringLiteral("Cannot save the download of %1: %2")
+                     .arg(m_fileName, QString::fromLocal8Bit(std::strerror(error))));
+            return false;
+        }
+        next += written;
+        left -= written;
+    }
+    return true;
 }
 
 void HubTransfer::fail(const QString &reason)
@@ -233,6 +260,14 @@ void HubTransfer::fail(const QString &reason)
         return;
     m_error = reason;
     finish(Outcome::failed);
+}
+
+void HubTransfer::interrupt(const QString &reason)
+{
+    if (m_finished)
+        return;
+    m_error = reason;
+    finish(Outcome::interrupted);
 }
 
 void HubTransfer::finish(Outcome outcome)
@@ -253,7 +288,6 @@ void HubTransfer::finish(Outcome outcome)
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
         reply->deleteLater();
     }
-    m_partial.flush();
     // Queued, so that a waiter that has not yet begun to wait still sees it.
     QMetaObject::invokeMethod(this, &HubTransfer::done, Qt::QueuedConnection);
 }

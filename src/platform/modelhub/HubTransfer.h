@@ -18,8 +18,8 @@ class HubTransfer : public QObject
     Q_OBJECT
 public:
     enum class Outcome {
-        complete, // the whole file is in the partial file
-        interrupted, // the transfer stopped early; asking again for the rest may finish it
+        complete, // the body ended as the server meant it to; whether the file is whole is checked after
+        interrupted, // the transfer broke off or stalled; asking again for the rest may finish it (`error` says how)
         failed, // give up: `error` says why
     };
 
@@ -39,6 +39,8 @@ public:
     Outcome outcome() const { return m_outcome; }
     const QString &error() const { return m_error; }
     const Remote &remote() const { return m_remote; }
+    // The body came in chunks and its closing chunk arrived.
+    bool chunkedBodyEnded() const { return m_chunked && m_outcome == Outcome::complete; }
 
 Q_SIGNALS:
     void done();
@@ -49,6 +51,8 @@ private:
     void onData();
     void onFinished();
     void fail(const QString &reason);
+    void interrupt(const QString &reason);
+    bool append(const QByteArray &data);
     void finish(Outcome outcome);
     void armTimer();
     void restartFromZero();
@@ -68,6 +72,7 @@ private:
     int m_redirects = 0;
     QUrl m_redirectTarget;
     bool m_writing = false;
+    bool m_chunked = false;
     Remote m_known;
     Remote m_remote;
     QString m_linkedEtag;

@@ -21,6 +21,9 @@ struct ModelHubRequest
     QString location;
     // The variant folder's name; it holds the file once the download has been verified.
     QString variantFolderName;
+    // Checks the whole downloaded file before it is installed (on a worker thread); a failure
+    // keeps it out of the variant folder. None accepts every file.
+    std::function<Status(const QString &file)> checkFile = {};
 };
 
 // Downloads model variants from the hub into variant folders.
@@ -32,8 +35,9 @@ public:
 
     virtual ~ModelHub() = default;
 
-    // Fetches the request's file and, only once it is complete and verified, makes the variant
-    // folder appear holding it. The result is the variant folder's path, or a description of
+    // Fetches the request's file and, only once it is known to be complete (its length or
+    // checksum verified, or a chunked body that ended properly) and it passes the request's
+    // check, makes the variant folder appear holding it. The result is the variant folder's path, or a description of
     // the failure (with the words "404", "timed out", "network", "Could not connect",
     // "incomplete", "cancelled", "No such file or directory" where they apply). Runs on the
     // main thread; a cancelled token stops the transfer.

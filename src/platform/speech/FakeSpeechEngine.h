@@ -55,6 +55,8 @@ class FakeSpeechEngine : public SpeechEngine
 {
 public:
     QFuture<Result<std::shared_ptr<SpeechModel>>> loadModel(QString modelFile) override;
+    // Every file passes.
+    Status checkModelFile(const QString &) const override { return Status::success(); }
 
     void setFailure(std::optional<QString> reason);
     void hold();

@@ -16,4 +16,8 @@ public:
     // Loads the model in `modelFile` on a worker thread. The failure text names the reason
     // ("No such file or directory" when the file is missing).
     virtual QFuture<Result<std::shared_ptr<SpeechModel>>> loadModel(QString modelFile) = 0;
+
+    // Whether `modelFile` is a whole model this engine can load, read without loading it; the
+    // failure says the file is damaged or incomplete. Safe on any thread.
+    virtual Status checkModelFile(const QString &modelFile) const = 0;
 };

@@ -1,17 +1,15 @@
 #include "WhisperSpeechEngine.h"
 
 #include "CpuCores.h"
+#include "WhisperModelFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QtConcurrent>
 
 #include <whisper.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -126,16 +124,19 @@ WhisperSpeechEngine::WhisperSpeechEngine() = default;
 
 WhisperSpeechEngine::~WhisperSpeechEngine() = default;
 
+Status WhisperSpeechEngine::checkModelFile(const QString &modelFile) const
+{
+    return WhisperModelFile::check(modelFile);
+}
+
 QFuture<Result<std::shared_ptr<SpeechModel>>> WhisperSpeechEngine::loadModel(QString modelFile)
 {
     return QtConcurrent::run(speechWorkers(), [modelFile]() -> Result<std::shared_ptr<SpeechModel>> {
         using Loaded = Result<std::shared_ptr<SpeechModel>>;
-        const QFileInfo info(modelFile);
-        if (!info.exists())
-            return Loaded::failure(QStringLiteral("Cannot open the model file %1: %2")
-                                       .arg(modelFile, QString::fromLocal8Bit(std::strerror(ENOENT))));
-        if (!info.isFile())
-            return Loaded::failure(QStringLiteral("The model file %1 is not a regular file.").arg(modelFile));
+        // whisper.cpp trusts the file's counts: a damaged one crashes it or allocates without
+        // bound, and a file cut before its tensors loads as an empty model.
+        if (const Status checked = WhisperModelFile::check(modelFile); !checked)
+            return Loaded::failure(checked.error());
         whisper_context_params params = whisper_context_default_params();
         whisper_context *context = whisper_init_from_file_with_params(QFile::encodeName(modelFile).constData(), params);
         if (!context)

@@ -14,6 +14,7 @@ public:
     ~WhisperSpeechEngine() override;
 
     QFuture<Result<std::shared_ptr<SpeechModel>>> loadModel(QString modelFile) override;
+    Status checkModelFile(const QString &modelFile) const override;
 
     // Input shorter than this is padded with silence: whisper.cpp returns nothing for less
     // than one second of audio.

@@ -187,6 +187,8 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
             m_progressTimer->cancel();
         const bool hotSwap = m_speechPipeline && m_isReady;
         const std::shared_ptr<SpeechModel> previous = m_speechPipeline;
+        if (!m_sizeBeforeLoad)
+            m_sizeBeforeLoad = m_currentModelSize;
         setIsLoading(true);
         setLoadProgress(0.0);
         setLoadError(std::nullopt);
@@ -225,8 +227,7 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
         } else {
             Logger::log(tag + QStringLiteral("📥 Downloading ") + modelDisplayName(size) + QStringLiteral("..."));
             setLoadProgress(0.02);
-            ModelHubRequest request {ModelRepository::sourceRepository(size), QStringLiteral("main"),
-                ModelRepository::fileName(size), ModelFolders::downloadLocation(), modelFolderName(size)};
+            const ModelHubRequest request = hubRequest(size, ModelFolders::downloadLocation());
             const ModelHub::Progress reporter = progressReporter(size, generation);
             auto downloading = m_modelHub->downloadVariant(request, reporter, token);
             const Result<QString> downloaded = co_await downloading;
@@ -269,6 +270,16 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
     }
 }
 
+ModelHubRequest TranscriptionEngine::hubRequest(WhisperModelSize size, const QString &location) const
+{
+    ModelHubRequest request {ModelRepository::sourceRepository(size), QStringLiteral("main"),
+        ModelRepository::fileName(size), location, modelFolderName(size)};
+    // A download is installed only when the speech engine could load it.
+    if (const std::shared_ptr<SpeechEngine> speech = m_speechEngine)
+        request.checkFile = [speech](const QString &file) { return speech->checkModelFile(file); };
+    return request;
+}
+
 QCoro::Task<Result<QString>> TranscriptionEngine::locateVariant(WhisperModelSize size, CancellationToken token)
 {
     // The variant by name: from the download location, or fetched there when it is only in
@@ -281,8 +292,7 @@ QCoro::Task<Result<QString>> TranscriptionEngine::locateVariant(WhisperModelSize
     if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink())
         co_return Result<QString>::failure(
             QStringLiteral("Cannot open the model file %1: No such file or directory").arg(file));
-    ModelHubRequest request {ModelRepository::sourceRepository(size), QStringLiteral("main"),
-        ModelRepository::fileName(size), location, modelFolderName(size)};
+    const ModelHubRequest request = hubRequest(size, location);
     const ModelHub::Progress noProgress;
     auto downloading = m_modelHub->downloadVariant(request, noProgress, token);
     const Result<QString> downloaded = co_await downloading;
@@ -296,6 +306,8 @@ void TranscriptionEngine::finishLoad(std::shared_ptr<SpeechModel> model, Whisper
     Logger::log(tag + QStringLiteral("✅ whisper.cpp speech engine created"));
     stopProgressTimer();
     setSpeechPipeline(std::move(model));
+    setCurrentModelSize(size);
+    m_sizeBeforeLoad.reset();
     setLoadProgress(1.0);
     setIsReady(true);
     setIsLoading(false);
@@ -309,6 +321,8 @@ void TranscriptionEngine::failLoad(
     bool hotSwap, std::shared_ptr<SpeechModel> previous, WhisperModelSize size, const QString &description)
 {
     stopProgressTimer();
+    setCurrentModelSize(size);
+    m_sizeBeforeLoad.reset();
     if (hotSwap) {
         setSpeechPipeline(std::move(previous));
         setIsReady(true);
@@ -327,6 +341,7 @@ void TranscriptionEngine::failLoad(
 void TranscriptionEngine::endCancelledLoad()
 {
     // What cancelLoading does; the previous model (if any) stays as it is.
+    restoreSizeBeforeLoad();
     stopProgressTimer();
     setIsLoading(false);
     setLoadProgress(0.0);
@@ -334,10 +349,20 @@ void TranscriptionEngine::endCancelledLoad()
 
 void TranscriptionEngine::cancelLoading()
 {
+    // A cancelled switch names the size that is still loaded again: the tray and the settings
+    // read it as the model that transcribes.
+    restoreSizeBeforeLoad();
     stopProgressTimer();
     setIsLoading(false);
     setLoadProgress(0.0);
     setLoadError(std::nullopt);
+}
+
+void TranscriptionEngine::restoreSizeBeforeLoad()
+{
+    if (m_sizeBeforeLoad)
+        setCurrentModelSize(*m_sizeBeforeLoad);
+    m_sizeBeforeLoad.reset();
 }
 
 QCoro::Task<Result<QString>> TranscriptionEngine::transcribeFile(

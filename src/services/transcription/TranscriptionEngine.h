@@ -62,7 +62,8 @@ public:
     // Loads `size`; never fails (the outcome is read from isReady and loadError afterwards).
     // Cancelling `token` stops the load, its download included.
     virtual QCoro::Task<> loadModel(WhisperModelSize size, CancellationToken token = {});
-    // Stops the progress ticker and clears the loading state, progress and error.
+    // Stops the progress ticker and clears the loading state, progress and error; while a load
+    // runs, `currentModelSize` returns to the size before it.
     virtual void cancelLoading();
 
     // The recognised text of a 16 kHz mono WAV file (the final transcription of a dictation),
@@ -95,12 +96,14 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<Result<QString>> locateVariant(WhisperModelSize size, CancellationToken token);
+    ModelHubRequest hubRequest(WhisperModelSize size, const QString &location) const;
     void startProgressTimer();
     void stopProgressTimer();
     void finishLoad(std::shared_ptr<SpeechModel> model, WhisperModelSize size);
     void failLoad(
         bool hotSwap, std::shared_ptr<SpeechModel> previous, WhisperModelSize size, const QString &description);
     void endCancelledLoad();
+    void restoreSizeBeforeLoad();
     ModelHub::Progress progressReporter(WhisperModelSize size, quint64 generation);
 
     std::shared_ptr<SpeechEngine> m_speechEngine;
@@ -114,4 +117,7 @@ private:
     std::shared_ptr<SpeechModel> m_speechPipeline;
     std::optional<TaskHandle> m_progressTimer;
     quint64 m_loadGeneration = 0;
+    // `currentModelSize` when the running load began (none when no load runs); a cancel
+    // restores it.
+    std::optional<WhisperModelSize> m_sizeBeforeLoad;
 };

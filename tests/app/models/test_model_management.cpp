@@ -2,14 +2,19 @@
 
 #include "ServiceDoubles.h"
 
+#include "LoopbackHttpServer.h"
 #include "app/AppState.h"
 #include "platform/audioinputs/FakeAudioInputList.h"
 #include "platform/clock/ManualClock.h"
+#include "platform/modelhub/HubClient.h"
+#include "platform/paths/Paths.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/speech/FakeSpeechEngine.h"
 #include "platform/taskbar/FakeTaskbarPresence.h"
 #include "services/transcription/ModelFolders.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace std::chrono_literals;
@@ -280,6 +285,51 @@ private Q_SLOTS:
         QCOMPARE(f.engine->loads.size(), 3);
         QVERIFY(!f.state.lastError());
         QVERIFY(!f.engine->loadError());
+    }
+
+    // A download whose connection keeps breaking ends as a network failure, which the quiet
+    // load at launch hides and retries: the second attempt resumes nothing but completes.
+    void autoLoadRetriesADownloadThatKeepsBreaking()
+    {
+        QDir(Paths::documentsFolder()).removeRecursively();
+        const auto cleanUp = qScopeGuard([] { QDir(Paths::documentsFolder()).removeRecursively(); });
+        ManualClock clock;
+        ScopedClock scopedClock(clock);
+        FakeTaskbarPresence taskbar;
+        FakeAudioInputList inputs;
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        const QByteArray content(300000, 'm');
+        bool breaking = true;
+        int served = 0;
+        server.route("/ggerganov/whisper.cpp/resolve/main/ggml-small.bin", [&](const LoopbackHttpServer::Request &r) {
+            auto response = LoopbackHttpServer::content(r, content);
+            if (breaking)
+                response.cutAfter = 0;
+            ++served;
+            return response;
+        });
+        auto hub = std::make_shared<HubClient>();
+        hub->setEndpoint(server.baseUrl());
+        hub->setMaximumResumes(1);
+        auto engine = std::make_shared<TranscriptionEngine>(std::make_shared<FakeSpeechEngine>(), hub);
+        AppState state(taskbar, inputs);
+        state.setTranscriptionEngine(engine);
+
+        const TaskHandle launch = TaskHandle::start([&state](CancellationToken) { return state.autoLoadModel(); });
+        QVERIFY(QTest::qWaitFor([&] { return served >= 1 && !state.isModelLoading(); }, 20000));
+        QVERIFY(!launch.isFinished());
+        QVERIFY(!engine->loadError());
+        QVERIFY(!state.lastError());
+
+        breaking = false;
+        const int firstAttempt = served;
+        clock.advance(5s);
+        QVERIFY(QTest::qWaitFor([&] { return launch.isFinished(); }, 20000));
+        QCOMPARE(served, firstAttempt + 1);
+        QVERIFY(engine->isReady());
+        QCOMPARE(engine->currentModelSize(), WhisperModelSize::small);
+        QVERIFY(ModelFolders::isModelDownloaded(WhisperModelSize::small));
     }
 
     void autoLoadEndsAfterSuccessOrAnotherFailure_data()

@@ -8,7 +8,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -160,13 +162,116 @@ private Q_SLOTS:
         QCOMPARE(ranges, (QStringList {QString(), QStringLiteral("bytes=150000-"), QStringLiteral("bytes=300000-")}));
     }
 
-    void transferThatKeepsBreakingGivesUp()
+    // Each try brings more of the file: the download goes on past the limit of tries.
+    void transferThatKeepsBringingDataIsResumed()
     {
         m_client->setMaximumResumes(2);
-        m_hub->cutTransfers(1000, 10);
+        m_hub->cutTransfers(100000, 6);
+        const Result<QString> result = run();
+        QVERIFY2(result.ok(), qPrintable(result.error()));
+        QCOMPARE(variantFile(), m_content);
+        QCOMPARE(m_hub->contentRequests(), 7);
+    }
+
+    // A connection that keeps breaking without bringing data ends as a network failure (which
+    // the launch retries), not as a damaged download.
+    void transferThatKeepsBreakingGivesUpAsANetworkFailure()
+    {
+        m_client->setMaximumResumes(2);
+        m_hub->cutTransfers(150000, 1);
+        m_server->route("/cdn/ggerganov/whisper.cpp/ggml-tiny.bin", [this](const LoopbackHttpServer::Request &r) {
+            auto response = LoopbackHttpServer::content(r, m_content);
+            response.cutAfter = r.header("range").isEmpty() ? 150000 : 0;
+            return response;
+        });
         const Result<QString> result = run();
         QVERIFY(!result.ok());
-        QVERIFY2(result.error().contains(QStringLiteral("incomplete")), qPrintable(result.error()));
+        QVERIFY2(result.error().contains(QStringLiteral("network")), qPrintable(result.error()));
+        QVERIFY2(!result.error().contains(QStringLiteral("incomplete")), qPrintable(result.error()));
+        // The first try, then three without data (each through the resolve redirect).
+        const auto contentRequests = std::count_if(m_server->requests().cbegin(), m_server->requests().cend(),
+            [](const LoopbackHttpServer::Request &r) { return r.path.startsWith("/cdn/"); });
+        QCOMPARE(contentRequests, 4);
+        QVERIFY(!QFileInfo::exists(variantFolder()));
+        QVERIFY(!QFileInfo::exists(bookkeeping()));
+    }
+
+    // A body is whole when its length or checksum says so, or when it came in chunks and its
+    // closing chunk arrived; one that simply ends with the connection is not installed.
+    void bodyWithoutLengthOrChecksum_data()
+    {
+        QTest::addColumn<qint64>("chunkSize");
+        QTest::addColumn<qint64>("cutAfter");
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("close-delimited, cut at 20 bytes") << qint64(-1) << qint64(20) << false;
+        QTest::newRow("close-delimited, cut in the middle") << qint64(-1) << qint64(300000) << false;
+        QTest::newRow("close-delimited, whole") << qint64(-1) << qint64(-1) << false;
+        QTest::newRow("chunked, whole") << qint64(65536) << qint64(-1) << true;
+        QTest::newRow("chunked, cut once then resumed") << qint64(65536) << qint64(300000) << true;
+    }
+    void bodyWithoutLengthOrChecksum()
+    {
+        QFETCH(qint64, chunkSize);
+        QFETCH(qint64, cutAfter);
+        QFETCH(bool, installed);
+        int served = 0;
+        // A mirror that sends neither a length nor a checksum.
+        m_server->route(
+            "/ggerganov/whisper.cpp/resolve/main/ggml-tiny.bin", [&, this](const LoopbackHttpServer::Request &r) {
+                auto response = LoopbackHttpServer::content(r, m_content);
+                response.withoutLength = true;
+                response.chunkSize = chunkSize;
+                if (served++ == 0)
+                    response.cutAfter = cutAfter;
+                return response;
+            });
+        const Result<QString> result = run();
+        QCOMPARE(result.ok(), installed);
+        if (installed) {
+            QCOMPARE(variantFile(), m_content);
+        } else {
+            QVERIFY2(result.error().contains(QStringLiteral("incomplete")), qPrintable(result.error()));
+            QVERIFY(!QFileInfo::exists(variantFolder()));
+            QVERIFY(!QFileInfo::exists(bookkeeping()));
+        }
+    }
+
+    // The request's own check of the finished file decides too.
+    void fileThatFailsTheCheckIsNotInstalled()
+    {
+        ModelHubRequest checked = request();
+        checked.checkFile = [](const QString &) { return Status::failure(QStringLiteral("it ends too soon")); };
+        std::optional<Result<QString>> result;
+        HubClient *client = m_client.get();
+        const TaskHandle task = TaskHandle::start([&result, client, checked](CancellationToken) -> QCoro::Task<> {
+            auto downloading = client->downloadVariant(checked, {}, {});
+            result = co_await downloading;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return task.isFinished(); }, 20000));
+        QVERIFY(!result->ok());
+        QVERIFY2(result->error().contains(QStringLiteral("incomplete")), qPrintable(result->error()));
+        QVERIFY(!QFileInfo::exists(variantFolder()));
+    }
+
+    // A full disk is reported with the system's reason, not as a damaged download.
+    void fullDiskKeepsItsCause()
+    {
+        const QString small = m_dir.filePath(QStringLiteral("small"));
+        QDir().mkpath(small);
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=2m", "tmpfs", small});
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            QSKIP("A small tmpfs cannot be mounted here (this needs root); the full-disk case is not tested.");
+        const auto unmount = qScopeGuard([small] { QProcess::execute(QStringLiteral("umount"), {small}); });
+        m_location = small + QStringLiteral("/models/ggerganov/whisper.cpp");
+        QDir().mkpath(m_location);
+        m_hub->publish(repository, fileName, randomBytes(3 * 1024 * 1024));
+
+        const Result<QString> result = run();
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error().contains(QStringLiteral("No space left on device")), qPrintable(result.error()));
+        for (const char *word : {"incomplete", "couldn’t be moved", "No such file or directory"})
+            QVERIFY2(!result.error().contains(QString::fromUtf8(word)), qPrintable(result.error()));
         QVERIFY(!QFileInfo::exists(variantFolder()));
         QVERIFY(!QFileInfo::exists(bookkeeping()));
     }
@@ -211,21 +316,45 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(bookkeeping()));
     }
 
-    void silentServerTimesOutOnTheClock()
+    // A stall at 90 % is resumed with Range once the clock says the transfer has stalled.
+    void stalledTransferIsResumedWithRange()
     {
         ManualClock clock;
         ScopedClock scoped(clock);
-        m_hub->stallAfter(1000);
+        const qint64 stallAt = m_content.size() * 9 / 10;
+        m_hub->stallAfter(stallAt, 1);
         auto download = start();
-        QVERIFY(QTest::qWaitFor([&] { return !download->progress.isEmpty(); }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return !download->progress.isEmpty() && download->progress.last() >= 0.9; }, 10000));
         clock.advance(29s);
         QTest::qWait(50);
         QVERIFY(!download->task->isFinished());
         clock.advance(1s);
         QVERIFY(QTest::qWaitFor([&] { return download->task->isFinished(); }, 10000));
+        QVERIFY2(download->result->ok(), qPrintable(download->result->error()));
+        QCOMPARE(variantFile(), m_content);
+        QCOMPARE(m_server->requests().last().header("range"), "bytes=" + QByteArray::number(stallAt) + '-');
+    }
+
+    // A server that goes silent on every try ends as timed out, once the tries stop bringing data.
+    void silentServerTimesOutOnTheClock()
+    {
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        m_client->setMaximumResumes(2);
+        m_hub->stallAfter(0);
+        auto download = start();
+        QVERIFY(QTest::qWaitFor([&] { return m_hub->contentRequests() == 1; }, 10000));
+        for (int tries = 1; tries <= 2; ++tries) {
+            clock.advance(30s);
+            QVERIFY(QTest::qWaitFor([&] { return m_hub->contentRequests() == tries + 1; }, 10000));
+            QVERIFY(!download->task->isFinished());
+        }
+        clock.advance(30s);
+        QVERIFY(QTest::qWaitFor([&] { return download->task->isFinished(); }, 10000));
         QVERIFY(!download->result->ok());
-        QVERIFY2(
-            download->result->error().contains(QStringLiteral("timed out")), qPrintable(download->result->error()));
+        for (const char *word : {"timed out", "network"})
+            QVERIFY2(download->result->error().contains(QLatin1String(word)), qPrintable(download->result->error()));
         QVERIFY(!QFileInfo::exists(variantFolder()));
         QVERIFY(!QFileInfo::exists(bookkeeping()));
     }

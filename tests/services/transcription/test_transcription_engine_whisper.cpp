@@ -207,6 +207,9 @@ private Q_SLOTS:
             m_client->setEndpoint(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
             closed.close();
         } else {
+            // A stall is resumed like a break; this client gives up after the first try
+            // without data.
+            m_client->setMaximumResumes(0);
             m_hub->stallAfter(0);
         }
         TranscriptionEngine *engine = m_engine.get();

@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "app/AppState.h"
+#include "app/traymenu/TrayMenu.h"
 #include "platform/audioinputs/FakeAudioInputList.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/modelhub/FakeModelHub.h"
@@ -242,6 +243,76 @@ private Q_SLOTS:
         QCOMPARE(f.row(WhisperModelSize::largeV3)->stateArea(), StateArea::download);
         QCOMPARE(f.errorLine(), QString());
         QVERIFY(downloaded().isEmpty());
+    }
+
+    // Cancelling a switch from Nano to Lite leaves Nano named where Nano transcribes: the tray's
+    // ready line and the active mark; removing Lite's files then leaves the engine ready.
+    void cancelledSwitchNamesTheModelThatTranscribes()
+    {
+        Fixture f;
+        TrayMenu tray(f.state, {});
+        f.downloadThroughRow(WhisperModelSize::base);
+        f.downloadThroughRow(WhisperModelSize::tiny);
+        QVERIFY(f.row(WhisperModelSize::tiny)->isActive());
+        QCOMPARE(tray.statusAction()->text(), QStringLiteral("Ready — Nano"));
+
+        f.speech->hold();
+        f.tap(WhisperModelSize::base, "setActiveButton");
+        QCOMPARE(f.engine->currentModelSize(), WhisperModelSize::base);
+        QTest::mouseClick(f.tab->findChild<QAbstractButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        settle();
+        const auto namesNano = [&] {
+            QCOMPARE(f.engine->currentModelSize(), WhisperModelSize::tiny);
+            QVERIFY(f.engine->isReady());
+            QCOMPARE(tray.statusAction()->text(), QStringLiteral("Ready — Nano"));
+            QVERIFY(f.row(WhisperModelSize::tiny)->isActive());
+            QVERIFY(!f.row(WhisperModelSize::base)->isActive());
+            QCOMPARE(f.errorLine(), QString());
+            QVERIFY(!f.state.lastError());
+        };
+        namesNano();
+        f.speech->release(); // the cancelled load winds down
+        settle();
+        namesNano();
+        QCOMPARE(f.engine->speechPipeline(), std::shared_ptr<SpeechModel>(f.speech->models().at(1)));
+
+        f.state.removeDownloadedModel(WhisperModelSize::base);
+        settle();
+        QVERIFY(!f.engine->loadError());
+        namesNano();
+    }
+
+    // A request that waits behind a cancelled load still winding down shows a load, and a
+    // second cancel reaches it: it never starts.
+    void secondCancelReachesTheWaitingRequest()
+    {
+        Fixture f;
+        TrayMenu tray(f.state, {});
+        f.downloadThroughRow(WhisperModelSize::tiny);
+        f.downloadThroughRow(WhisperModelSize::base);
+        f.speech->hold();
+        f.tap(WhisperModelSize::tiny, "setActiveButton");
+        f.state.cancelModelLoad();
+        settle();
+        QVERIFY(!f.state.isModelLoading());
+
+        const TaskHandle waiting
+            = TaskHandle::start([&f](CancellationToken) { return f.state.loadModel(WhisperModelSize::medium, false); });
+        settle();
+        QVERIFY(f.state.isModelLoading());
+        QVERIFY(tray.statusAction()->text().startsWith(QStringLiteral("Loading model")));
+
+        f.state.cancelModelLoad();
+        settle();
+        QVERIFY(!f.state.isModelLoading());
+        f.speech->release();
+        settle();
+        QVERIFY(waiting.isFinished());
+        QCOMPARE(f.hub->requests().size(), 2); // medium's download never started
+        QCOMPARE(f.speech->loadedFiles().size(), 3);
+        QVERIFY(!f.state.isModelLoading());
+        QVERIFY(!f.engine->isLoading());
+        QCOMPARE(f.engine->currentModelSize(), WhisperModelSize::base);
     }
 
     void aLoadStartedElsewhereIsShownUnderTheStoredChoice()

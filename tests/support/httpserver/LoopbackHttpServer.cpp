@@ -109,13 +109,15 @@ void LoopbackHttpServer::send(QTcpSocket *socket, const Response &response)
     if (response.stall)
         return;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
-    bool hasLength = false;
+    bool hasLength = response.withoutLength || response.chunkSize > 0;
     for (const auto &[name, value] : response.headers) {
         head += name + ": " + value + "\r\n";
         hasLength = hasLength || name.toLower() == "content-length";
     }
     if (!hasLength)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (response.chunkSize > 0)
+        head += "Transfer-Encoding: chunked\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
     if (response.stallAfter >= 0) {
@@ -123,12 +125,17 @@ void LoopbackHttpServer::send(QTcpSocket *socket, const Response &response)
         socket->flush();
         return;
     }
-    if (response.cutAfter >= 0) {
-        socket->write(response.body.left(response.cutAfter));
-        socket->disconnectFromHost();
-        return;
+    const QByteArray body = response.cutAfter >= 0 ? response.body.left(response.cutAfter) : response.body;
+    if (response.chunkSize > 0) {
+        for (qsizetype at = 0; at < body.size(); at += response.chunkSize) {
+            const QByteArray chunk = body.mid(at, response.chunkSize);
+            socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        }
+        if (response.cutAfter < 0)
+            socket->write("0\r\n\r\n");
+    } else {
+        socket->write(body);
     }
-    socket->write(response.body);
     socket->disconnectFromHost();
 }
 

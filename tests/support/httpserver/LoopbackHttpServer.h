@@ -37,6 +37,11 @@ public:
         bool stall = false;
         // Send the headers and this much of the body, then keep the connection open silently.
         qint64 stallAfter = -1;
+        // The body's end is the end of the connection: no Content-Length is sent.
+        bool withoutLength = false;
+        // The body goes in chunks of this many bytes with "Transfer-Encoding: chunked"; a cut
+        // (`cutAfter`) then closes the connection before the last chunk.
+        qint64 chunkSize = -1;
         // Answer only after this much real time.
         std::chrono::milliseconds delay {0};
 

@@ -23,8 +23,11 @@ LoopbackHttpServer::Response ModelHubServer::serveContent(
         --m_cutsLeft;
         response.cutAfter = m_cutBytes;
     }
-    if (m_stallAfter >= 0)
+    if (m_stallAfter >= 0 && m_stallsLeft != 0) {
         response.stallAfter = m_stallAfter;
+        if (m_stallsLeft > 0)
+            --m_stallsLeft;
+    }
     return response;
 }
 

@@ -21,8 +21,13 @@ public:
     void cutTransfers(qint64 bytes, int transfers = 1);
     // Advertises this SHA-256 (hex) instead of the content's.
     void advertiseSha256(const QByteArray &hex) { m_advertisedSha256 = hex; }
-    // Content responses send their headers and `bytes` bytes, then nothing more.
-    void stallAfter(qint64 bytes) { m_stallAfter = bytes; }
+    // Content responses send their headers and `bytes` bytes, then nothing more; only the next
+    // `transfers` of them when that is not negative.
+    void stallAfter(qint64 bytes, int transfers = -1)
+    {
+        m_stallAfter = bytes;
+        m_stallsLeft = transfers;
+    }
     // Serves directly with a 200 instead of redirecting.
     void setRedirecting(bool redirecting) { m_redirecting = redirecting; }
 
@@ -39,6 +44,7 @@ private:
     int m_cutsLeft = 0;
     QByteArray m_advertisedSha256;
     qint64 m_stallAfter = -1;
+    int m_stallsLeft = -1;
     bool m_redirecting = true;
     int m_contentRequests = 0;
 };

@@ -276,7 +276,7 @@ std::vector<Tensor> tensorsOf(const RandomWhisperModel::HyperParameters &p, std:
     return tensors;
 }
 
-void writeTensor(QIODevice &device, const Tensor &tensor, quint32 seed)
+void writeTensor(QFileDevice &device, const Tensor &tensor, quint32 seed, bool withoutWeights)
 {
     Writer out(device);
     size_t count = 1;
@@ -288,6 +288,12 @@ void writeTensor(QIODevice &device, const Tensor &tensor, quint32 seed)
     for (const int dimension : tensor.shape)
         out.i32(dimension);
     out.bytes(tensor.name);
+    if (withoutWeights) {
+        const qint64 end = device.pos() + qint64(count) * (tensor.half ? 2 : 4);
+        device.resize(end);
+        device.seek(end);
+        return;
+    }
 
     // Uniform weights scaled by the fan-in keep every activation near unit size; the layer
     // norms in between keep it there, so nothing overflows in half precision.
@@ -398,7 +404,7 @@ bool RandomWhisperModel::write(const QString &path, const Options &options, QStr
             *error = QStringLiteral("phrase too long");
         return false;
     }
-    const HyperParameters p = hyperParameters(options.shape);
+    const HyperParameters p = options.hyperParameters.value_or(hyperParameters(options.shape));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
@@ -425,7 +431,7 @@ bool RandomWhisperModel::write(const QString &path, const Options &options, QStr
 
     const auto directions = std::make_shared<Directions>(p.textState, int(options.phrase.size()), options.seed);
     for (const Tensor &tensor : tensorsOf(p, directions))
-        writeTensor(file, tensor, options.seed);
+        writeTensor(file, tensor, options.seed, options.withoutWeights);
 
     if (!file.commit()) {
         if (error)

@@ -48,6 +48,11 @@ public:
         // The words the model says, each one vocabulary token with a leading blank, so the
         // transcript is the words joined by blanks. At most 100 words.
         QStringList phrase = {QStringLiteral("hello"), QStringLiteral("world")};
+        // Other hyper-parameters than the shape's (for example a large model's).
+        std::optional<HyperParameters> hyperParameters = {};
+        // Headers only: the tensor data is left as a hole of a sparse file, so a large model's
+        // layout costs no disk and no time. Such a file cannot transcribe.
+        bool withoutWeights = false;
     };
 
     // Writes the model to `path` (replacing any file there). The same options always give the

@@ -1,0 +1,72 @@
+// bench_model_file_check [RUNS]
+// Times the check that every model file passes before whisper.cpp reads it, on a file of the
+// large-v3 layout (3.1 GB, written sparse: headers only, the tensor data a hole) and on the
+// tiny one. Prints the median of RUNS checks (default 20) in milliseconds.
+#include "RandomWhisperModel.h"
+#include "platform/speech/WhisperModelFile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double medianCheckMilliseconds(const QString &path, int runs)
+{
+    QList<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const Status checked = WhisperModelFile::check(path);
+        times << timer.nsecsElapsed() / 1e6;
+        if (!checked) {
+            std::fprintf(stderr, "check failed: %s\n", qPrintable(checked.error()));
+            return -1;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
+    QTemporaryDir dir;
+
+    RandomWhisperModel::HyperParameters largeV3;
+    largeV3.vocabulary = 51866;
+    largeV3.mels = 128;
+    largeV3.audioState = largeV3.textState = 1280;
+    largeV3.audioHeads = largeV3.textHeads = 20;
+    largeV3.audioLayers = largeV3.textLayers = 32;
+
+    struct Case
+    {
+        const char *name;
+        RandomWhisperModel::Options options;
+    };
+    RandomWhisperModel::Options large;
+    large.hyperParameters = largeV3;
+    large.withoutWeights = true;
+    RandomWhisperModel::Options tiny;
+    tiny.shape = RandomWhisperModel::Shape::tiny;
+    for (const Case &c : {Case {"large-v3 (sparse)", large}, Case {"tiny", tiny}}) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name).section(QLatin1Char(' '), 0, 0));
+        QString error;
+        if (!RandomWhisperModel::write(path, c.options, &error)) {
+            std::fprintf(stderr, "cannot write %s: %s\n", c.name, qPrintable(error));
+            return 1;
+        }
+        std::printf("%-18s %8.1f MB  check median %.2f ms over %d runs\n", c.name, QFileInfo(path).size() / 1e6,
+            medianCheckMilliseconds(path, runs), runs);
+        std::fflush(stdout);
+    }
+    return 0;
+}
