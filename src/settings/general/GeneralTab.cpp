@@ -9,6 +9,7 @@
 #include "settings/widgets/SettingsIcons.h"
 #include "settings/widgets/SettingsPage.h"
 #include "settings/widgets/SettingsPanel.h"
+#include "settings/widgets/SettingsPicker.h"
 #include "settings/widgets/SettingsText.h"
 
 #include <QCheckBox>
@@ -152,7 +153,7 @@ QWidget *GeneralTab::makeLanguageCard()
     auto *row = new QHBoxLayout;
     row->addWidget(SettingsText::label(QStringLiteral("Transcription Language"), 13, QFont::Normal, card));
     row->addStretch(1);
-    m_languagePicker = new QComboBox(card);
+    m_languagePicker = new SettingsPicker(card);
     m_languagePicker->setObjectName(QStringLiteral("languagePicker"));
     for (Language language : allCases<Language>())
         m_languagePicker->addItem(flag(language) + QStringLiteral("  ") + displayName(language), rawValue(language));

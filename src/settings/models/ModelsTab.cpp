@@ -422,6 +422,12 @@ void ModelsTab::refreshAlert()
     alert->setTextFormat(Qt::PlainText);
     alert->setText(QStringLiteral("Model Error"));
     alert->setInformativeText(modelErrorMessage());
+    // setTextFormat covers the main text only; the error's words come from servers and files and
+    // must never be read as markup.
+    for (QLabel *label : alert->findChildren<QLabel *>()) {
+        if (label->text() == alert->informativeText())
+            label->setTextFormat(Qt::PlainText);
+    }
     QPushButton *ok = alert->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     alert->setDefaultButton(ok);
     alert->setEscapeButton(ok);

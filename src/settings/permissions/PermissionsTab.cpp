@@ -12,6 +12,7 @@
 #include "settings/widgets/SettingsIcons.h"
 #include "settings/widgets/SettingsPage.h"
 #include "settings/widgets/SettingsPanel.h"
+#include "settings/widgets/SettingsPicker.h"
 #include "settings/widgets/SettingsText.h"
 #include "settings/widgets/TextInjectionPicker.h"
 
@@ -143,7 +144,7 @@ QWidget *PermissionsTab::makeInputDeviceLine(QWidget *parent)
     row->addWidget(symbolLabel(SettingsIcons::connector, QStringLiteral("Input Device"), 12, QFont::Medium,
         SettingsColors::primary(palette()), line));
     row->addStretch(1);
-    m_inputDevicePicker = new QComboBox(line);
+    m_inputDevicePicker = new SettingsPicker(line);
     m_inputDevicePicker->setObjectName(QStringLiteral("inputDevicePicker"));
     m_inputDevicePicker->setMaximumWidth(180);
     m_inputDevicePicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -51,7 +51,12 @@ SettingsCard::SettingsCard(const QString &icon, const QColor &iconColor, const Q
 
 void SettingsCard::addContent(QWidget *widget)
 {
-    m_content->addWidget(widget, 0, Qt::AlignLeft);
+    // A widget that asks to expand (a divider, a wrapping text) spans the card; a control keeps
+    // its natural width at the leading edge.
+    if (widget->sizePolicy().expandingDirections() & Qt::Horizontal)
+        m_content->addWidget(widget);
+    else
+        m_content->addWidget(widget, 0, Qt::AlignLeft);
 }
 
 void SettingsCard::addContent(QLayout *layout)
