@@ -25,6 +25,9 @@ using namespace WizardStyle;
 
 namespace {
 
+// The summary pills come and go scaled from 0.9 about their centre as they fade.
+constexpr TransitionEffect::Look pillsTransition {0.9, 0};
+
 const QString readyTitle = QStringLiteral("You're All Set!");
 const QString preparingTitle = QStringLiteral("Preparing AI Model\u2026");
 const QString readySubtitle
@@ -117,6 +120,7 @@ ReadyStep::ReadyStep(AppState &appState, const QColor &accent, const QColor &rea
     m_pillsLayout->setContentsMargins(0, 4, 0, 0);
     m_pillsLayout->setSpacing(10);
     layout.addCentered(m_pills);
+    m_pills->hide();
     layout.finish();
 
     connect(&appState, &AppState::transcriptionEngineChanged, this, &ReadyStep::followEngine);
@@ -167,14 +171,18 @@ void ReadyStep::redraw()
     m_status->setVisible(!ready);
     m_hint->setVisible(!ready);
     m_status->setText(statusText(m_appState.isModelLoading(), progress));
-    m_pills->setVisible(ready);
-
     if (ready != m_shownReady) {
         m_shownReady = ready;
         if (ready) {
-            // The title changes with a short fade and the pills fade in.
+            // The title changes with a short fade; the pills grow from 0.9 as they fade in.
+            m_pills->show();
             WizardMotion::fadeIn(m_title);
-            WizardMotion::fadeIn(m_pills);
+            WizardMotion::insert(m_pills, pillsTransition);
+        } else {
+            WizardMotion::remove(m_pills, pillsTransition, [pills = QPointer<QWidget>(m_pills)] {
+                if (pills)
+                    pills->hide();
+            });
         }
     }
 }

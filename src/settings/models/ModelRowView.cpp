@@ -4,6 +4,7 @@
 #include "LanguagePanel.h"
 #include "LinearProgressBar.h"
 
+#include "platform/motion/TransitionEffect.h"
 #include "settings/widgets/GlossyIconTile.h"
 #include "settings/widgets/SettingsColors.h"
 #include "settings/widgets/SettingsIcons.h"
@@ -12,17 +13,20 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 using SettingsColors::withOpacity;
 
-const QString infoOpenIcon = QStringLiteral("help-about");
-const QString infoClosedIcon = QStringLiteral("help-about");
+// The language panel comes in from its top edge as it fades in, over 0.2 s, and leaves the same way.
+constexpr TransitionEffect::Look panelTransition {1.0, -1.0};
+constexpr int panelTransitionMilliseconds = 200;
 
 // The header's rounded background, whose colour follows the row's flags.
 class RowHeader : public QWidget
@@ -365,9 +369,14 @@ void ModelRowView::toggleLanguageInfo()
         m_languagePanel = new LanguagePanel(m_model, this);
         static_cast<QVBoxLayout *>(layout())->addWidget(m_languagePanel);
         m_languagePanel->show();
+        TransitionEffect::insert(m_languagePanel, panelTransition, panelTransitionMilliseconds);
     } else if (m_languagePanel) {
-        delete m_languagePanel;
-        m_languagePanel = nullptr;
+        // The closed panel stays only while it leaves; a new one opens beside it if asked.
+        const QPointer<LanguagePanel> leaving = std::exchange(m_languagePanel, nullptr);
+        TransitionEffect::remove(leaving, panelTransition, panelTransitionMilliseconds, [leaving] {
+            if (leaving)
+                leaving->deleteLater();
+        });
     }
     updateInfoButton();
 }
@@ -376,6 +385,5 @@ void ModelRowView::updateInfoButton()
 {
     const QColor color = m_showLanguageInfo ? palette().color(QPalette::Highlight)
                                             : withOpacity(SettingsColors::secondary(palette()), 0.7);
-    const QString name = m_showLanguageInfo ? infoOpenIcon : infoClosedIcon;
-    m_infoButton->setIcon(QIcon(SettingsIcons::tinted(name, 11, color, devicePixelRatioF())));
+    m_infoButton->setIcon(QIcon(SettingsIcons::infoCircle(11, color, devicePixelRatioF(), m_showLanguageInfo)));
 }
