@@ -41,8 +41,8 @@ MicrophoneStep::MicrophoneStep(
     m_grantButton = addRequestButton(
         QStringLiteral("Grant Microphone Access"), QStringLiteral("grantMicrophoneButton"), QStringLiteral("mic.fill"));
     connect(m_grantButton, &QPushButton::clicked, this, &MicrophoneStep::requestMicrophoneAccess);
-    auto *note = plainLabel(QStringLiteral("A system dialog will appear requesting permission."), 11, QFont::Normal,
-        Tone::tertiary, request());
+    auto *note = plainLabel(QStringLiteral("Access is granted as soon as a microphone is connected."), 11,
+        QFont::Normal, Tone::tertiary, request());
     requestLayout()->addWidget(note, 0, Qt::AlignHCenter);
     finishSetup(false);
 }

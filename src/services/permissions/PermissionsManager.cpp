@@ -21,12 +21,22 @@ PermissionsManager::PermissionsManager(Platform platform, QObject *parent)
     : QObject(parent)
     , m_platform(std::move(platform))
 {
+    // Capture is open to every client of the sound server, so access comes and goes with the
+    // input devices: follow them as they are plugged in and out.
+    if (m_platform.microphone) {
+        m_platform.microphone->setChangeHandler([self = QPointer<PermissionsManager>(this)] {
+            if (self)
+                self->checkMicrophonePermission();
+        });
+    }
     checkMicrophonePermission();
     setHasAccessibilityPermission(isProcessTrusted());
 }
 
 PermissionsManager::~PermissionsManager()
 {
+    if (m_platform.microphone)
+        m_platform.microphone->setChangeHandler({});
     if (m_accessibilityPollTimer)
         m_accessibilityPollTimer->invalidate();
 }

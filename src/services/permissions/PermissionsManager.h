@@ -15,8 +15,9 @@ class MicrophoneAccess;
 
 // The two permissions the application needs: microphone access (audio capture) and accessibility,
 // which on this platform means control of input (global key grabs and synthesized key presses).
-// Both are read at construction. Sending the user to the desktop's accessibility settings starts a
-// poll every 2 s that runs `onAccessibilityGranted` once when it sees access arrive.
+// Both are read at construction; microphone access is read again whenever the platform reports
+// that it may have changed (an input device came or went). Sending the user to the desktop's accessibility settings
+// starts a poll every 2 s that runs `onAccessibilityGranted` once when it sees access arrive.
 class PermissionsManager : public QObject
 {
     Q_OBJECT
