@@ -27,8 +27,8 @@ struct HUDStyle
     // The brand accent, sRGB (108, 99, 255).
     static QColor brandAccent() { return QColor(108, 99, 255); }
     // Colours that do not depend on the style.
-    static QColor stopColor() { return QColor::fromRgbF(1, 0, 0, 0.9f); }
-    static QColor recordingDotColor() { return QColor(255, 0, 0); }
-    static QColor missingIconDotColor() { return QColor::fromRgbF(1, 0, 0, 0.85f); }
+    static QColor stopColor() { return QColor(255, 59, 48, qRound(0.9 * 255)); }
+    static QColor recordingDotColor() { return QColor(255, 59, 48); }
+    static QColor missingIconDotColor() { return QColor(255, 59, 48, qRound(0.85 * 255)); }
     static QColor checkMarkColor() { return QColor::fromRgbF(0.28f, 0.72f, 0.5f); }
 };
