@@ -150,6 +150,15 @@ private Q_SLOTS:
         ManualClock::settle();
         QVERIFY(view->continueButton()->isEnabled());
         QCOMPARE(fixture.microphone->requests, 1);
+
+        // Devices are watched only while the step is on screen.
+        QVERIFY(fixture.microphone->isWatched());
+        view->goToStep(2);
+        QVERIFY(!fixture.microphone->isWatched());
+        view->goToStep(1);
+        QVERIFY(fixture.microphone->isWatched());
+        view->close();
+        QVERIFY(!fixture.microphone->isWatched());
     }
 
     void goingBackMovesTheIndicatorAndSlidesFromTheLeadingEdge()

@@ -45,6 +45,28 @@ MicrophoneStep::MicrophoneStep(
         QFont::Normal, Tone::tertiary, request());
     requestLayout()->addWidget(note, 0, Qt::AlignHCenter);
     finishSetup(false);
+    connect(&appState, &AppState::permissionsManagerChanged, this, [this] {
+        if (isVisible())
+            followInputDevices();
+    });
+}
+
+void MicrophoneStep::refresh()
+{
+    PermissionStep::refresh();
+    followInputDevices();
+}
+
+void MicrophoneStep::hideEvent(QHideEvent *event)
+{
+    PermissionStep::hideEvent(event);
+    m_followingInputs.reset();
+}
+
+void MicrophoneStep::followInputDevices()
+{
+    const std::shared_ptr<PermissionsManager> manager = appState().permissionsManager();
+    m_followingInputs = manager ? manager->followMicrophoneAvailability() : nullptr;
 }
 
 void MicrophoneStep::requestMicrophoneAccess()

@@ -18,8 +18,10 @@ public:
     virtual QCoro::Task<bool> requestAccess() = 0;
 
     // Runs `handler` on the main thread whenever the answer of isAuthorized() may have changed.
-    // One handler at a time: a new one replaces the last, an empty one stops the calls.
-    void setChangeHandler(ChangeHandler handler) { m_changed = std::move(handler); }
+    // One handler at a time: a new one replaces the last, an empty one stops the calls. The
+    // platform watches for changes only while a handler is set.
+    virtual void setChangeHandler(ChangeHandler handler) { m_changed = std::move(handler); }
+    bool isWatched() const { return bool(m_changed); }
 
 protected:
     void notifyChanged() const
