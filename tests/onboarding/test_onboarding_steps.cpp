@@ -23,6 +23,7 @@
 #include "onboarding/widgets/WizardIcons.h"
 #include "onboarding/widgets/WizardProgressBar.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/Look.h"
 #include "platform/motion/TransitionEffect.h"
 #include "services/permissions/RepeatingTimer.h"
 
@@ -839,7 +840,7 @@ private Q_SLOTS:
         ManualClock::settle();
         fixture.clock.advance(5s);
         shoot(*view, QStringLiteral("7-ready-done"));
-        QCOMPARE(buttonFill(*view, view->finishButton()), WizardStyle::systemGreen().rgb());
+        QCOMPARE(buttonFill(*view, view->finishButton()), Look::successGreen().rgb());
     }
 };
 

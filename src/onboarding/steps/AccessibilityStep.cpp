@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "onboarding/widgets/RoundedPanel.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/Look.h"
 #include "services/permissions/PermissionsManager.h"
 
 #include <QLabel>
@@ -39,7 +40,7 @@ AccessibilityStep::AccessibilityStep(
         QStringLiteral("openAccessibilitySettingsButton"), QStringLiteral("arrow.up.right.square"));
     connect(m_settingsButton, &QPushButton::clicked, this, &AccessibilityStep::openAccessibilitySettings);
 
-    const QColor orange = systemOrange();
+    const QColor orange = Look::warningOrange();
     auto *howTo = new RoundedPanel({8, withAlpha(orange, 0.06), withAlpha(orange, 0.15), 0.5}, request());
     howTo->setObjectName(QStringLiteral("howToBox"));
     auto *howToLayout = new QVBoxLayout(howTo);

@@ -7,6 +7,7 @@
 #include "onboarding/widgets/RoundedPanel.h"
 #include "onboarding/widgets/StepIcon.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/Look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,7 +54,7 @@ LoginStep::LoginStep(
     m_error->setObjectName(QStringLiteral("loginError"));
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignHCenter);
-    setLabelColor(m_error, systemRed());
+    setLabelColor(m_error, Look::alertRed());
     m_error->hide();
     layout.addFull(m_error);
     connect(m_toggle, &LoginItemToggle::failed, this, [this](const QString &reason) {

@@ -7,6 +7,7 @@
 #include "onboarding/widgets/StepIcon.h"
 #include "onboarding/widgets/WizardIcons.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/Look.h"
 #include "services/permissions/PermissionsManager.h"
 
 #include <QLabel>
@@ -34,7 +35,7 @@ PermissionStep::PermissionStep(
     explanation->setObjectName(QStringLiteral("explanation"));
     m_layout->addTextStack(8, {title, explanation});
 
-    m_badge = new GrantedBadge(content.grantedText, systemGreen(), this);
+    m_badge = new GrantedBadge(content.grantedText, Look::successGreen(), this);
     m_layout->addCentered(m_badge);
 
     m_request = new QWidget(this);

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "platform/desktopsettings/DesktopSettings.h"
 #include "platform/loginitem/LoginItem.h"
+#include "platform/look/Look.h"
 #include "platform/settings/SettingsStore.h"
 #include "settings/widgets/SettingsCard.h"
 #include "settings/widgets/SettingsColors.h"
@@ -32,7 +33,7 @@ const QString inputKey = QStringLiteral("selectedAudioInputID");
 constexpr double minimumGain = 1.0;
 constexpr double maximumGain = 4.0;
 constexpr double gainStep = 0.25;
-const QColor orange(255, 149, 0);
+const QColor orange = Look::warningOrange();
 
 // The orange note under the language picker.
 class EnglishOnlyWarning : public QWidget
@@ -181,7 +182,7 @@ QWidget *GeneralTab::makeStartupCard()
     m_launchAtLoginError = SettingsText::label(QString(), 11, QFont::Normal, card);
     m_launchAtLoginError->setObjectName(QStringLiteral("launchAtLoginError"));
     m_launchAtLoginError->setWordWrap(true);
-    SettingsText::setTextColor(m_launchAtLoginError, QColor(255, 59, 48));
+    SettingsText::setTextColor(m_launchAtLoginError, Look::alertRed());
     m_launchAtLoginError->hide();
     card->contentLayout()->addWidget(m_launchAtLoginError);
 

@@ -4,6 +4,7 @@
 #include "LanguagePanel.h"
 #include "LinearProgressBar.h"
 
+#include "platform/look/Look.h"
 #include "platform/motion/TransitionEffect.h"
 #include "settings/widgets/GlossyIconTile.h"
 #include "settings/widgets/SettingsColors.h"
@@ -53,13 +54,6 @@ protected:
 private:
     std::function<QColor()> m_background;
 };
-
-QFont sizedFont(QFont font, int pixelSize, QFont::Weight weight = QFont::Normal)
-{
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
@@ -151,7 +145,7 @@ QWidget *ModelRowView::buildHeader()
     titleBlock->setSpacing(3);
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(6);
-    titleLine->addWidget(plainLabel(modelDisplayName(m_model), sizedFont(font(), 13, QFont::Medium),
+    titleLine->addWidget(plainLabel(modelDisplayName(m_model), Look::font(font(), 13, QFont::Medium),
         palette.color(QPalette::WindowText), m_header));
 
     CapsuleButton::Look activeBadge;
@@ -195,7 +189,7 @@ QWidget *ModelRowView::buildHeader()
     titleBlock->addLayout(titleLine);
 
     auto *description
-        = plainLabel(modelDescription(m_model), sizedFont(font(), 11), SettingsColors::secondary(palette), m_header);
+        = plainLabel(modelDescription(m_model), Look::font(font(), 11), SettingsColors::secondary(palette), m_header);
     description->setObjectName(QStringLiteral("description"));
     titleBlock->addWidget(description);
     layout->addLayout(titleBlock, 1);
@@ -221,7 +215,7 @@ QWidget *ModelRowView::buildStateArea(QWidget *parent)
     m_progressBar = new LinearProgressBar(m_accent, m_progressArea);
     m_progressBar->setFixedWidth(54);
     progressLayout->addWidget(m_progressBar, 0, Qt::AlignHCenter);
-    QFont percentageFont = sizedFont(font(), 9, QFont::Medium);
+    QFont percentageFont = Look::font(font(), 9, QFont::Medium);
     percentageFont.setStyleHint(QFont::Monospace);
     percentageFont.setFamily(QStringLiteral("monospace"));
     m_percentage = plainLabel(QString(), percentageFont, m_accent, m_progressArea);

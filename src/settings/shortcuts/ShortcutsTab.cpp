@@ -5,6 +5,7 @@
 #include "OverlayStylePreview.h"
 
 #include "app/AppState.h"
+#include "platform/look/Look.h"
 #include "services/shortcuts/HotkeyManager.h"
 #include "settings/widgets/HairlineDivider.h"
 #include "settings/widgets/SettingsCard.h"
@@ -37,9 +38,7 @@ QLabel *textLabel(const QString &text, int pixels, const QColor &color, QWidget 
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    label->setFont(font);
+    label->setFont(Look::font(label->font(), pixels));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);

@@ -3,6 +3,8 @@
 #include "GlossyIconTile.h"
 #include "SettingsColors.h"
 
+#include "platform/look/Look.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,10 +31,7 @@ SettingsCard::SettingsCard(const QString &icon, const QColor &iconColor, const Q
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("cardTitle"));
     m_title->setTextFormat(Qt::PlainText);
-    QFont font = m_title->font();
-    font.setPixelSize(13);
-    font.setWeight(QFont::DemiBold);
-    m_title->setFont(font);
+    m_title->setFont(Look::font(m_title->font(), 13, QFont::DemiBold));
     heading->addWidget(m_title, 0, Qt::AlignVCenter);
     heading->addStretch(1);
     stack->addLayout(heading);
