@@ -46,9 +46,10 @@ AccessibilityStep::AccessibilityStep(
     auto *howToLayout = new QVBoxLayout(howTo);
     howToLayout->setContentsMargins(10, 10, 10, 10);
     howToLayout->setSpacing(4);
-    howToLayout->addWidget(plainLabel(QStringLiteral("How to enable:"), 11, QFont::DemiBold, Tone::secondary, howTo));
-    howToLayout->addWidget(markupLabel(QStringLiteral("1. Find **Quillvane** in the list and toggle it on"), 11,
-        QFont::Normal, Tone::secondary, 0, Qt::AlignLeft, howTo));
+    howToLayout->addWidget(
+        plainLabel(QStringLiteral("How to enable:"), Look::TextSize::caption, QFont::DemiBold, Tone::secondary, howTo));
+    howToLayout->addWidget(markupLabel(QStringLiteral("1. Find **Quillvane** in the list and toggle it on"),
+        Look::TextSize::caption, QFont::Normal, Tone::secondary, 0, Qt::AlignLeft, howTo));
     howToLayout->addWidget(markupLabel(QStringLiteral("2. If missing, click **\uFF0B** and add the app from its "
                                                       "installation folder"),
         11, QFont::Normal, Tone::secondary, 0, Qt::AlignLeft, howTo));

@@ -89,7 +89,7 @@ void OverlayCard::setSelected(bool selected)
 
 QSize OverlayCard::sizeHint() const
 {
-    const qreal nameHeight = QFontMetricsF(WizardStyle::font(10)).height();
+    const qreal nameHeight = QFontMetricsF(WizardStyle::font(::Look::TextSize::footnote)).height();
     return {100, int(std::ceil(2 * verticalPadding + miniatureHeight + stackSpacing + nameHeight))};
 }
 
@@ -129,7 +129,8 @@ void OverlayCard::paintEvent(QPaintEvent *)
 
     // The name row: symbol and name, centred under the miniature.
     const QColor tone = m_isSelected ? m_accent : toneColor(Tone::secondary);
-    const QFont nameFont = WizardStyle::font(10, m_isSelected ? QFont::DemiBold : QFont::Normal);
+    const QFont nameFont
+        = WizardStyle::font(::Look::TextSize::footnote, m_isSelected ? QFont::DemiBold : QFont::Normal);
     const QFontMetricsF metrics(nameFont);
     const qreal nameWidth = metrics.horizontalAdvance(look.name);
     const qreal rowTop = miniature.bottom() + stackSpacing;

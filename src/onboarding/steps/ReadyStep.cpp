@@ -10,6 +10,7 @@
 #include "onboarding/widgets/WizardProgressBar.h"
 #include "onboarding/widgets/WizardStyle.h"
 #include "platform/logging/Logger.h"
+#include "platform/look/Look.h"
 #include "services/transcription/TranscriptionEngine.h"
 
 #include <QHBoxLayout>
@@ -78,7 +79,8 @@ ReadyStep::ReadyStep(AppState &appState, const QColor &accent, const QColor &rea
 
     m_title = plainLabel(preparingTitle, 24, QFont::Bold, Tone::primary, this);
     m_title->setObjectName(QStringLiteral("title"));
-    m_subtitle = markupLabel(preparingSubtitle, 13, QFont::Normal, Tone::secondary, 3, Qt::AlignHCenter, this);
+    m_subtitle = markupLabel(
+        preparingSubtitle, Look::TextSize::body, QFont::Normal, Tone::secondary, 3, Qt::AlignHCenter, this);
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     layout.addTextStack(8, {m_title, m_subtitle});
 
@@ -98,18 +100,19 @@ ReadyStep::ReadyStep(AppState &appState, const QColor &accent, const QColor &rea
     auto *readyIcon = new QLabel(m_ready);
     readyIcon->setPixmap(WizardIcons::checkmarkCircle(13, readyColor, devicePixelRatioF()));
     readyRow->addWidget(readyIcon);
-    auto *readyText = plainLabel(QStringLiteral("Small model ready"), 12, QFont::Medium, Tone::primary, m_ready);
+    auto *readyText = plainLabel(
+        QStringLiteral("Small model ready"), Look::TextSize::callout, QFont::Medium, Tone::primary, m_ready);
     setLabelColor(readyText, readyColor);
     readyRow->addWidget(readyText);
     progressLayout->addWidget(m_ready, 0, Qt::AlignHCenter);
 
     // Plain text: the status line keeps its double spaces.
-    m_status = plainLabel(QString(), 12, QFont::Normal, Tone::secondary, progress);
+    m_status = plainLabel(QString(), Look::TextSize::callout, QFont::Normal, Tone::secondary, progress);
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setAlignment(Qt::AlignHCenter);
     progressLayout->addWidget(m_status);
-    m_hint = markupLabel(QStringLiteral("You can continue — the model will finish in the background."), 11,
-        QFont::Normal, Tone::tertiary, 0, Qt::AlignHCenter, progress);
+    m_hint = markupLabel(QStringLiteral("You can continue — the model will finish in the background."),
+        Look::TextSize::caption, QFont::Normal, Tone::tertiary, 0, Qt::AlignHCenter, progress);
     m_hint->setObjectName(QStringLiteral("hint"));
     progressLayout->addWidget(m_hint);
     layout.addFull(progress);

@@ -4,8 +4,8 @@
 #include <QFont>
 
 // The application's one look, shared by the overlay, the wizard, the history window and the
-// settings window: its colours, named after what each is for, and the helpers that apply its
-// type. A colour changes here for every window.
+// settings window: its colours and text sizes, named after what each is for, and the helpers that
+// apply its type. A colour or a text size changes here for every window.
 namespace Look {
 
 // The brand's accent, sRGB (108, 99, 255): the wizard, the overlay and, in the settings window,
@@ -20,6 +20,23 @@ QColor alertRed();
 QColor successGreen();
 // The platform's orange, sRGB (255, 149, 0): warnings and how-to notes.
 QColor warningOrange();
+
+// Text sizes in logical pixels (the design's points) that recur across the windows; a size that
+// only one element uses stays with that element.
+namespace TextSize {
+// The welcome screen's title.
+inline constexpr int largeTitle = 26;
+// A wizard step's title.
+inline constexpr int title = 22;
+// Explanations, card and row titles, the main text of a control.
+inline constexpr int body = 13;
+// A line beside body text: device and sidebar names, status lines, closing lines.
+inline constexpr int callout = 12;
+// Notes, descriptions, labels of tiles and pills.
+inline constexpr int caption = 11;
+// The smallest print: captions under controls, statuses of rows, the legal notice.
+inline constexpr int footnote = 10;
+} // namespace TextSize
 
 // `color` at `opacity` (0–1) of its own alpha.
 QColor withOpacity(QColor color, qreal opacity);

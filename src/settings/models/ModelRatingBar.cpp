@@ -21,7 +21,7 @@ constexpr int barsWidth = barCount * barWidth + (barCount - 1) * barSpacing;
 
 QFont labelFont(const QFont &font)
 {
-    return Look::font(font, 10, QFont::Medium);
+    return Look::font(font, Look::TextSize::footnote, QFont::Medium);
 }
 
 QFont wordFont(const QFont &font)

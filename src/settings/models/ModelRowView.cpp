@@ -145,7 +145,7 @@ QWidget *ModelRowView::buildHeader()
     titleBlock->setSpacing(3);
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(6);
-    titleLine->addWidget(plainLabel(modelDisplayName(m_model), Look::font(font(), 13, QFont::Medium),
+    titleLine->addWidget(plainLabel(modelDisplayName(m_model), Look::font(font(), Look::TextSize::body, QFont::Medium),
         palette.color(QPalette::WindowText), m_header));
 
     CapsuleButton::Look activeBadge;
@@ -188,8 +188,8 @@ QWidget *ModelRowView::buildHeader()
     titleLine->addStretch();
     titleBlock->addLayout(titleLine);
 
-    auto *description
-        = plainLabel(modelDescription(m_model), Look::font(font(), 11), SettingsColors::secondary(palette), m_header);
+    auto *description = plainLabel(modelDescription(m_model), Look::font(font(), Look::TextSize::caption),
+        SettingsColors::secondary(palette), m_header);
     description->setObjectName(QStringLiteral("description"));
     titleBlock->addWidget(description);
     layout->addLayout(titleBlock, 1);

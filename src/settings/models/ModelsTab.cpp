@@ -130,13 +130,13 @@ QWidget *ModelsTab::buildBanner()
     row->addWidget(symbolLabel(QStringLiteral("download"), 14, m_accent, m_bannerSection));
     m_bannerText = new QLabel(m_bannerSection);
     m_bannerText->setTextFormat(Qt::PlainText);
-    m_bannerText->setFont(Look::font(font(), 11));
+    m_bannerText->setFont(Look::font(font(), Look::TextSize::caption));
     setTextColor(m_bannerText, SettingsColors::secondary(palette()));
     row->addWidget(m_bannerText);
     row->addStretch();
     m_bannerPercentage = new QLabel(m_bannerSection);
     m_bannerPercentage->setTextFormat(Qt::PlainText);
-    QFont percentageFont = Look::font(font(), 11, QFont::Bold);
+    QFont percentageFont = Look::font(font(), Look::TextSize::caption, QFont::Bold);
     percentageFont.setFamily(QStringLiteral("monospace"));
     percentageFont.setStyleHint(QFont::Monospace);
     m_bannerPercentage->setFont(percentageFont);
@@ -178,7 +178,7 @@ QWidget *ModelsTab::buildErrorLine()
     m_errorText = new QLabel(m_errorSection);
     m_errorText->setTextFormat(Qt::PlainText);
     m_errorText->setWordWrap(true);
-    m_errorText->setFont(Look::font(font(), 11));
+    m_errorText->setFont(Look::font(font(), Look::TextSize::caption));
     setTextColor(m_errorText, red);
     // At most two lines.
     m_errorText->setMaximumHeight(2 * QFontMetrics(m_errorText->font()).lineSpacing());

@@ -108,7 +108,7 @@ void CustomShortcutRecorder::hideEvent(QHideEvent *event)
 
 QFont CustomShortcutRecorder::faceFont() const
 {
-    return Look::font(font(), 12, QFont::Medium);
+    return Look::font(font(), Look::TextSize::callout, QFont::Medium);
 }
 
 QSize CustomShortcutRecorder::sizeHint() const

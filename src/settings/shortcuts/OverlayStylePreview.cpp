@@ -117,7 +117,7 @@ QColor OverlayStylePreview::barColor(HUDOverlayStyle style)
 
 QFont OverlayStylePreview::nameFont() const
 {
-    return Look::font(font(), 10, m_isSelected ? QFont::DemiBold : QFont::Normal);
+    return Look::font(font(), Look::TextSize::footnote, m_isSelected ? QFont::DemiBold : QFont::Normal);
 }
 
 QColor OverlayStylePreview::captionColor() const

@@ -131,8 +131,10 @@ QWidget *ShortcutsTab::buildShortcutsCard(const std::shared_ptr<KeyMonitor> &key
         auto *line = new QHBoxLayout;
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(textLabel(QString::fromUtf8(row.title), 13, palette().color(QPalette::WindowText), card));
-        texts->addWidget(textLabel(QString::fromUtf8(row.caption), 10, SettingsColors::secondary(palette()), card));
+        texts->addWidget(
+            textLabel(QString::fromUtf8(row.title), Look::TextSize::body, palette().color(QPalette::WindowText), card));
+        texts->addWidget(textLabel(
+            QString::fromUtf8(row.caption), Look::TextSize::footnote, SettingsColors::secondary(palette()), card));
         line->addLayout(texts);
         line->addStretch();
         ShortcutBinding binding {

@@ -31,7 +31,7 @@ SettingsCard::SettingsCard(const QString &icon, const QColor &iconColor, const Q
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("cardTitle"));
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(Look::font(m_title->font(), 13, QFont::DemiBold));
+    m_title->setFont(Look::font(m_title->font(), Look::TextSize::body, QFont::DemiBold));
     heading->addWidget(m_title, 0, Qt::AlignVCenter);
     heading->addStretch(1);
     stack->addLayout(heading);
