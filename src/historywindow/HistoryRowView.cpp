@@ -2,6 +2,7 @@
 
 #include "ClampedTextLabel.h"
 #include "HistoryFormat.h"
+#include "platform/look/Look.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,9 +20,7 @@ namespace {
 
 QFont pixelFont(const QFont &base, int pixels)
 {
-    QFont font = base;
-    font.setPixelSize(pixels);
-    return font;
+    return Look::font(base, pixels);
 }
 
 QLabel *metaLabel(const QString &text, QWidget *parent)

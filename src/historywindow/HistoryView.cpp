@@ -6,6 +6,7 @@
 #include "HistoryRowView.h"
 #include "HistorySearch.h"
 #include "app/AppState.h"
+#include "platform/look/Look.h"
 #include "services/history/HistoryStore.h"
 
 #include <QAction>
@@ -31,10 +32,7 @@ using HistoryListRows::idRole;
 
 QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)
 {
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
+    return Look::font(base, pixels, weight);
 }
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
@@ -220,7 +218,7 @@ QWidget *HistoryView::makeBottomBar()
         = new QPushButton(QIcon::fromTheme(QStringLiteral("edit-delete")), QStringLiteral("Clear All"), bar);
     m_clearAllButton->setObjectName(QStringLiteral("clearAllButton"));
     QPalette red = m_clearAllButton->palette();
-    const QColor systemRed(255, 59, 48);
+    const QColor systemRed = Look::alertRed();
     red.setColor(QPalette::Active, QPalette::ButtonText, systemRed);
     red.setColor(QPalette::Inactive, QPalette::ButtonText, systemRed);
     red.setColor(QPalette::Disabled, QPalette::ButtonText, withAlpha(systemRed, 0.4));

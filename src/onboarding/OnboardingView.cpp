@@ -14,6 +14,7 @@
 
 #include "app/AppState.h"
 #include "platform/loginitem/XdgAutostartLoginItem.h"
+#include "platform/look/Look.h"
 #include "platform/settings/SettingsStore.h"
 #include "services/permissions/PermissionsManager.h"
 #include "services/transcription/TranscriptionEngine.h"
@@ -27,7 +28,7 @@ using namespace WizardStyle;
 
 QColor OnboardingView::accent()
 {
-    return brandAccent();
+    return Look::brandAccent();
 }
 
 bool OnboardingView::offersSkip(int step)
@@ -188,7 +189,7 @@ void OnboardingView::updateNavigationBar()
     m_continueButton->setEnabled(!waitsForMicrophone);
 
     const auto &engine = m_appState.transcriptionEngine();
-    setProminentTint(m_finishButton, engine && engine->isReady() ? systemGreen() : accent());
+    setProminentTint(m_finishButton, engine && engine->isReady() ? Look::successGreen() : accent());
     // The buttons take their new widths now, not on the next pass of the event loop.
     layout()->activate();
 }

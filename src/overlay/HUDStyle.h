@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/look/Look.h"
 #include "services/model/HUDOverlayStyle.h"
 
 #include <QColor>
@@ -24,11 +25,10 @@ struct HUDStyle
 
     static HUDStyle of(HUDOverlayStyle style, const QColor &accent);
 
-    // The brand accent, sRGB (108, 99, 255).
-    static QColor brandAccent() { return QColor(108, 99, 255); }
+    static QColor brandAccent() { return Look::brandAccent(); }
     // Colours that do not depend on the style.
-    static QColor stopColor() { return QColor::fromRgbF(1, 0, 0, 0.9f); }
-    static QColor recordingDotColor() { return QColor(255, 0, 0); }
-    static QColor missingIconDotColor() { return QColor::fromRgbF(1, 0, 0, 0.85f); }
+    static QColor stopColor() { return Look::withOpacity(Look::alertRed(), 0.9); }
+    static QColor recordingDotColor() { return Look::alertRed(); }
+    static QColor missingIconDotColor() { return Look::withOpacity(Look::alertRed(), 0.85); }
     static QColor checkMarkColor() { return QColor::fromRgbF(0.28f, 0.72f, 0.5f); }
 };

@@ -1,11 +1,8 @@
 #include "OverlayFonts.h"
 
-#include <QGuiApplication>
+#include "platform/look/Look.h"
 
 QFont overlayFont(int pointSize, QFont::Weight weight)
 {
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(pointSize);
-    font.setWeight(weight);
-    return font;
+    return Look::font(pointSize, weight);
 }

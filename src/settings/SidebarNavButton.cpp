@@ -1,5 +1,6 @@
 #include "SidebarNavButton.h"
 
+#include "platform/look/Look.h"
 #include "widgets/GlossyIconTile.h"
 #include "widgets/SettingsColors.h"
 #include "widgets/SettingsText.h"
@@ -58,7 +59,7 @@ void SidebarNavButton::setCollapsed(bool collapsed)
 
 QFont SidebarNavButton::titleFont() const
 {
-    return SettingsText::font(font(), 12, m_isSelected ? QFont::DemiBold : QFont::Normal);
+    return SettingsText::font(font(), Look::TextSize::callout, m_isSelected ? QFont::DemiBold : QFont::Normal);
 }
 
 QSize SidebarNavButton::sizeHint() const
@@ -66,7 +67,7 @@ QSize SidebarNavButton::sizeHint() const
     const int height = tileSize + 2 * verticalPadding;
     if (m_collapsed)
         return QSize(tileSize, height);
-    const QFontMetrics metrics(SettingsText::font(font(), 12, QFont::DemiBold));
+    const QFontMetrics metrics(SettingsText::font(font(), Look::TextSize::callout, QFont::DemiBold));
     return QSize(2 * expandedPadding + tileSize + expandedSpacing + metrics.horizontalAdvance(text()), height);
 }
 

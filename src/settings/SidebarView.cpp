@@ -2,6 +2,7 @@
 
 #include "SettingsLinks.h"
 #include "SidebarNavButton.h"
+#include "platform/look/Look.h"
 #include "widgets/AppLogo.h"
 #include "widgets/SettingsColors.h"
 #include "widgets/SettingsIcons.h"
@@ -113,7 +114,7 @@ QWidget *SidebarView::makeExpandedHeader()
     row->setContentsMargins(12, 12, 12, 10);
     row->setSpacing(0);
 
-    const QFont nameFont = SettingsText::font(font(), 12, QFont::Light);
+    const QFont nameFont = SettingsText::font(font(), Look::TextSize::callout, QFont::Light);
     const int nameWidth = QFontMetrics(nameFont).horizontalAdvance(QStringLiteral("Quillvane"));
     auto *logo = new PaintedButton(
         QSize(26 + 8 + nameWidth + 2, 26),

@@ -2,6 +2,7 @@
 
 #include "OnboardingFixture.h"
 
+#include "onboarding/frame/StepArea.h"
 #include "onboarding/steps/AccessibilityStep.h"
 #include "onboarding/steps/FeatureTile.h"
 #include "onboarding/steps/GrantedBadge.h"
@@ -22,6 +23,8 @@
 #include "onboarding/widgets/WizardIcons.h"
 #include "onboarding/widgets/WizardProgressBar.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/Look.h"
+#include "platform/motion/TransitionEffect.h"
 #include "services/permissions/RepeatingTimer.h"
 
 #include <QDir>
@@ -76,6 +79,41 @@ class TestOnboardingSteps : public QObject
         const QString file = QStringLiteral(QUILLVANE_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
         QVERIFY(view.grab().save(file));
         qInfo("screenshot: %s", qPrintable(file));
+    }
+
+    // Saves the wizard once its current step has settled, after checking that it has: the picture
+    // is the one the event loop leaves, and every shown part of the step lies inside the step.
+    static void shoot(OnboardingView &view, const QString &name)
+    {
+        ManualClock::settle();
+        const QImage first = view.grab().toImage();
+        ManualClock::settle();
+        QCOMPARE(view.grab().toImage(), first);
+        QWidget *step = view.currentStepView();
+        for (QWidget *part : step->findChildren<QWidget *>()) {
+            if (!part->isVisibleTo(step) || qobject_cast<QScrollArea *>(part->parentWidget()->parentWidget()))
+                continue;
+            const QRect placed(part->mapTo(step, QPoint(0, 0)), part->size());
+            QVERIFY2(!placed.isEmpty() && step->rect().contains(placed),
+                qPrintable(name + QLatin1Char(' ') + QString::fromLatin1(part->metaObject()->className())));
+        }
+        save(view, name);
+    }
+
+    // The colour a prominent button is filled with, read beside its title.
+    static QRgb buttonFill(OnboardingView &view, QPushButton *button)
+    {
+        const QImage image = view.grab().toImage();
+        const QPoint inside = button->mapTo(&view, QPoint(6, button->height() / 2)) * image.devicePixelRatio();
+        return image.pixelColor(inside).rgb();
+    }
+
+    // `part` sits in the horizontal middle of `step` at no less than its natural width.
+    static void verifyCentred(QWidget *step, QWidget *part)
+    {
+        const QRect placed(part->mapTo(step, QPoint(0, 0)), part->size());
+        QVERIFY(qAbs(placed.center().x() - step->rect().center().x()) <= 1);
+        QVERIFY(placed.width() >= part->sizeHint().width());
     }
 
     // Whether `pixmap` has a pixel that is at least half opaque.
@@ -194,6 +232,7 @@ private Q_SLOTS:
         QVERIFY(!step->badge()->isVisible());
         QCOMPARE(step->icon()->symbol(), QStringLiteral("mic.slash.fill"));
         QCOMPARE(step->icon()->color(), WizardStyle::rgb(0.28, 0.42, 0.68));
+        QVERIFY(labelTexts(step).contains(QStringLiteral("Access is granted as soon as a microphone is connected.")));
         // Coming on screen re-read the accessibility flag too.
         QVERIFY(fixture.permissions().hasAccessibilityPermission());
 
@@ -593,6 +632,35 @@ private Q_SLOTS:
         QVERIFY(labelTexts(step->summaryPills()).contains(QStringLiteral("Accessibility")));
     }
 
+    void summaryPillsGrowInAndShrinkOut()
+    {
+        OnboardingFixture fixture;
+        fixture.installEngine();
+        fixture.state.setIsModelLoading(true);
+        Shown<ReadyStep> shown(fixture.state, OnboardingView::accent(), WizardStyle::rgb(0.22, 0.55, 0.35));
+        QWidget *pills = shown.step->summaryPills();
+        QVERIFY(!pills->isVisible());
+        WizardMotion::setEnabled(true);
+        const auto motionOff = qScopeGuard([] { WizardMotion::setEnabled(false); });
+
+        fixture.engine().setIsReady(true);
+        QVERIFY(pills->isVisible());
+        auto *effect = qobject_cast<TransitionEffect *>(pills->graphicsEffect());
+        QVERIFY(effect);
+        QCOMPARE(effect->look().fromScale, 0.9);
+        QVERIFY(effect->scale() < 1 && effect->opacity() < 1);
+        // Animations run on Qt's own timer.
+        QTRY_VERIFY_WITH_TIMEOUT(!pills->graphicsEffect(), 2000);
+        QVERIFY(pills->isVisible());
+
+        fixture.engine().setIsReady(false);
+        effect = qobject_cast<TransitionEffect *>(pills->graphicsEffect());
+        QVERIFY(effect);
+        QVERIFY(pills->isVisible());
+        QCOMPARE(effect->look().fromScale, 0.9);
+        QTRY_VERIFY_WITH_TIMEOUT(!pills->isVisible(), 2000);
+    }
+
     void readyStepRetriesAfterAFailedLoadWhenShownAgain()
     {
         OnboardingFixture fixture;
@@ -619,6 +687,41 @@ private Q_SLOTS:
         QCOMPARE(neither.findChildren<QLabel *>().size(), 1);
     }
 
+    void welcomeEmblemIsCrisp_data()
+    {
+        QTest::addColumn<qreal>("size");
+        QTest::addColumn<qreal>("ratio");
+        // The welcome icon's symbol (72 × 0.42), the symbol sheet's, and both on a HiDPI screen.
+        QTest::newRow("welcome") << 30.24 << 1.0;
+        QTest::newRow("sheet") << 24.0 << 1.0;
+        QTest::newRow("welcome-2x") << 30.24 << 2.0;
+        QTest::newRow("small") << 16.0 << 1.0;
+    }
+
+    // A disc with five bars cut out whose edges fall on whole pixels: across the middle row the
+    // inside of the disc is either fully drawn or fully cut, never a grey step.
+    void welcomeEmblemIsCrisp()
+    {
+        QFETCH(qreal, size);
+        QFETCH(qreal, ratio);
+        const QImage image
+            = WizardIcons::tinted(QStringLiteral("waveform.circle.fill"), size, Qt::white, ratio).toImage();
+        QVERIFY(!image.isNull());
+        const int side = image.width();
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(image.pixelColor(side - 1, side - 1).alpha(), 0);
+        int cuts = 0;
+        bool inCut = false;
+        for (int x = side / 5; x < side - side / 5; ++x) {
+            const int alpha = image.pixelColor(x, side / 2).alpha();
+            QVERIFY2(alpha <= 8 || alpha >= 247, qPrintable(QStringLiteral("x %1: %2").arg(x).arg(alpha)));
+            if (alpha <= 8 && !inCut)
+                ++cuts;
+            inCut = alpha <= 8;
+        }
+        QCOMPARE(cuts, 5);
+    }
+
     void everySymbolIsFound()
     {
         QWidget sheet;
@@ -641,6 +744,45 @@ private Q_SLOTS:
         save(sheet, QStringLiteral("symbols"));
     }
 
+    void theSlideStartsFromTheSettledStep_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("grantOnTheWay");
+        // The step re-reads the permission as it comes on screen and swaps its controls for the badge.
+        QTest::newRow("1-microphone-granted") << 0 << 1 << true;
+        QTest::newRow("1-microphone") << 0 << 1 << false;
+        // The language grid sizes itself once the step has its width.
+        QTest::newRow("3-language") << 2 << 3 << false;
+        QTest::newRow("3-language-back") << 4 << 3 << false;
+    }
+
+    void theSlideStartsFromTheSettledStep()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, grantOnTheWay);
+        OnboardingFixture fixture;
+        fixture.installServices();
+        fixture.hub->hold();
+        auto view = fixture.makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->goToStep(from);
+        ManualClock::settle();
+        fixture.microphone->authorized = grantOnTheWay;
+
+        WizardMotion::setEnabled(true);
+        const auto motionOff = qScopeGuard([] { WizardMotion::setEnabled(false); });
+        auto *area = view->findChild<StepArea *>();
+        view->goToStep(to);
+        QVERIFY(area->isSliding());
+        const QImage slideStart = area->incomingSnapshot().toImage();
+        QTRY_VERIFY_WITH_TIMEOUT(!area->isSliding(), 2000);
+        ManualClock::settle();
+        QCOMPARE(slideStart, view->currentStepView()->grab().toImage());
+    }
+
     void screenshots()
     {
         OnboardingFixture fixture;
@@ -649,30 +791,56 @@ private Q_SLOTS:
         fixture.hub->setProgressSteps({0.5});
         auto view = fixture.makeView();
         view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         ManualClock::settle();
         const QStringList names {QStringLiteral("0-welcome"), QStringLiteral("1-microphone"),
             QStringLiteral("2-accessibility"), QStringLiteral("3-language"), QStringLiteral("4-overlay"),
             QStringLiteral("5-injection"), QStringLiteral("6-login"), QStringLiteral("7-ready-loading")};
         for (int step = 0; step < names.size(); ++step) {
             view->goToStep(step);
-            save(*view, names.at(step));
+            shoot(*view, names.at(step));
         }
+        QCOMPARE(buttonFill(*view, view->finishButton()), OnboardingView::accent().rgb());
+
+        view->goToStep(1);
+        auto *microphone = qobject_cast<MicrophoneStep *>(view->currentStepView());
+        QVERIFY(microphone->grantButton()->isVisible());
+        QVERIFY(!microphone->badge()->isVisible());
+        verifyCentred(microphone, microphone->grantButton());
+
         fixture.microphone->authorized = true;
         fixture.trust->trusted = true;
+        view->goToStep(0);
+        ManualClock::settle();
         view->goToStep(1);
-        save(*view, QStringLiteral("1-microphone-granted"));
+        shoot(*view, QStringLiteral("1-microphone-granted"));
+        microphone = qobject_cast<MicrophoneStep *>(view->currentStepView());
+        QVERIFY(microphone->badge()->isVisible());
+        QVERIFY(!microphone->grantButton()->isVisible());
+        verifyCentred(microphone, microphone->badge());
+        QVERIFY(view->continueButton()->isEnabled());
+
         view->goToStep(2);
-        save(*view, QStringLiteral("2-accessibility-granted"));
+        shoot(*view, QStringLiteral("2-accessibility-granted"));
+        auto *accessibility = qobject_cast<AccessibilityStep *>(view->currentStepView());
+        QVERIFY(accessibility->badge()->isVisible());
+        verifyCentred(accessibility, accessibility->badge());
+
         fixture.state.setSelectedLanguage(Language::french);
         fixture.state.setHudOverlayStyle(HUDOverlayStyle::dark);
         fixture.state.setTextInjectionMethod(TextInjectionMethod::clipboard);
         view->goToStep(3);
-        save(*view, QStringLiteral("3-language-french"));
+        shoot(*view, QStringLiteral("3-language-french"));
+        auto *language = qobject_cast<LanguageStep *>(view->currentStepView());
+        QVERIFY(language->card(Language::french)->isSelected());
+        QVERIFY(!language->card(Language::english)->isSelected());
+
         view->goToStep(7);
         fixture.hub->release();
         ManualClock::settle();
         fixture.clock.advance(5s);
-        save(*view, QStringLiteral("7-ready-done"));
+        shoot(*view, QStringLiteral("7-ready-done"));
+        QCOMPARE(buttonFill(*view, view->finishButton()), Look::successGreen().rgb());
     }
 };
 

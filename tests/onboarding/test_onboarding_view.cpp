@@ -3,6 +3,7 @@
 #include "OnboardingFixture.h"
 
 #include "onboarding/frame/StepIndicator.h"
+#include "onboarding/steps/GrantedBadge.h"
 #include "onboarding/steps/MicrophoneStep.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -117,6 +118,47 @@ private Q_SLOTS:
         QVERIFY(!view->continueButton()->isEnabled());
         view->goToStep(3);
         QVERIFY(view->continueButton()->isEnabled());
+    }
+
+    // Without an input device the step cannot be passed; plugging one in enables Continue at
+    // once, and unplugging it takes the way forward away again.
+    void theMicrophoneStepFollowsInputDevices()
+    {
+        OnboardingFixture fixture;
+        fixture.installPermissions();
+        auto view = fixture.makeView();
+        view->show();
+        view->goToStep(1);
+        auto *step = qobject_cast<MicrophoneStep *>(view->currentStepView());
+        QVERIFY(!view->continueButton()->isEnabled());
+        QVERIFY(step->grantButton()->isVisible());
+
+        fixture.microphone->changeAuthorization(true);
+        QVERIFY(view->continueButton()->isEnabled());
+        QVERIFY(step->badge()->isVisible());
+        QVERIFY(!step->grantButton()->isVisible());
+        QCOMPARE(view->currentStep(), 1);
+
+        fixture.microphone->changeAuthorization(false);
+        QVERIFY(!view->continueButton()->isEnabled());
+        QVERIFY(step->grantButton()->isVisible());
+
+        // Grant looks again at once: a device that arrived unannounced is found.
+        fixture.microphone->authorized = true;
+        fixture.microphone->requestAnswer = true;
+        QTest::mouseClick(step->grantButton(), Qt::LeftButton);
+        ManualClock::settle();
+        QVERIFY(view->continueButton()->isEnabled());
+        QCOMPARE(fixture.microphone->requests, 1);
+
+        // Devices are watched only while the step is on screen.
+        QVERIFY(fixture.microphone->isWatched());
+        view->goToStep(2);
+        QVERIFY(!fixture.microphone->isWatched());
+        view->goToStep(1);
+        QVERIFY(fixture.microphone->isWatched());
+        view->close();
+        QVERIFY(!fixture.microphone->isWatched());
     }
 
     void goingBackMovesTheIndicatorAndSlidesFromTheLeadingEdge()

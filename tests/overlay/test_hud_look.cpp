@@ -1,6 +1,8 @@
 #include "TestMain.h"
 
 #include "overlay/HUDListeningContent.h"
+#include "overlay/HUDSymbolButton.h"
+#include "overlay/HUDTargetBadge.h"
 #include "overlay/HUDView.h"
 #include "overlay/HUDWordsArea.h"
 #include "overlay/OverlayIcons.h"
@@ -279,6 +281,32 @@ private Q_SLOTS:
             clock.advance(HUDView::revealInterval);
         }
         QVERIFY2(wrapped, "the revealed words never wrapped into a second row");
+    }
+
+    // The stop disc and the recording dot use the platform's red, as every other red of the app.
+    void recordingRedsAreThePlatformRed()
+    {
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Card card(HUDOverlayStyle::dark);
+        card.showListening(clock, false);
+        const QImage image = card.grab();
+        auto *dot = card.view().findChild<HUDRecordingDot *>();
+        QVERIFY(dot);
+        const QColor dotColor = image.pixelColor(dot->mapTo(&card.view(), dot->rect().center()));
+        QVERIFY2(qAbs(dotColor.red() - 255) <= 2 && qAbs(dotColor.green() - 59) <= 2 && qAbs(dotColor.blue() - 48) <= 2,
+            qPrintable(dotColor.name()));
+
+        HUDSymbolButton *stop = nullptr;
+        for (auto *button : card.view().findChildren<HUDSymbolButton *>()) {
+            if (button->toolTip() == QLatin1String("Stop recording"))
+                stop = button;
+        }
+        QVERIFY(stop && stop->isVisible());
+        // The disc at opacity 0.9 over the dark card: the red's green and blue show through.
+        const QColor disc = image.pixelColor(stop->mapTo(&card.view(), QPoint(4, stop->height() / 2)));
+        QVERIFY2(disc.red() > 220 && disc.green() >= 45 && disc.green() <= 75 && disc.blue() >= 35 && disc.blue() <= 65,
+            qPrintable(disc.name()));
     }
 
     void savesScreenshotsOfEachContentInEachStyle()

@@ -8,6 +8,7 @@
 #include "settings/widgets/SettingsCapsuleButton.h"
 #include "settings/widgets/SettingsColors.h"
 #include "settings/widgets/SettingsIcons.h"
+#include "settings/widgets/SettingsPicker.h"
 #include "settings/widgets/SettingsText.h"
 #include "settings/widgets/TextInjectionPicker.h"
 
@@ -235,6 +236,25 @@ private Q_SLOTS:
         // Neither showing nor reading replaces a stored id.
         if (stored.isValid())
             QCOMPARE(SettingsStore::stringValue(QStringLiteral("selectedAudioInputID")), stored.toString());
+    }
+
+    void aLongDeviceNameIsElided()
+    {
+        SettingsFixture f;
+        f.microphone->authorized = true;
+        const QString name = QStringLiteral("Family 17h/19h HD Audio Controller Analog Stereo Headset Microphone");
+        f.inputs.devices = {{QStringLiteral("long"), name}, {QStringLiteral("usb"), QStringLiteral("USB")}};
+        auto view = f.view(SettingsTab::permissions);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto *picker = qobject_cast<SettingsPicker *>(devicePicker(*view));
+        QVERIFY(picker);
+        QCOMPARE(picker->currentText(), name);
+        QVERIFY(picker->width() <= 180);
+        QVERIFY(picker->shownText().endsWith(QChar(0x2026)));
+        QVERIFY(name.startsWith(picker->shownText().chopped(1)));
+        picker->setCurrentIndex(1);
+        QCOMPARE(picker->shownText(), QStringLiteral("USB"));
     }
 
     void choosingADeviceStoresItsIdOnly()

@@ -3,10 +3,33 @@
 #include "SettingsFixture.h"
 
 #include "settings/SidebarView.h"
+#include "settings/widgets/HairlineDivider.h"
+#include "settings/widgets/SettingsCard.h"
 
+#include <QLabel>
+#include <QTextDocumentFragment>
 #include <QVariantAnimation>
 
-// Pictures of every page for a look by eye; they check only that each page renders.
+namespace {
+
+// The texts of the labels shown on `page`, as a reader sees them.
+QStringList shownTexts(QWidget *page)
+{
+    QStringList texts;
+    for (QLabel *label : page->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(page) || label->text().isEmpty())
+            continue;
+        texts << (label->textFormat() == Qt::PlainText ? label->text()
+                                                       : QTextDocumentFragment::fromHtml(label->text()).toPlainText());
+    }
+    return texts;
+}
+
+} // namespace
+
+// Pictures of every page for a look by eye, taken once the page has settled; each checks that
+// its page is laid out (nothing shown collapses to nothing, dividers span their cards) and shows
+// what the picture is for.
 class TestSettingsScreenshots : public QObject
 {
     Q_OBJECT
@@ -17,11 +40,28 @@ private Q_SLOTS:
         QTest::addColumn<SettingsTab>("tab");
         QTest::addColumn<bool>("collapsed");
         QTest::addColumn<bool>("granted");
+        QTest::addColumn<QStringList>("shows");
+        const QMap<SettingsTab, QStringList> shows {
+            {SettingsTab::general,
+                {QStringLiteral("This model is English-only. Switch to a multilingual model in Models."),
+                    QStringLiteral("Built-in Audio Analog Stereo"), QStringLiteral("33%")}},
+            {SettingsTab::shortcuts,
+                {QStringLiteral("Keyboard Shortcuts"), QStringLiteral("Transcription Overlay Style")}},
+            {SettingsTab::permissions,
+                {QStringLiteral("Required to capture your voice"),
+                    QStringLiteral("Needed to type text into other apps")}},
+            {SettingsTab::models, {QStringLiteral("Nano"), QStringLiteral("Express")}},
+            {SettingsTab::history, {}},
+            {SettingsTab::about, {QStringLiteral("Quillvane")}},
+        };
         for (SettingsTab tab : allSettingsTabs())
-            QTest::newRow(qPrintable(tabTitle(tab).toLower())) << tab << false << false;
-        QTest::newRow("permissions-granted") << SettingsTab::permissions << false << true;
-        QTest::newRow("general-collapsed") << SettingsTab::general << true << false;
-        QTest::newRow("history-empty") << SettingsTab::history << false << false;
+            QTest::newRow(qPrintable(tabTitle(tab).toLower())) << tab << false << false << shows.value(tab);
+        QTest::newRow("permissions-granted") << SettingsTab::permissions << false << true
+                                             << QStringList {QStringLiteral("Access granted \u2014 ready to record"),
+                                                    QStringLiteral("Access granted \u2014 text injection active")};
+        QTest::newRow("general-collapsed")
+            << SettingsTab::general << true << false << QStringList {QStringLiteral("Built-in Audio Analog Stereo")};
+        QTest::newRow("history-empty") << SettingsTab::history << false << false << QStringList {};
     }
 
     void everyPage()
@@ -29,6 +69,7 @@ private Q_SLOTS:
         QFETCH(SettingsTab, tab);
         QFETCH(bool, collapsed);
         QFETCH(bool, granted);
+        QFETCH(QStringList, shows);
         SettingsFixture f;
         const QString name = QString::fromLatin1(QTest::currentDataTag());
         f.inputs.devices = {{QStringLiteral("builtin"), QStringLiteral("Built-in Audio Analog Stereo")},
@@ -55,9 +96,27 @@ private Q_SLOTS:
         auto view = f.view(tab, collapsed);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        QCoreApplication::processEvents();
+        ManualClock::settle();
         const QImage image = view->grab().toImage();
         QCOMPARE(image.size() / image.devicePixelRatio(), QSize(700, 540));
+        // Settled: the event loop changes nothing more.
+        ManualClock::settle();
+        QCOMPARE(view->grab().toImage(), image);
+
+        QWidget *page = view->currentTabView();
+        QCOMPARE(view->sidebar()->width(), collapsed ? 52 : 210);
+        for (QWidget *part : page->findChildren<QWidget *>()) {
+            if (part->isVisibleTo(page))
+                QVERIFY2(!part->size().isEmpty(), part->metaObject()->className());
+        }
+        for (HairlineDivider *divider : page->findChildren<HairlineDivider *>()) {
+            if (auto *card = qobject_cast<SettingsCard *>(divider->parentWidget()))
+                QCOMPARE(divider->width(), card->width() - 2 * 14);
+        }
+        const QStringList texts = shownTexts(page);
+        for (const QString &text : shows)
+            QVERIFY2(
+                texts.contains(text), qPrintable(text + QStringLiteral(" not in ") + texts.join(QLatin1Char('|'))));
         QVERIFY(image.save(screenshotPath(QStringLiteral("settings-") + name)));
     }
 };

@@ -12,6 +12,8 @@
 #include "settings/general/GeneralTab.h"
 #include "settings/history/HistorySettingsTab.h"
 #include "settings/permissions/PermissionsTab.h"
+#include "settings/widgets/HairlineDivider.h"
+#include "settings/widgets/SettingsCard.h"
 #include "settings/widgets/SettingsColors.h"
 
 #include <QCheckBox>
@@ -22,6 +24,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <limits>
@@ -198,6 +201,38 @@ private Q_SLOTS:
         QCOMPARE(urls.opened.size(), 3);
     }
 
+    void cardContentSpansTheCardOrKeepsItsNaturalWidth()
+    {
+        SettingsCard card(QStringLiteral("globe"), SettingsColors::settingsAccentColor(), QStringLiteral("Card"));
+        auto *divider = new HairlineDivider(&card);
+        auto *toggle = new QCheckBox(QStringLiteral("Launch at Login"), &card);
+        card.addContent(toggle);
+        card.addContent(divider);
+        card.resize(400, card.sizeHint().height());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        // A divider has no natural width: it takes the card's whole inner width.
+        QCOMPARE(divider->geometry(), QRect(14, divider->y(), 400 - 2 * 14, 1));
+        // A control keeps its natural width at the leading edge.
+        QCOMPARE(toggle->x(), 14);
+        QCOMPARE(toggle->width(), toggle->sizeHint().width());
+    }
+
+    void shortcutRowsAreSeparatedByVisibleDividers()
+    {
+        SettingsFixture f;
+        auto view = f.view(SettingsTab::shortcuts);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        const QList<HairlineDivider *> dividers = view->currentTabView()->findChildren<HairlineDivider *>();
+        QCOMPARE(dividers.size(), 3);
+        for (HairlineDivider *divider : dividers) {
+            auto *card = qobject_cast<SettingsCard *>(divider->parentWidget());
+            QVERIFY(card);
+            QCOMPARE(divider->width(), card->width() - 2 * 14);
+        }
+    }
+
     // --- General ---
 
     void languagePickerListsEveryLanguageAndSetsTheState()
@@ -219,6 +254,48 @@ private Q_SLOTS:
         // A change made elsewhere shows in the picker.
         f.appState.setSelectedLanguage(Language::german);
         QCOMPARE(picker->currentData().toString(), QStringLiteral("german"));
+    }
+
+    void wheelOverAPickerChangesNothing_data()
+    {
+        QTest::addColumn<SettingsTab>("tab");
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("language") << SettingsTab::general << QStringLiteral("languagePicker")
+                                  << QStringLiteral("selectedLanguage");
+        QTest::newRow("input device") << SettingsTab::permissions << QStringLiteral("inputDevicePicker")
+                                      << QStringLiteral("selectedAudioInputID");
+    }
+
+    // Only a deliberate pick changes a choice: a wheel turned while the pointer passes over a
+    // picker on its way down the page neither moves the picker nor stores anything.
+    void wheelOverAPickerChangesNothing()
+    {
+        QFETCH(SettingsTab, tab);
+        QFETCH(QString, picker);
+        QFETCH(QString, key);
+        SettingsFixture f;
+        f.microphone->authorized = true;
+        f.inputs.devices = {{QStringLiteral("builtin"), QStringLiteral("Built-in")},
+            {QStringLiteral("usb"), QStringLiteral("USB")}, {QStringLiteral("bt"), QStringLiteral("Headset")}};
+        auto view = f.view(tab);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto *combo = child<QComboBox>(view->currentTabView(), picker);
+        QVERIFY(combo);
+        const int before = combo->currentIndex();
+        const std::optional<QString> stored = SettingsStore::stringValue(key);
+        QSignalSpy activated(combo, &QComboBox::activated);
+        for (const int delta : {-120, -120, 120}) {
+            const QPoint centre = combo->rect().center();
+            QWheelEvent wheel(centre, combo->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(combo, &wheel);
+        }
+        QCOMPARE(combo->currentIndex(), before);
+        QCOMPARE(activated.size(), 0);
+        QCOMPARE(SettingsStore::stringValue(key), stored);
+        QCOMPARE(f.appState.selectedLanguage(), Language::english);
     }
 
     void englishOnlyWarning_data()

@@ -2,8 +2,23 @@
 
 #include "onboarding/widgets/WizardMotion.h"
 
+#include <QCoreApplication>
 #include <QLayout>
 #include <QPainter>
+
+namespace {
+
+// Lays out now what the event loop would lay out before the first paint of a view that was just
+// shown: a step that re-reads its state as it comes on screen shows or resizes parts, and each
+// such change only asks for a layout. Settling one layout can ask its parent's again, hence the
+// few rounds.
+void settleLayouts()
+{
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+} // namespace
 
 StepArea::StepArea(QWidget *parent)
     : QWidget(parent)
@@ -41,6 +56,8 @@ void StepArea::setView(QWidget *view, bool forward)
     if (!animate)
         return;
 
+    // The slide starts from the step as it will stand, not from a half-laid-out picture.
+    settleLayouts();
     m_incoming = view->grab();
     m_forward = forward;
     m_progress = 0;

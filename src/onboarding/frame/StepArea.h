@@ -19,6 +19,8 @@ public:
     void setView(QWidget *view, bool forward);
     // Whether a slide is running.
     bool isSliding() const { return m_slide.state() == QAbstractAnimation::Running; }
+    // The picture of the new view that the running slide moves in (null when none runs).
+    QPixmap incomingSnapshot() const { return m_incoming; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

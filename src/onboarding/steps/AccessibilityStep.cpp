@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "onboarding/widgets/RoundedPanel.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/Look.h"
 #include "services/permissions/PermissionsManager.h"
 
 #include <QLabel>
@@ -39,15 +40,16 @@ AccessibilityStep::AccessibilityStep(
         QStringLiteral("openAccessibilitySettingsButton"), QStringLiteral("arrow.up.right.square"));
     connect(m_settingsButton, &QPushButton::clicked, this, &AccessibilityStep::openAccessibilitySettings);
 
-    const QColor orange = systemOrange();
+    const QColor orange = Look::warningOrange();
     auto *howTo = new RoundedPanel({8, withAlpha(orange, 0.06), withAlpha(orange, 0.15), 0.5}, request());
     howTo->setObjectName(QStringLiteral("howToBox"));
     auto *howToLayout = new QVBoxLayout(howTo);
     howToLayout->setContentsMargins(10, 10, 10, 10);
     howToLayout->setSpacing(4);
-    howToLayout->addWidget(plainLabel(QStringLiteral("How to enable:"), 11, QFont::DemiBold, Tone::secondary, howTo));
-    howToLayout->addWidget(markupLabel(QStringLiteral("1. Find **Quillvane** in the list and toggle it on"), 11,
-        QFont::Normal, Tone::secondary, 0, Qt::AlignLeft, howTo));
+    howToLayout->addWidget(
+        plainLabel(QStringLiteral("How to enable:"), Look::TextSize::caption, QFont::DemiBold, Tone::secondary, howTo));
+    howToLayout->addWidget(markupLabel(QStringLiteral("1. Find **Quillvane** in the list and toggle it on"),
+        Look::TextSize::caption, QFont::Normal, Tone::secondary, 0, Qt::AlignLeft, howTo));
     howToLayout->addWidget(markupLabel(QStringLiteral("2. If missing, click **\uFF0B** and add the app from its "
                                                       "installation folder"),
         11, QFont::Normal, Tone::secondary, 0, Qt::AlignLeft, howTo));

@@ -2,6 +2,7 @@
 
 #include "onboarding/widgets/IconTile.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/Look.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -25,7 +26,7 @@ FeatureTile::FeatureTile(const QString &icon, const QColor &color, const QString
     look.symbolShadowOpacity = 0.2;
     look.symbolShadowOffsetY = 1;
     layout->addWidget(new IconTile(icon, color, look, this), 0, Qt::AlignHCenter);
-    auto *text = plainLabel(label, 11, QFont::Medium, Tone::secondary, this);
+    auto *text = plainLabel(label, ::Look::TextSize::caption, QFont::Medium, Tone::secondary, this);
     text->setAlignment(Qt::AlignHCenter);
     layout->addWidget(text, 0, Qt::AlignHCenter);
 }

@@ -4,6 +4,7 @@
 #include "onboarding/widgets/RoundedPanel.h"
 #include "onboarding/widgets/WizardIcons.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/Look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,8 +66,8 @@ InjectionCard::InjectionCard(TextInjectionMethod method, bool isSelected, const 
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_name = plainLabel(row.name, 13, QFont::DemiBold, Tone::primary, this);
-    m_description = plainLabel(row.description, 11, QFont::Normal, Tone::secondary, this);
+    m_name = plainLabel(row.name, Look::TextSize::body, QFont::DemiBold, Tone::primary, this);
+    m_description = plainLabel(row.description, Look::TextSize::caption, QFont::Normal, Tone::secondary, this);
     m_description->setWordWrap(true);
     m_description->setObjectName(QStringLiteral("description"));
     texts->addWidget(m_name);

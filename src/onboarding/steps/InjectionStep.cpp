@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "onboarding/widgets/StepIcon.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/Look.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -19,9 +20,9 @@ InjectionStep::InjectionStep(AppState &appState, const QColor &accent, QWidget *
     setObjectName(QStringLiteral("injectionStep"));
     StepLayout layout(this, 20, 36);
     layout.addCentered(new StepIcon(QStringLiteral("text.cursor"), rgb(0.25, 0.52, 0.60), 62, this));
-    auto *title = plainLabel(QStringLiteral("Text Injection"), 22, QFont::Bold, Tone::primary, this);
-    auto *subtitle = markupLabel(QStringLiteral("How should Quillvane insert transcribed text into your apps?"), 13,
-        QFont::Normal, Tone::secondary, 0, Qt::AlignHCenter, this);
+    auto *title = plainLabel(QStringLiteral("Text Injection"), Look::TextSize::title, QFont::Bold, Tone::primary, this);
+    auto *subtitle = markupLabel(QStringLiteral("How should Quillvane insert transcribed text into your apps?"),
+        Look::TextSize::body, QFont::Normal, Tone::secondary, 0, Qt::AlignHCenter, this);
     layout.addTextStack(6, {title, subtitle});
 
     auto *list = new QWidget(this);

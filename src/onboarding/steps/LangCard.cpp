@@ -3,6 +3,7 @@
 #include "onboarding/widgets/RoundedPanel.h"
 #include "onboarding/widgets/WizardIcons.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/Look.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -47,7 +48,7 @@ void LangCard::setSelected(bool selected)
 
 QFont LangCard::nameFont() const
 {
-    return WizardStyle::font(11, m_isSelected ? QFont::DemiBold : QFont::Normal);
+    return WizardStyle::font(Look::TextSize::caption, m_isSelected ? QFont::DemiBold : QFont::Normal);
 }
 
 QSize LangCard::sizeHint() const

@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "onboarding/widgets/StepIcon.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/Look.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -25,9 +26,9 @@ LanguageStep::LanguageStep(AppState &appState, const QColor &accent, QWidget *pa
     setObjectName(QStringLiteral("languageStep"));
     StepLayout layout(this, 16, 36);
     layout.addCentered(new StepIcon(QStringLiteral("globe"), rgb(0.25, 0.52, 0.60), 58, this));
-    auto *title = plainLabel(QStringLiteral("Your Language"), 22, QFont::Bold, Tone::primary, this);
-    auto *line = markupLabel(QStringLiteral("Select the language you speak most often."), 13, QFont::Normal,
-        Tone::secondary, 0, Qt::AlignHCenter, this);
+    auto *title = plainLabel(QStringLiteral("Your Language"), Look::TextSize::title, QFont::Bold, Tone::primary, this);
+    auto *line = markupLabel(QStringLiteral("Select the language you speak most often."), Look::TextSize::body,
+        QFont::Normal, Tone::secondary, 0, Qt::AlignHCenter, this);
     layout.addTextStack(6, {title, line});
 
     m_scroll = new QScrollArea(this);

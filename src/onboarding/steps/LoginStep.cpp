@@ -7,6 +7,7 @@
 #include "onboarding/widgets/RoundedPanel.h"
 #include "onboarding/widgets/StepIcon.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/Look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +23,8 @@ LoginStep::LoginStep(
     setObjectName(QStringLiteral("loginStep"));
     StepLayout layout(this, 20, 48);
     layout.addCentered(new StepIcon(QStringLiteral("power"), btnColor, 62, this));
-    auto *title = plainLabel(QStringLiteral("Launch at Login"), 22, QFont::Bold, Tone::primary, this);
+    auto *title
+        = plainLabel(QStringLiteral("Launch at Login"), Look::TextSize::title, QFont::Bold, Tone::primary, this);
     auto *subtitle = markupLabel(QStringLiteral("Start Quillvane automatically so it's always ready when you need it."),
         13, QFont::Normal, Tone::secondary, 3, Qt::AlignHCenter, this);
     layout.addTextStack(8, {title, subtitle});
@@ -41,19 +43,20 @@ LoginStep::LoginStep(
     row->addWidget(new IconTile(QStringLiteral("power"), btnColor, look, card), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainLabel(QStringLiteral("Launch at Login"), 13, QFont::DemiBold, Tone::primary, card));
-    texts->addWidget(plainLabel(
-        QStringLiteral("Quillvane starts when you log in to your computer"), 11, QFont::Normal, Tone::secondary, card));
+    texts->addWidget(
+        plainLabel(QStringLiteral("Launch at Login"), Look::TextSize::body, QFont::DemiBold, Tone::primary, card));
+    texts->addWidget(plainLabel(QStringLiteral("Quillvane starts when you log in to your computer"),
+        Look::TextSize::caption, QFont::Normal, Tone::secondary, card));
     row->addLayout(texts, 1);
     m_toggle = new LoginItemToggle(std::move(loginItem), QString(), card);
     row->addWidget(m_toggle, 0, Qt::AlignVCenter);
     layout.addFull(card);
 
-    m_error = plainLabel(QString(), 11, QFont::Normal, Tone::secondary, this);
+    m_error = plainLabel(QString(), Look::TextSize::caption, QFont::Normal, Tone::secondary, this);
     m_error->setObjectName(QStringLiteral("loginError"));
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignHCenter);
-    setLabelColor(m_error, systemRed());
+    setLabelColor(m_error, Look::alertRed());
     m_error->hide();
     layout.addFull(m_error);
     connect(m_toggle, &LoginItemToggle::failed, this, [this](const QString &reason) {
@@ -62,7 +65,7 @@ LoginStep::LoginStep(
     });
     connect(m_toggle, &LoginItemToggle::succeeded, m_error, &QLabel::hide);
 
-    layout.addCentered(plainLabel(
-        QStringLiteral("You can change this at any time in Settings."), 11, QFont::Normal, Tone::tertiary, this));
+    layout.addCentered(plainLabel(QStringLiteral("You can change this at any time in Settings."),
+        Look::TextSize::caption, QFont::Normal, Tone::tertiary, this));
     layout.finish();
 }

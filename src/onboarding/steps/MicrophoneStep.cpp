@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "onboarding/widgets/WizardStyle.h"
 #include "platform/logging/Logger.h"
+#include "platform/look/Look.h"
 #include "services/permissions/PermissionsManager.h"
 
 #include <QLabel>
@@ -41,10 +42,32 @@ MicrophoneStep::MicrophoneStep(
     m_grantButton = addRequestButton(
         QStringLiteral("Grant Microphone Access"), QStringLiteral("grantMicrophoneButton"), QStringLiteral("mic.fill"));
     connect(m_grantButton, &QPushButton::clicked, this, &MicrophoneStep::requestMicrophoneAccess);
-    auto *note = plainLabel(QStringLiteral("A system dialog will appear requesting permission."), 11, QFont::Normal,
-        Tone::tertiary, request());
+    auto *note = plainLabel(QStringLiteral("Access is granted as soon as a microphone is connected."),
+        Look::TextSize::caption, QFont::Normal, Tone::tertiary, request());
     requestLayout()->addWidget(note, 0, Qt::AlignHCenter);
     finishSetup(false);
+    connect(&appState, &AppState::permissionsManagerChanged, this, [this] {
+        if (isVisible())
+            followInputDevices();
+    });
+}
+
+void MicrophoneStep::refresh()
+{
+    PermissionStep::refresh();
+    followInputDevices();
+}
+
+void MicrophoneStep::hideEvent(QHideEvent *event)
+{
+    PermissionStep::hideEvent(event);
+    m_followingInputs.reset();
+}
+
+void MicrophoneStep::followInputDevices()
+{
+    const std::shared_ptr<PermissionsManager> manager = appState().permissionsManager();
+    m_followingInputs = manager ? manager->followMicrophoneAvailability() : nullptr;
 }
 
 void MicrophoneStep::requestMicrophoneAccess()

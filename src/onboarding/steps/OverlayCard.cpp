@@ -3,6 +3,7 @@
 #include "onboarding/widgets/RoundedPanel.h"
 #include "onboarding/widgets/WizardIcons.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/Look.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -29,7 +30,7 @@ void fillCapsule(QPainter &painter, const QRectF &rect, const QColor &color)
 
 OverlayCard::Look OverlayCard::lookFor(HUDOverlayStyle style)
 {
-    const QColor accent = brandAccent();
+    const QColor accent = ::Look::brandAccent();
     switch (style) {
     case HUDOverlayStyle::system:
         return {QStringLiteral("circle.lefthalf.filled"), displayName(style), overlayPreviewBackground(style),
@@ -88,7 +89,7 @@ void OverlayCard::setSelected(bool selected)
 
 QSize OverlayCard::sizeHint() const
 {
-    const qreal nameHeight = QFontMetricsF(WizardStyle::font(10)).height();
+    const qreal nameHeight = QFontMetricsF(WizardStyle::font(::Look::TextSize::footnote)).height();
     return {100, int(std::ceil(2 * verticalPadding + miniatureHeight + stackSpacing + nameHeight))};
 }
 
@@ -119,7 +120,7 @@ void OverlayCard::paintEvent(QPaintEvent *)
     qreal x = miniature.center().x() - rowWidth / 2;
     const qreal y = miniature.center().y();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(systemRed());
+    painter.setBrush(::Look::alertRed());
     painter.drawEllipse(QRectF(x, y - 2.5, 5, 5));
     x += 5 + 3;
     fillCapsule(painter, QRectF(x, y - 1.5, 26, 3), withAlpha(look.capsule, 0.7));
@@ -128,7 +129,8 @@ void OverlayCard::paintEvent(QPaintEvent *)
 
     // The name row: symbol and name, centred under the miniature.
     const QColor tone = m_isSelected ? m_accent : toneColor(Tone::secondary);
-    const QFont nameFont = WizardStyle::font(10, m_isSelected ? QFont::DemiBold : QFont::Normal);
+    const QFont nameFont
+        = WizardStyle::font(::Look::TextSize::footnote, m_isSelected ? QFont::DemiBold : QFont::Normal);
     const QFontMetricsF metrics(nameFont);
     const qreal nameWidth = metrics.horizontalAdvance(look.name);
     const qreal rowTop = miniature.bottom() + stackSpacing;

@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "onboarding/widgets/StepIcon.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/Look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,9 +20,10 @@ OverlayStep::OverlayStep(AppState &appState, const QColor &accent, QWidget *pare
     setObjectName(QStringLiteral("overlayStep"));
     StepLayout layout(this, 20, 36);
     layout.addCentered(new StepIcon(QStringLiteral("rectangle.inset.filled"), rgb(0.38, 0.30, 0.65), 62, this));
-    auto *title = plainLabel(QStringLiteral("Transcription Overlay"), 22, QFont::Bold, Tone::primary, this);
-    auto *subtitle = markupLabel(QStringLiteral("Choose how the recording overlay looks while you speak."), 13,
-        QFont::Normal, Tone::secondary, 0, Qt::AlignHCenter, this);
+    auto *title
+        = plainLabel(QStringLiteral("Transcription Overlay"), Look::TextSize::title, QFont::Bold, Tone::primary, this);
+    auto *subtitle = markupLabel(QStringLiteral("Choose how the recording overlay looks while you speak."),
+        Look::TextSize::body, QFont::Normal, Tone::secondary, 0, Qt::AlignHCenter, this);
     layout.addTextStack(6, {title, subtitle});
 
     auto *row = new QWidget(this);

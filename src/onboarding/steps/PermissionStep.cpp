@@ -7,6 +7,7 @@
 #include "onboarding/widgets/StepIcon.h"
 #include "onboarding/widgets/WizardIcons.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/Look.h"
 #include "services/permissions/PermissionsManager.h"
 
 #include <QLabel>
@@ -29,12 +30,13 @@ PermissionStep::PermissionStep(
     m_icon = new StepIcon(content.symbol, iconColor, 64, this);
     m_layout->addCentered(m_icon);
 
-    auto *title = plainLabel(content.title, 22, QFont::Bold, Tone::primary, this);
-    auto *explanation = markupLabel(content.explanation, 13, QFont::Normal, Tone::secondary, 3, Qt::AlignHCenter, this);
+    auto *title = plainLabel(content.title, Look::TextSize::title, QFont::Bold, Tone::primary, this);
+    auto *explanation = markupLabel(
+        content.explanation, Look::TextSize::body, QFont::Normal, Tone::secondary, 3, Qt::AlignHCenter, this);
     explanation->setObjectName(QStringLiteral("explanation"));
     m_layout->addTextStack(8, {title, explanation});
 
-    m_badge = new GrantedBadge(content.grantedText, systemGreen(), this);
+    m_badge = new GrantedBadge(content.grantedText, Look::successGreen(), this);
     m_layout->addCentered(m_badge);
 
     m_request = new QWidget(this);

@@ -10,6 +10,7 @@
 #include "onboarding/widgets/WizardProgressBar.h"
 #include "onboarding/widgets/WizardStyle.h"
 #include "platform/logging/Logger.h"
+#include "platform/look/Look.h"
 #include "services/transcription/TranscriptionEngine.h"
 
 #include <QHBoxLayout>
@@ -24,6 +25,9 @@
 using namespace WizardStyle;
 
 namespace {
+
+// The summary pills come and go scaled from 0.9 about their centre as they fade.
+constexpr TransitionEffect::Look pillsTransition {0.9, 0};
 
 const QString readyTitle = QStringLiteral("You're All Set!");
 const QString preparingTitle = QStringLiteral("Preparing AI Model\u2026");
@@ -75,7 +79,8 @@ ReadyStep::ReadyStep(AppState &appState, const QColor &accent, const QColor &rea
 
     m_title = plainLabel(preparingTitle, 24, QFont::Bold, Tone::primary, this);
     m_title->setObjectName(QStringLiteral("title"));
-    m_subtitle = markupLabel(preparingSubtitle, 13, QFont::Normal, Tone::secondary, 3, Qt::AlignHCenter, this);
+    m_subtitle = markupLabel(
+        preparingSubtitle, Look::TextSize::body, QFont::Normal, Tone::secondary, 3, Qt::AlignHCenter, this);
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     layout.addTextStack(8, {m_title, m_subtitle});
 
@@ -95,18 +100,19 @@ ReadyStep::ReadyStep(AppState &appState, const QColor &accent, const QColor &rea
     auto *readyIcon = new QLabel(m_ready);
     readyIcon->setPixmap(WizardIcons::checkmarkCircle(13, readyColor, devicePixelRatioF()));
     readyRow->addWidget(readyIcon);
-    auto *readyText = plainLabel(QStringLiteral("Small model ready"), 12, QFont::Medium, Tone::primary, m_ready);
+    auto *readyText = plainLabel(
+        QStringLiteral("Small model ready"), Look::TextSize::callout, QFont::Medium, Tone::primary, m_ready);
     setLabelColor(readyText, readyColor);
     readyRow->addWidget(readyText);
     progressLayout->addWidget(m_ready, 0, Qt::AlignHCenter);
 
     // Plain text: the status line keeps its double spaces.
-    m_status = plainLabel(QString(), 12, QFont::Normal, Tone::secondary, progress);
+    m_status = plainLabel(QString(), Look::TextSize::callout, QFont::Normal, Tone::secondary, progress);
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setAlignment(Qt::AlignHCenter);
     progressLayout->addWidget(m_status);
-    m_hint = markupLabel(QStringLiteral("You can continue — the model will finish in the background."), 11,
-        QFont::Normal, Tone::tertiary, 0, Qt::AlignHCenter, progress);
+    m_hint = markupLabel(QStringLiteral("You can continue — the model will finish in the background."),
+        Look::TextSize::caption, QFont::Normal, Tone::tertiary, 0, Qt::AlignHCenter, progress);
     m_hint->setObjectName(QStringLiteral("hint"));
     progressLayout->addWidget(m_hint);
     layout.addFull(progress);
@@ -117,6 +123,7 @@ ReadyStep::ReadyStep(AppState &appState, const QColor &accent, const QColor &rea
     m_pillsLayout->setContentsMargins(0, 4, 0, 0);
     m_pillsLayout->setSpacing(10);
     layout.addCentered(m_pills);
+    m_pills->hide();
     layout.finish();
 
     connect(&appState, &AppState::transcriptionEngineChanged, this, &ReadyStep::followEngine);
@@ -167,14 +174,18 @@ void ReadyStep::redraw()
     m_status->setVisible(!ready);
     m_hint->setVisible(!ready);
     m_status->setText(statusText(m_appState.isModelLoading(), progress));
-    m_pills->setVisible(ready);
-
     if (ready != m_shownReady) {
         m_shownReady = ready;
         if (ready) {
-            // The title changes with a short fade and the pills fade in.
+            // The title changes with a short fade; the pills grow from 0.9 as they fade in.
+            m_pills->show();
             WizardMotion::fadeIn(m_title);
-            WizardMotion::fadeIn(m_pills);
+            WizardMotion::insert(m_pills, pillsTransition);
+        } else {
+            WizardMotion::remove(m_pills, pillsTransition, [pills = QPointer<QWidget>(m_pills)] {
+                if (pills)
+                    pills->hide();
+            });
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "onboarding/widgets/WizardIcons.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/Look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,14 +20,15 @@ SummaryPill::SummaryPill(
     layout->setSpacing(4);
     if (icon) {
         m_shownIcon = *icon;
-        layout->addWidget(plainLabel(*icon, 12, QFont::Normal, Tone::primary, this), 0, Qt::AlignVCenter);
+        layout->addWidget(
+            plainLabel(*icon, ::Look::TextSize::callout, QFont::Normal, Tone::primary, this), 0, Qt::AlignVCenter);
     } else if (sfIcon) {
         m_shownIcon = *sfIcon;
         auto *symbol = new QLabel(this);
         symbol->setPixmap(WizardIcons::tinted(*sfIcon, 11, toneColor(Tone::secondary), devicePixelRatioF()));
         layout->addWidget(symbol, 0, Qt::AlignVCenter);
     }
-    auto *text = plainLabel(label, 11, QFont::Medium, Tone::secondary, this);
+    auto *text = plainLabel(label, ::Look::TextSize::caption, QFont::Medium, Tone::secondary, this);
     text->setObjectName(QStringLiteral("pillLabel"));
     layout->addWidget(text, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -5,6 +5,7 @@
 
 #include "onboarding/widgets/StepIcon.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/Look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,8 @@ WelcomeStep::WelcomeStep(const QColor &accent, QList<Feature> features, QWidget 
     StepLayout layout(this, 20, 48);
     layout.addCentered(new StepIcon(QStringLiteral("waveform.circle.fill"), accent, 72, this));
 
-    auto *title = plainLabel(QStringLiteral("Welcome to Quillvane"), 26, QFont::Bold, Tone::primary, this);
+    auto *title = plainLabel(
+        QStringLiteral("Welcome to Quillvane"), Look::TextSize::largeTitle, QFont::Bold, Tone::primary, this);
     title->setObjectName(QStringLiteral("title"));
     auto *subtitle
         = markupLabel(QStringLiteral("Transcribe your voice locally with AI.\nFast, private, and works in any app."),
@@ -42,7 +44,7 @@ WelcomeStep::WelcomeStep(const QColor &accent, QList<Feature> features, QWidget 
         row->addWidget(new FeatureTile(feature.icon, feature.color, feature.label, tiles));
     layout.addCentered(tiles);
 
-    layout.addFull(markupLabel(QStringLiteral("We'll set everything up in just a few steps."), 12, QFont::Normal,
-        Tone::tertiary, 0, Qt::AlignHCenter, this));
+    layout.addFull(markupLabel(QStringLiteral("We'll set everything up in just a few steps."), Look::TextSize::callout,
+        QFont::Normal, Tone::tertiary, 0, Qt::AlignHCenter, this));
     layout.finish();
 }

@@ -5,12 +5,15 @@
 #include <QHash>
 #include <QPainter>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 namespace {
 
 const QHash<QString, QString> &symbolTable()
 {
     static const QHash<QString, QString> table {
-        {QStringLiteral("waveform.circle.fill"), QStringLiteral("view-media-visualization")},
         {QStringLiteral("lock.shield.fill"), QStringLiteral("security-high")},
         {QStringLiteral("globe"), QStringLiteral("globe")},
         {QStringLiteral("mic.fill"), QStringLiteral("audio-input-microphone")},
@@ -34,6 +37,8 @@ const QString checkmarkCircleSymbol = QStringLiteral("checkmark.circle.fill");
 const QString checkmarkSymbol = QStringLiteral("checkmark");
 // The theme has no plain lightning bolt: it is drawn.
 const QString boltSymbol = QStringLiteral("bolt.fill");
+// The welcome screen's emblem, drawn so that it stays crisp at its large size.
+const QString waveformCircleSymbol = QStringLiteral("waveform.circle.fill");
 
 } // namespace
 
@@ -48,6 +53,7 @@ QStringList WizardIcons::symbols()
     all.append(checkmarkCircleSymbol);
     all.append(checkmarkSymbol);
     all.append(boltSymbol);
+    all.append(waveformCircleSymbol);
     all.sort();
     return all;
 }
@@ -60,6 +66,8 @@ QPixmap WizardIcons::tinted(const QString &symbol, qreal pixelSize, const QColor
         return checkmark(pixelSize, color, devicePixelRatio);
     if (symbol == boltSymbol)
         return bolt(pixelSize, color, devicePixelRatio);
+    if (symbol == waveformCircleSymbol)
+        return waveformCircle(pixelSize, color, devicePixelRatio);
     const QString name = themeName(symbol);
     if (name.isEmpty())
         return {};
@@ -91,5 +99,26 @@ QPixmap WizardIcons::bolt(qreal pixelSize, const QColor &color, qreal devicePixe
         for (QPointF &point : shape)
             point *= unit;
         painter.drawPolygon(shape);
+    });
+}
+
+QPixmap WizardIcons::waveformCircle(qreal pixelSize, const QColor &color, qreal devicePixelRatio)
+{
+    return ThemeIcons::drawn(pixelSize, devicePixelRatio, [&color](QPainter &painter, int pixels) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QRectF(0, 0, pixels, pixels));
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        // Bar heights as shares of the side, symmetric about the middle bar.
+        static constexpr std::array heights {0.22, 0.42, 0.58, 0.42, 0.22};
+        const int bar = std::max(1, qRound(pixels * 0.08));
+        const int gap = std::max(1, qRound(pixels * 0.07));
+        const int span = int(heights.size()) * bar + int(heights.size() - 1) * gap;
+        int left = (pixels - span) / 2;
+        for (const double share : heights) {
+            const qreal height = std::max<qreal>(bar, std::round(pixels * share));
+            painter.drawRoundedRect(QRectF(left, (pixels - height) / 2, bar, height), bar / 2.0, bar / 2.0);
+            left += bar + gap;
+        }
     });
 }

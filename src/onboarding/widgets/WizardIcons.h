@@ -14,8 +14,8 @@ QString themeName(const QString &symbol);
 QStringList symbols();
 
 // `symbol` at `pixelSize` logical pixels with every opaque pixel in `color`; a null pixmap when
-// no theme has the icon. "checkmark", "checkmark.circle.fill" and "bolt.fill" are drawn rather
-// than looked up.
+// no theme has the icon. "checkmark", "checkmark.circle.fill", "bolt.fill" and
+// "waveform.circle.fill" are drawn rather than looked up.
 QPixmap tinted(const QString &symbol, qreal pixelSize, const QColor &color, qreal devicePixelRatio);
 
 // A filled disc of `color` with a check mark cut out of it.
@@ -23,6 +23,10 @@ QPixmap checkmarkCircle(qreal pixelSize, const QColor &color, qreal devicePixelR
 
 // A bold check mark in `color`.
 QPixmap checkmark(qreal pixelSize, const QColor &color, qreal devicePixelRatio);
+
+// A filled disc of `color` with five waveform bars cut out of it, the bars on whole device
+// pixels so their edges stay sharp at every size.
+QPixmap waveformCircle(qreal pixelSize, const QColor &color, qreal devicePixelRatio);
 
 // A lightning bolt in `color`.
 QPixmap bolt(qreal pixelSize, const QColor &color, qreal devicePixelRatio);

@@ -35,3 +35,20 @@ void WizardMotion::fadeIn(QWidget *widget, int milliseconds)
         animation, &QPropertyAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
     animation->start();
 }
+
+void WizardMotion::insert(QWidget *widget, const TransitionEffect::Look &look, int milliseconds)
+{
+    if (!widget || !motionEnabled || !widget->isVisible())
+        return;
+    TransitionEffect::insert(widget, look, milliseconds);
+}
+
+void WizardMotion::remove(
+    QWidget *widget, const TransitionEffect::Look &look, const std::function<void()> &removed, int milliseconds)
+{
+    if (!widget || !motionEnabled) {
+        removed();
+        return;
+    }
+    TransitionEffect::remove(widget, look, milliseconds, removed);
+}

@@ -1,5 +1,7 @@
 #include "WizardProgressBar.h"
 
+#include "platform/look/Look.h"
+
 #include "WizardMotion.h"
 #include "WizardStyle.h"
 
@@ -14,7 +16,7 @@ constexpr int barHeight = 6;
 
 WizardProgressBar::WizardProgressBar(QWidget *parent)
     : QWidget(parent)
-    , m_tint(WizardStyle::brandAccent())
+    , m_tint(Look::brandAccent())
 {
     setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

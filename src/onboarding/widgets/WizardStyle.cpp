@@ -1,5 +1,7 @@
 #include "WizardStyle.h"
 
+#include "platform/look/Look.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
@@ -28,11 +30,6 @@ QString lineSpacedHtml(const QString &text, qreal lineSpacing)
 
 } // namespace
 
-QColor WizardStyle::brandAccent()
-{
-    return QColor(108, 99, 255);
-}
-
 QColor WizardStyle::rgb(double red, double green, double blue)
 {
     return QColor::fromRgbF(float(red), float(green), float(blue));
@@ -42,21 +39,6 @@ QColor WizardStyle::withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(alpha));
     return color;
-}
-
-QColor WizardStyle::systemGreen()
-{
-    return QColor(52, 199, 89);
-}
-
-QColor WizardStyle::systemOrange()
-{
-    return QColor(255, 149, 0);
-}
-
-QColor WizardStyle::systemRed()
-{
-    return QColor(255, 59, 48);
 }
 
 QColor WizardStyle::toneColor(Tone tone)
@@ -89,10 +71,7 @@ QColor WizardStyle::windowBackground()
 
 QFont WizardStyle::font(int pixelSize, QFont::Weight weight)
 {
-    QFont result = QApplication::font();
-    result.setPixelSize(pixelSize);
-    result.setWeight(weight);
-    return result;
+    return Look::font(pixelSize, weight);
 }
 
 QString WizardStyle::boldMarkup(const QString &text)

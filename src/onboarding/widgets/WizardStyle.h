@@ -14,16 +14,9 @@ class QWidget;
 // readable.
 namespace WizardStyle {
 
-// The wizard's accent, sRGB (108, 99, 255).
-QColor brandAccent();
 // A colour from sRGB components 0…1.
 QColor rgb(double red, double green, double blue);
 QColor withAlpha(QColor color, qreal alpha);
-
-// The standard green, orange and red of the system palette.
-QColor systemGreen();
-QColor systemOrange();
-QColor systemRed();
 
 enum class Tone { primary, secondary, tertiary };
 // The window text in the given tone.
@@ -34,7 +27,7 @@ QColor primaryAt(qreal alpha);
 QColor materialFill();
 QColor windowBackground();
 
-// The font of the given pixel size and weight.
+// The font of the given pixel size and weight (the application's look).
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 
 // `text` with each run between double asterisks in bold, escaped for rich text; line breaks

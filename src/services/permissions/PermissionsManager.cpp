@@ -27,6 +27,8 @@ PermissionsManager::PermissionsManager(Platform platform, QObject *parent)
 
 PermissionsManager::~PermissionsManager()
 {
+    if (m_platform.microphone && m_microphoneFollowers > 0)
+        m_platform.microphone->setChangeHandler({});
     if (m_accessibilityPollTimer)
         m_accessibilityPollTimer->invalidate();
 }
@@ -68,6 +70,24 @@ void PermissionsManager::setAccessibilityPollTimer(RepeatingTimer *timer)
 bool PermissionsManager::isProcessTrusted() const
 {
     return m_platform.inputTrust && m_platform.inputTrust->isTrusted();
+}
+
+std::shared_ptr<void> PermissionsManager::followMicrophoneAvailability()
+{
+    if (!m_platform.microphone)
+        return {};
+    // Capture is open to every client of the sound server, so access comes and goes with the
+    // input devices.
+    if (m_microphoneFollowers++ == 0) {
+        m_platform.microphone->setChangeHandler([self = QPointer<PermissionsManager>(this)] {
+            if (self)
+                self->checkMicrophonePermission();
+        });
+    }
+    return std::shared_ptr<void>(nullptr, [self = QPointer<PermissionsManager>(this)](void *) {
+        if (self && --self->m_microphoneFollowers == 0)
+            self->m_platform.microphone->setChangeHandler({});
+    });
 }
 
 void PermissionsManager::checkMicrophonePermission()

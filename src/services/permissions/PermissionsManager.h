@@ -15,8 +15,8 @@ class MicrophoneAccess;
 
 // The two permissions the application needs: microphone access (audio capture) and accessibility,
 // which on this platform means control of input (global key grabs and synthesized key presses).
-// Both are read at construction. Sending the user to the desktop's accessibility settings starts a
-// poll every 2 s that runs `onAccessibilityGranted` once when it sees access arrive.
+// Both are read at construction. Sending the user to the desktop's accessibility settings
+// starts a poll every 2 s that runs `onAccessibilityGranted` once when it sees access arrive.
 class PermissionsManager : public QObject
 {
     Q_OBJECT
@@ -55,6 +55,9 @@ public:
     virtual bool isProcessTrusted() const;
 
     virtual void checkMicrophonePermission();
+    // While the returned handle lives (and any other such handle), microphone access is read again
+    // whenever the platform reports that input devices came or went. Null without a microphone.
+    [[nodiscard]] std::shared_ptr<void> followMicrophoneAvailability();
     // Asks for microphone access, stores the answer and returns it. Never fails.
     virtual QCoro::Task<bool> requestMicrophonePermission();
     // Opens the desktop's accessibility settings (or its settings without a page) and starts the
@@ -80,4 +83,5 @@ private:
     bool m_hasAccessibilityPermission = false;
     std::function<void()> m_onAccessibilityGranted;
     RepeatingTimer *m_accessibilityPollTimer = nullptr;
+    int m_microphoneFollowers = 0;
 };

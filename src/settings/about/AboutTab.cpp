@@ -1,6 +1,7 @@
 #include "AboutTab.h"
 
 #include "app/AppState.h"
+#include "platform/look/Look.h"
 #include "platform/updater/Updater.h"
 #include "settings/SettingsLinks.h"
 #include "settings/widgets/AppLogo.h"
@@ -76,7 +77,7 @@ AboutTab::AboutTab(AppState &appState, const QColor &accent, QWidget *parent)
     auto *version = new VersionPill(appVersionText(), this);
     version->setObjectName(QStringLiteral("versionPill"));
     version->setTextFormat(Qt::PlainText);
-    version->setFont(SettingsText::font(version->font(), 11));
+    version->setFont(SettingsText::font(version->font(), Look::TextSize::caption));
     version->setContentsMargins(10, 3, 10, 3);
     QPalette tertiary = version->palette();
     tertiary.setColor(QPalette::WindowText, SettingsColors::tertiary(palette()));
@@ -116,7 +117,7 @@ AboutTab::AboutTab(AppState &appState, const QColor &accent, QWidget *parent)
     column->addLayout(grid);
 
     column->addStretch(1);
-    auto *legal = SettingsText::label(QString::fromUtf8(legalNotice), 10, QFont::Normal, this);
+    auto *legal = SettingsText::label(QString::fromUtf8(legalNotice), Look::TextSize::footnote, QFont::Normal, this);
     legal->setObjectName(QStringLiteral("legalNotice"));
     QPalette quaternary = legal->palette();
     quaternary.setColor(QPalette::WindowText, SettingsColors::quaternary(palette()));

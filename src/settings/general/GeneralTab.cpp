@@ -3,12 +3,14 @@
 #include "app/AppState.h"
 #include "platform/desktopsettings/DesktopSettings.h"
 #include "platform/loginitem/LoginItem.h"
+#include "platform/look/Look.h"
 #include "platform/settings/SettingsStore.h"
 #include "settings/widgets/SettingsCard.h"
 #include "settings/widgets/SettingsColors.h"
 #include "settings/widgets/SettingsIcons.h"
 #include "settings/widgets/SettingsPage.h"
 #include "settings/widgets/SettingsPanel.h"
+#include "settings/widgets/SettingsPicker.h"
 #include "settings/widgets/SettingsText.h"
 
 #include <QCheckBox>
@@ -31,7 +33,7 @@ const QString inputKey = QStringLiteral("selectedAudioInputID");
 constexpr double minimumGain = 1.0;
 constexpr double maximumGain = 4.0;
 constexpr double gainStep = 0.25;
-const QColor orange(255, 149, 0);
+const QColor orange = Look::warningOrange();
 
 // The orange note under the language picker.
 class EnglishOnlyWarning : public QWidget
@@ -48,8 +50,8 @@ public:
         symbol->setPixmap(SettingsIcons::tinted(SettingsIcons::warning, 12, orange, devicePixelRatioF()));
         row->addWidget(symbol, 0, Qt::AlignVCenter);
         auto *text = SettingsText::label(
-            QStringLiteral("This model is English-only. Switch to a multilingual model in Models."), 11, QFont::Normal,
-            this);
+            QStringLiteral("This model is English-only. Switch to a multilingual model in Models."),
+            Look::TextSize::caption, QFont::Normal, this);
         text->setWordWrap(true);
         SettingsText::setTextColor(text, orange);
         row->addWidget(text, 1);
@@ -80,8 +82,8 @@ public:
         row->addWidget(box, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(SettingsText::label(title, 13, QFont::Normal, this));
-        auto *captionLabel = SettingsText::label(caption, 11, QFont::Normal, this);
+        texts->addWidget(SettingsText::label(title, Look::TextSize::body, QFont::Normal, this));
+        auto *captionLabel = SettingsText::label(caption, Look::TextSize::caption, QFont::Normal, this);
         SettingsText::setTextColor(captionLabel, SettingsColors::secondary(palette()));
         texts->addWidget(captionLabel);
         row->addLayout(texts);
@@ -102,7 +104,7 @@ private:
 QPushButton *smallButton(const QString &title, QWidget *parent)
 {
     auto *button = new QPushButton(title, parent);
-    button->setFont(SettingsText::font(button->font(), 11));
+    button->setFont(SettingsText::font(button->font(), Look::TextSize::caption));
     button->setAutoDefault(false);
     return button;
 }
@@ -150,9 +152,10 @@ QWidget *GeneralTab::makeLanguageCard()
 {
     auto *card = new SettingsCard(SettingsIcons::globe, settingsAccentColor(), QStringLiteral("Language"), this);
     auto *row = new QHBoxLayout;
-    row->addWidget(SettingsText::label(QStringLiteral("Transcription Language"), 13, QFont::Normal, card));
+    row->addWidget(
+        SettingsText::label(QStringLiteral("Transcription Language"), Look::TextSize::body, QFont::Normal, card));
     row->addStretch(1);
-    m_languagePicker = new QComboBox(card);
+    m_languagePicker = new SettingsPicker(card);
     m_languagePicker->setObjectName(QStringLiteral("languagePicker"));
     for (Language language : allCases<Language>())
         m_languagePicker->addItem(flag(language) + QStringLiteral("  ") + displayName(language), rawValue(language));
@@ -172,15 +175,15 @@ QWidget *GeneralTab::makeStartupCard()
     auto *card = new SettingsCard(SettingsIcons::power, settingsAccentColor(), QStringLiteral("Startup"), this);
     m_launchAtLogin = new QCheckBox(QStringLiteral("Launch at Login"), card);
     m_launchAtLogin->setObjectName(QStringLiteral("launchAtLoginToggle"));
-    m_launchAtLogin->setFont(SettingsText::font(m_launchAtLogin->font(), 13));
+    m_launchAtLogin->setFont(SettingsText::font(m_launchAtLogin->font(), Look::TextSize::body));
     m_launchAtLogin->setChecked(m_platform.loginItem && m_platform.loginItem->isEnabled());
     m_launchAtLogin->setEnabled(bool(m_platform.loginItem));
     connect(m_launchAtLogin, &QCheckBox::toggled, this, &GeneralTab::setLaunchAtLogin);
     card->addContent(m_launchAtLogin);
-    m_launchAtLoginError = SettingsText::label(QString(), 11, QFont::Normal, card);
+    m_launchAtLoginError = SettingsText::label(QString(), Look::TextSize::caption, QFont::Normal, card);
     m_launchAtLoginError->setObjectName(QStringLiteral("launchAtLoginError"));
     m_launchAtLoginError->setWordWrap(true);
-    SettingsText::setTextColor(m_launchAtLoginError, QColor(255, 59, 48));
+    SettingsText::setTextColor(m_launchAtLoginError, Look::alertRed());
     m_launchAtLoginError->hide();
     card->contentLayout()->addWidget(m_launchAtLoginError);
 
@@ -200,7 +203,7 @@ QWidget *GeneralTab::makeAudioInputCard()
     auto *card
         = new SettingsCard(SettingsIcons::microphone, settingsAccentColor(), QStringLiteral("Audio Input"), this);
     auto *deviceRow = new QHBoxLayout;
-    m_deviceName = SettingsText::label(QString(), 12, QFont::Normal, card);
+    m_deviceName = SettingsText::label(QString(), Look::TextSize::callout, QFont::Normal, card);
     m_deviceName->setObjectName(QStringLiteral("inputDeviceName"));
     deviceRow->addWidget(m_deviceName);
     deviceRow->addStretch(1);
@@ -225,9 +228,9 @@ QWidget *GeneralTab::makeAudioInputCard()
     symbol->setPixmap(SettingsIcons::tinted(
         SettingsIcons::microphoneBoost, 13, SettingsColors::primary(palette()), devicePixelRatioF()));
     header->addWidget(symbol);
-    header->addWidget(SettingsText::label(QStringLiteral("Input Boost"), 12, QFont::Medium, card));
+    header->addWidget(SettingsText::label(QStringLiteral("Input Boost"), Look::TextSize::callout, QFont::Medium, card));
     header->addStretch(1);
-    m_boostLabel = SettingsText::label(QString(), 11, QFont::Normal, card);
+    m_boostLabel = SettingsText::label(QString(), Look::TextSize::caption, QFont::Normal, card);
     m_boostLabel->setObjectName(QStringLiteral("inputBoostLabel"));
     QFont mono = m_boostLabel->font();
     mono.setStyleHint(QFont::Monospace);

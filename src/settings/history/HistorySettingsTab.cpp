@@ -6,6 +6,7 @@
 #include "historywindow/HistoryListRows.h"
 #include "historywindow/HistorySearch.h"
 #include "historywindow/SaveLocationDialog.h"
+#include "platform/look/Look.h"
 #include "services/history/HistoryStore.h"
 #include "settings/widgets/SettingsColors.h"
 #include "settings/widgets/SettingsIcons.h"
@@ -155,7 +156,7 @@ QWidget *HistorySettingsTab::makeActionBar()
     auto *clearButton = new QPushButton(QStringLiteral("Clear All"), bar);
     clearButton->setObjectName(QStringLiteral("clearAllButton"));
     QPalette red = clearButton->palette();
-    red.setColor(QPalette::ButtonText, QColor(255, 59, 48));
+    red.setColor(QPalette::ButtonText, Look::alertRed());
     clearButton->setPalette(red);
     connect(clearButton, &QPushButton::clicked, this, &HistorySettingsTab::presentClearAlert);
     row->addWidget(clearButton);

@@ -1,5 +1,6 @@
 #include "CapsuleButton.h"
 
+#include "platform/look/Look.h"
 #include "settings/widgets/SettingsIcons.h"
 
 #include <QFontMetrics>
@@ -33,10 +34,7 @@ void CapsuleButton::setInteractive(bool interactive)
 
 QFont CapsuleButton::textFont() const
 {
-    QFont result = font();
-    result.setPixelSize(m_look.textSize);
-    result.setWeight(m_look.textWeight);
-    return result;
+    return ::Look::font(font(), m_look.textSize, m_look.textWeight);
 }
 
 QSize CapsuleButton::contentSize() const

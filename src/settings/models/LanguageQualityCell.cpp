@@ -1,5 +1,6 @@
 #include "LanguageQualityCell.h"
 
+#include "platform/look/Look.h"
 #include "settings/widgets/SettingsColors.h"
 
 #include <QFontMetrics>
@@ -16,10 +17,9 @@ constexpr int barsWidth = barCount * barWidth + (barCount - 1) * barSpacing;
 constexpr int stackSpacing = 4;
 constexpr int verticalPadding = 6;
 
-QFont flagFont(QFont font)
+QFont flagFont(const QFont &font)
 {
-    font.setPixelSize(14);
-    return font;
+    return Look::font(font, 14);
 }
 
 } // namespace

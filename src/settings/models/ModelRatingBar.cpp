@@ -1,5 +1,6 @@
 #include "ModelRatingBar.h"
 
+#include "platform/look/Look.h"
 #include "settings/widgets/SettingsColors.h"
 
 #include <QFontMetrics>
@@ -18,18 +19,14 @@ constexpr int barHeight = 6;
 constexpr int barSpacing = 3;
 constexpr int barsWidth = barCount * barWidth + (barCount - 1) * barSpacing;
 
-QFont labelFont(QFont font)
+QFont labelFont(const QFont &font)
 {
-    font.setPixelSize(10);
-    font.setWeight(QFont::Medium);
-    return font;
+    return Look::font(font, Look::TextSize::footnote, QFont::Medium);
 }
 
-QFont wordFont(QFont font)
+QFont wordFont(const QFont &font)
 {
-    font.setPixelSize(9);
-    font.setWeight(QFont::DemiBold);
-    return font;
+    return Look::font(font, 9, QFont::DemiBold);
 }
 
 } // namespace

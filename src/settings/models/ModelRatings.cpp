@@ -1,5 +1,7 @@
 #include "ModelRatings.h"
 
+#include "platform/look/Look.h"
+
 #include <array>
 
 namespace {
@@ -131,9 +133,9 @@ QColor ModelRatings::qualityColor(int level, const QPalette &palette)
         return QColor::fromRgbF(0.90f, 0.70f, 0.10f);
     case 2:
         // The desktop's standard orange and red.
-        return QColor(255, 149, 0);
+        return Look::warningOrange();
     case 1:
-        return QColor(255, 59, 48);
+        return Look::alertRed();
     default: {
         QColor faint = palette.color(QPalette::WindowText);
         faint.setAlphaF(0.15f);

@@ -4,6 +4,8 @@
 #include "LanguagePanel.h"
 #include "LinearProgressBar.h"
 
+#include "platform/look/Look.h"
+#include "platform/motion/TransitionEffect.h"
 #include "settings/widgets/GlossyIconTile.h"
 #include "settings/widgets/SettingsColors.h"
 #include "settings/widgets/SettingsIcons.h"
@@ -12,17 +14,20 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 using SettingsColors::withOpacity;
 
-const QString infoOpenIcon = QStringLiteral("help-about");
-const QString infoClosedIcon = QStringLiteral("help-about");
+// The language panel comes in from its top edge as it fades in, over 0.2 s, and leaves the same way.
+constexpr TransitionEffect::Look panelTransition {1.0, -1.0};
+constexpr int panelTransitionMilliseconds = 200;
 
 // The header's rounded background, whose colour follows the row's flags.
 class RowHeader : public QWidget
@@ -49,13 +54,6 @@ protected:
 private:
     std::function<QColor()> m_background;
 };
-
-QFont sizedFont(QFont font, int pixelSize, QFont::Weight weight = QFont::Normal)
-{
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
@@ -147,7 +145,7 @@ QWidget *ModelRowView::buildHeader()
     titleBlock->setSpacing(3);
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(6);
-    titleLine->addWidget(plainLabel(modelDisplayName(m_model), sizedFont(font(), 13, QFont::Medium),
+    titleLine->addWidget(plainLabel(modelDisplayName(m_model), Look::font(font(), Look::TextSize::body, QFont::Medium),
         palette.color(QPalette::WindowText), m_header));
 
     CapsuleButton::Look activeBadge;
@@ -190,8 +188,8 @@ QWidget *ModelRowView::buildHeader()
     titleLine->addStretch();
     titleBlock->addLayout(titleLine);
 
-    auto *description
-        = plainLabel(modelDescription(m_model), sizedFont(font(), 11), SettingsColors::secondary(palette), m_header);
+    auto *description = plainLabel(modelDescription(m_model), Look::font(font(), Look::TextSize::caption),
+        SettingsColors::secondary(palette), m_header);
     description->setObjectName(QStringLiteral("description"));
     titleBlock->addWidget(description);
     layout->addLayout(titleBlock, 1);
@@ -217,7 +215,7 @@ QWidget *ModelRowView::buildStateArea(QWidget *parent)
     m_progressBar = new LinearProgressBar(m_accent, m_progressArea);
     m_progressBar->setFixedWidth(54);
     progressLayout->addWidget(m_progressBar, 0, Qt::AlignHCenter);
-    QFont percentageFont = sizedFont(font(), 9, QFont::Medium);
+    QFont percentageFont = Look::font(font(), 9, QFont::Medium);
     percentageFont.setStyleHint(QFont::Monospace);
     percentageFont.setFamily(QStringLiteral("monospace"));
     m_percentage = plainLabel(QString(), percentageFont, m_accent, m_progressArea);
@@ -365,9 +363,14 @@ void ModelRowView::toggleLanguageInfo()
         m_languagePanel = new LanguagePanel(m_model, this);
         static_cast<QVBoxLayout *>(layout())->addWidget(m_languagePanel);
         m_languagePanel->show();
+        TransitionEffect::insert(m_languagePanel, panelTransition, panelTransitionMilliseconds);
     } else if (m_languagePanel) {
-        delete m_languagePanel;
-        m_languagePanel = nullptr;
+        // The closed panel stays only while it leaves; a new one opens beside it if asked.
+        const QPointer<LanguagePanel> leaving = std::exchange(m_languagePanel, nullptr);
+        TransitionEffect::remove(leaving, panelTransition, panelTransitionMilliseconds, [leaving] {
+            if (leaving)
+                leaving->deleteLater();
+        });
     }
     updateInfoButton();
 }
@@ -376,6 +379,5 @@ void ModelRowView::updateInfoButton()
 {
     const QColor color = m_showLanguageInfo ? palette().color(QPalette::Highlight)
                                             : withOpacity(SettingsColors::secondary(palette()), 0.7);
-    const QString name = m_showLanguageInfo ? infoOpenIcon : infoClosedIcon;
-    m_infoButton->setIcon(QIcon(SettingsIcons::tinted(name, 11, color, devicePixelRatioF())));
+    m_infoButton->setIcon(QIcon(SettingsIcons::infoCircle(11, color, devicePixelRatioF(), m_showLanguageInfo)));
 }

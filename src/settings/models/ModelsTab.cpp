@@ -6,6 +6,7 @@
 
 #include "app/AppState.h"
 #include "app/models/DownloadedModels.h"
+#include "platform/look/Look.h"
 #include "platform/tasks/TaskHandle.h"
 #include "services/transcription/TranscriptionEngine.h"
 #include "settings/widgets/HairlineDivider.h"
@@ -23,14 +24,7 @@
 
 namespace {
 
-const QColor red(255, 59, 48);
-
-QFont sizedFont(QFont font, int pixelSize, QFont::Weight weight = QFont::Normal)
-{
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
+const QColor red = Look::alertRed();
 
 void setTextColor(QWidget *widget, const QColor &color)
 {
@@ -69,7 +63,7 @@ ModelsTab::ModelsTab(AppState &appState, QWidget *parent)
     header->setContentsMargins(16, 12, 16, 12);
     auto *title = new QLabel(QStringLiteral("Models"), this);
     title->setTextFormat(Qt::PlainText);
-    title->setFont(sizedFont(font(), 15, QFont::DemiBold));
+    title->setFont(Look::font(font(), 15, QFont::DemiBold));
     header->addWidget(title);
     header->addStretch();
     layout->addLayout(header);
@@ -136,13 +130,13 @@ QWidget *ModelsTab::buildBanner()
     row->addWidget(symbolLabel(QStringLiteral("download"), 14, m_accent, m_bannerSection));
     m_bannerText = new QLabel(m_bannerSection);
     m_bannerText->setTextFormat(Qt::PlainText);
-    m_bannerText->setFont(sizedFont(font(), 11));
+    m_bannerText->setFont(Look::font(font(), Look::TextSize::caption));
     setTextColor(m_bannerText, SettingsColors::secondary(palette()));
     row->addWidget(m_bannerText);
     row->addStretch();
     m_bannerPercentage = new QLabel(m_bannerSection);
     m_bannerPercentage->setTextFormat(Qt::PlainText);
-    QFont percentageFont = sizedFont(font(), 11, QFont::Bold);
+    QFont percentageFont = Look::font(font(), Look::TextSize::caption, QFont::Bold);
     percentageFont.setFamily(QStringLiteral("monospace"));
     percentageFont.setStyleHint(QFont::Monospace);
     m_bannerPercentage->setFont(percentageFont);
@@ -184,7 +178,7 @@ QWidget *ModelsTab::buildErrorLine()
     m_errorText = new QLabel(m_errorSection);
     m_errorText->setTextFormat(Qt::PlainText);
     m_errorText->setWordWrap(true);
-    m_errorText->setFont(sizedFont(font(), 11));
+    m_errorText->setFont(Look::font(font(), Look::TextSize::caption));
     setTextColor(m_errorText, red);
     // At most two lines.
     m_errorText->setMaximumHeight(2 * QFontMetrics(m_errorText->font()).lineSpacing());
@@ -422,6 +416,12 @@ void ModelsTab::refreshAlert()
     alert->setTextFormat(Qt::PlainText);
     alert->setText(QStringLiteral("Model Error"));
     alert->setInformativeText(modelErrorMessage());
+    // setTextFormat covers the main text only; the error's words come from servers and files and
+    // must never be read as markup.
+    for (QLabel *label : alert->findChildren<QLabel *>()) {
+        if (label->text() == alert->informativeText())
+            label->setTextFormat(Qt::PlainText);
+    }
     QPushButton *ok = alert->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     alert->setDefaultButton(ok);
     alert->setEscapeButton(ok);

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "platform/logging/Logger.h"
+#include "platform/look/Look.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/tasks/TaskHandle.h"
 #include "services/permissions/PermissionsManager.h"
@@ -12,6 +13,7 @@
 #include "settings/widgets/SettingsIcons.h"
 #include "settings/widgets/SettingsPage.h"
 #include "settings/widgets/SettingsPanel.h"
+#include "settings/widgets/SettingsPicker.h"
 #include "settings/widgets/SettingsText.h"
 #include "settings/widgets/TextInjectionPicker.h"
 
@@ -140,10 +142,10 @@ QWidget *PermissionsTab::makeInputDeviceLine(QWidget *parent)
     auto *line = new QWidget(parent);
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(symbolLabel(SettingsIcons::connector, QStringLiteral("Input Device"), 12, QFont::Medium,
-        SettingsColors::primary(palette()), line));
+    row->addWidget(symbolLabel(SettingsIcons::connector, QStringLiteral("Input Device"), Look::TextSize::callout,
+        QFont::Medium, SettingsColors::primary(palette()), line));
     row->addStretch(1);
-    m_inputDevicePicker = new QComboBox(line);
+    m_inputDevicePicker = new SettingsPicker(line);
     m_inputDevicePicker->setObjectName(QStringLiteral("inputDevicePicker"));
     m_inputDevicePicker->setMaximumWidth(180);
     m_inputDevicePicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -161,14 +163,14 @@ QWidget *PermissionsTab::makeHowToBox(QWidget *parent)
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(5);
     const QColor secondary = SettingsColors::secondary(palette());
-    column->addWidget(symbolLabel(
-        SettingsIcons::question, QStringLiteral("How to enable Accessibility"), 10, QFont::DemiBold, secondary, box));
+    column->addWidget(symbolLabel(SettingsIcons::question, QStringLiteral("How to enable Accessibility"),
+        Look::TextSize::footnote, QFont::DemiBold, secondary, box));
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
     for (const QString &text : {QStringLiteral("1. Click **Open Settings** above"),
              QStringLiteral("2. Find **Quillvane** in the list and toggle it on"),
              QStringLiteral("3. If missing, click **\uFF0B** and add the app")}) {
-        auto *line = SettingsText::boldRunsLabel(text, 10, box);
+        auto *line = SettingsText::boldRunsLabel(text, Look::TextSize::footnote, box);
         SettingsText::setTextColor(line, secondary);
         lines->addWidget(line);
     }

@@ -3,6 +3,8 @@
 #include "ActiveRecorderBinding.h"
 #include "ShortcutMonitor.h"
 
+#include "platform/look/Look.h"
+
 #include <QFontMetrics>
 #include <QHideEvent>
 #include <QPainter>
@@ -106,10 +108,7 @@ void CustomShortcutRecorder::hideEvent(QHideEvent *event)
 
 QFont CustomShortcutRecorder::faceFont() const
 {
-    QFont result = font();
-    result.setPixelSize(12);
-    result.setWeight(QFont::Medium);
-    return result;
+    return Look::font(font(), Look::TextSize::callout, QFont::Medium);
 }
 
 QSize CustomShortcutRecorder::sizeHint() const

@@ -1,6 +1,7 @@
 #include "OverlayStylePreview.h"
 
 #include "overlay/HUDStyle.h"
+#include "platform/look/Look.h"
 #include "settings/widgets/SettingsColors.h"
 #include "settings/widgets/SettingsIcons.h"
 
@@ -116,10 +117,7 @@ QColor OverlayStylePreview::barColor(HUDOverlayStyle style)
 
 QFont OverlayStylePreview::nameFont() const
 {
-    QFont result = font();
-    result.setPixelSize(10);
-    result.setWeight(m_isSelected ? QFont::DemiBold : QFont::Normal);
-    return result;
+    return Look::font(font(), Look::TextSize::footnote, m_isSelected ? QFont::DemiBold : QFont::Normal);
 }
 
 QColor OverlayStylePreview::captionColor() const

@@ -5,6 +5,7 @@
 #include "OverlayStylePreview.h"
 
 #include "app/AppState.h"
+#include "platform/look/Look.h"
 #include "services/shortcuts/HotkeyManager.h"
 #include "settings/widgets/HairlineDivider.h"
 #include "settings/widgets/SettingsCard.h"
@@ -37,9 +38,7 @@ QLabel *textLabel(const QString &text, int pixels, const QColor &color, QWidget 
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    label->setFont(font);
+    label->setFont(Look::font(label->font(), pixels));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
@@ -132,8 +131,10 @@ QWidget *ShortcutsTab::buildShortcutsCard(const std::shared_ptr<KeyMonitor> &key
         auto *line = new QHBoxLayout;
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(textLabel(QString::fromUtf8(row.title), 13, palette().color(QPalette::WindowText), card));
-        texts->addWidget(textLabel(QString::fromUtf8(row.caption), 10, SettingsColors::secondary(palette()), card));
+        texts->addWidget(
+            textLabel(QString::fromUtf8(row.title), Look::TextSize::body, palette().color(QPalette::WindowText), card));
+        texts->addWidget(textLabel(
+            QString::fromUtf8(row.caption), Look::TextSize::footnote, SettingsColors::secondary(palette()), card));
         line->addLayout(texts);
         line->addStretch();
         ShortcutBinding binding {

@@ -6,6 +6,8 @@
 #include "SettingsIcons.h"
 #include "SettingsText.h"
 
+#include "platform/look/Look.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -31,8 +33,8 @@ PermissionRow::PermissionRow(Content content, bool granted, std::function<void()
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(SettingsText::label(m_content.title, 13, QFont::Medium, this));
-    m_status = SettingsText::label(QString(), 10, QFont::Normal, this);
+    texts->addWidget(SettingsText::label(m_content.title, Look::TextSize::body, QFont::Medium, this));
+    m_status = SettingsText::label(QString(), Look::TextSize::footnote, QFont::Normal, this);
     m_status->setObjectName(QStringLiteral("permissionStatus"));
     SettingsText::setTextColor(m_status, SettingsColors::secondary(palette()));
     texts->addWidget(m_status);

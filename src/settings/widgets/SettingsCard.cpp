@@ -3,6 +3,8 @@
 #include "GlossyIconTile.h"
 #include "SettingsColors.h"
 
+#include "platform/look/Look.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,10 +31,7 @@ SettingsCard::SettingsCard(const QString &icon, const QColor &iconColor, const Q
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("cardTitle"));
     m_title->setTextFormat(Qt::PlainText);
-    QFont font = m_title->font();
-    font.setPixelSize(13);
-    font.setWeight(QFont::DemiBold);
-    m_title->setFont(font);
+    m_title->setFont(Look::font(m_title->font(), Look::TextSize::body, QFont::DemiBold));
     heading->addWidget(m_title, 0, Qt::AlignVCenter);
     heading->addStretch(1);
     stack->addLayout(heading);
@@ -51,7 +50,12 @@ SettingsCard::SettingsCard(const QString &icon, const QColor &iconColor, const Q
 
 void SettingsCard::addContent(QWidget *widget)
 {
-    m_content->addWidget(widget, 0, Qt::AlignLeft);
+    // A widget that asks to expand (a divider, a wrapping text) spans the card; a control keeps
+    // its natural width at the leading edge.
+    if (widget->sizePolicy().expandingDirections() & Qt::Horizontal)
+        m_content->addWidget(widget);
+    else
+        m_content->addWidget(widget, 0, Qt::AlignLeft);
 }
 
 void SettingsCard::addContent(QLayout *layout)

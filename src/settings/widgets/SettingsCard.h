@@ -11,7 +11,8 @@ class QVBoxLayout;
 
 // A framed group of settings: a small glossy icon tile and a heading above the content that the
 // owner puts in, on a rounded translucent panel with a hairline border and a faint shadow. The
-// card spans the width it is given; narrower content stays at its leading edge.
+// card spans the width it is given; content that expands horizontally spans it too, narrower
+// content stays at its leading edge.
 class SettingsCard : public QWidget
 {
     Q_OBJECT

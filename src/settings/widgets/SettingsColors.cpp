@@ -1,27 +1,28 @@
 #include "SettingsColors.h"
 
+#include "platform/look/Look.h"
+
 const QColor &SettingsColors::settingsAccentColor()
 {
-    static const QColor color = QColor::fromRgbF(0.36f, 0.36f, 0.44f);
+    static const QColor color = Look::settingsAccent();
     return color;
 }
 
 const QColor &SettingsColors::brandAccentColor()
 {
-    static const QColor color(108, 99, 255);
+    static const QColor color = Look::brandAccent();
     return color;
 }
 
 const QColor &SettingsColors::grantedColor()
 {
-    static const QColor color(52, 199, 89);
+    static const QColor color = Look::successGreen();
     return color;
 }
 
 QColor SettingsColors::withOpacity(QColor color, double opacity)
 {
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
+    return Look::withOpacity(color, opacity);
 }
 
 QColor SettingsColors::primary(const QPalette &palette, double opacity)

@@ -3,17 +3,17 @@
 #include <QColor>
 #include <QPalette>
 
-// The colours of the settings window.
+// The colours of the settings window, from the application's look (platform/look) where the
+// other windows share them.
 namespace SettingsColors {
 
-// The settings window's own accent, sRGB (0.36, 0.36, 0.44): card icons, permission tiles and
-// buttons, the boost slider.
+// The settings window's own accent: card icons, permission tiles and buttons, the boost slider.
 const QColor &settingsAccentColor();
 
-// The brand accent, sRGB (108, 99, 255): the Models and About tabs and the insertion-method picker.
+// The brand accent: the Models and About tabs and the insertion-method picker.
 const QColor &brandAccentColor();
 
-// The "granted" green, sRGB (52, 199, 89).
+// The "granted" green.
 const QColor &grantedColor();
 
 // `color` at `opacity` (0–1) of its own alpha.

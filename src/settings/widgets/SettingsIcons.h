@@ -40,6 +40,9 @@ inline const QString copy = QStringLiteral("edit-copy");
 // nor Breeze has it.
 QPixmap tinted(const QString &name, int size, const QColor &color, qreal devicePixelRatio);
 
+// The information symbol: a ring around a letter i, or, `filled`, a disc with the i cut out.
+QPixmap infoCircle(int size, const QColor &color, qreal devicePixelRatio, bool filled);
+
 // A filled disc of `color` with a check mark cut out of it.
 QPixmap checkMarkCircle(int size, const QColor &color, qreal devicePixelRatio);
 

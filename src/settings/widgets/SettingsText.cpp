@@ -1,15 +1,14 @@
 #include "SettingsText.h"
 
+#include "platform/look/Look.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
 
 QFont SettingsText::font(const QFont &base, int pixels, QFont::Weight weight)
 {
-    QFont result = base;
-    result.setPixelSize(pixels);
-    result.setWeight(weight);
-    return result;
+    return Look::font(base, pixels, weight);
 }
 
 QLabel *SettingsText::label(const QString &text, int pixels, QFont::Weight weight, QWidget *parent)

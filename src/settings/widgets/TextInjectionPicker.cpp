@@ -5,6 +5,8 @@
 #include "SettingsIcons.h"
 #include "SettingsText.h"
 
+#include "platform/look/Look.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -37,10 +39,10 @@ public:
 
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        m_title = SettingsText::label(method.title, 12, QFont::DemiBold, this);
+        m_title = SettingsText::label(method.title, Look::TextSize::callout, QFont::DemiBold, this);
         m_title->setObjectName(QStringLiteral("methodTitle"));
         texts->addWidget(m_title);
-        auto *desc = SettingsText::label(method.desc, 10, QFont::Normal, this);
+        auto *desc = SettingsText::label(method.desc, Look::TextSize::footnote, QFont::Normal, this);
         desc->setObjectName(QStringLiteral("methodDescription"));
         SettingsText::setTextColor(desc, SettingsColors::secondary(palette()));
         texts->addWidget(desc);

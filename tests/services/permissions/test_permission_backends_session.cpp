@@ -4,10 +4,13 @@
 #include "platform/inputtrust/X11InputControlTrust.h"
 #include "platform/microphone/QtMicrophoneAccess.h"
 
+#include <QAudioDevice>
 #include <QCoroTask>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDesktopServices>
+#include <QMediaDevices>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -57,6 +60,50 @@ private Q_SLOTS:
         QtMicrophoneAccess microphone;
         QVERIFY(microphone.isAuthorized());
         QVERIFY(QCoro::waitFor(microphone.requestAccess()));
+    }
+
+    // A second microphone plugged in and pulled out again, as the sound server reports it.
+    void theMicrophoneAnnouncesInputsThatComeAndGo()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        QtMicrophoneAccess microphone;
+        int announced = 0;
+        microphone.setChangeHandler([&announced] { ++announced; });
+        const auto listed = [] {
+            for (const QAudioDevice &device : QMediaDevices::audioInputs()) {
+                if (device.id().contains("quillvane_plugged_mic"))
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(!listed());
+
+        const auto pactl = [](const QStringList &arguments) {
+            QProcess process;
+            process.start(QStringLiteral("pactl"), arguments);
+            process.waitForFinished(10000);
+            return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        };
+        const QString sink = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+            QStringLiteral("sink_name=quillvane_plugged")});
+        const QString source = pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+            QStringLiteral("master=quillvane_plugged.monitor"), QStringLiteral("source_name=quillvane_plugged_mic")});
+        auto unload = qScopeGuard([&] {
+            pactl({QStringLiteral("unload-module"), source});
+            pactl({QStringLiteral("unload-module"), sink});
+        });
+        QVERIFY(!sink.isEmpty() && !source.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(listed(), 5000);
+        QTRY_VERIFY(announced > 0);
+
+        announced = 0;
+        unload.dismiss();
+        pactl({QStringLiteral("unload-module"), source});
+        pactl({QStringLiteral("unload-module"), sink});
+        QTRY_VERIFY_WITH_TIMEOUT(!listed(), 5000);
+        QTRY_VERIFY(announced > 0);
+        // The session's own microphone is still there.
+        QVERIFY(microphone.isAuthorized());
     }
 
     void revealAsksTheFileManagerOrOpensTheFolder()

@@ -218,6 +218,38 @@ private Q_SLOTS:
         QCOMPARE(f.microphone->requests, 1);
     }
 
+    // Input devices are watched while anyone follows them, and not a moment longer.
+    void followingInputDevices()
+    {
+        Fixture f;
+        auto manager = f.manager();
+        QSignalSpy changed(manager.get(), &PermissionsManager::hasMicrophonePermissionChanged);
+        f.microphone->changeAuthorization(true);
+        QVERIFY(!manager->hasMicrophonePermission());
+        QVERIFY(!f.microphone->isWatched());
+
+        std::shared_ptr<void> first = manager->followMicrophoneAvailability();
+        std::shared_ptr<void> second = manager->followMicrophoneAvailability();
+        QVERIFY(f.microphone->isWatched());
+        QVERIFY(!manager->hasMicrophonePermission());
+        f.microphone->changeAuthorization(false);
+        f.microphone->changeAuthorization(true);
+        QVERIFY(manager->hasMicrophonePermission());
+        QCOMPARE(changed.size(), 1);
+        first.reset();
+        f.microphone->changeAuthorization(false);
+        QVERIFY(!manager->hasMicrophonePermission());
+        second.reset();
+        QVERIFY(!f.microphone->isWatched());
+
+        // A handle that outlives its manager lets go quietly.
+        std::shared_ptr<void> late = manager->followMicrophoneAvailability();
+        manager.reset();
+        QVERIFY(!f.microphone->isWatched());
+        late.reset();
+        QVERIFY(!PermissionsManager(PermissionsManager::Platform {}).followMicrophoneAvailability());
+    }
+
     void revealShowsTheApplicationFile()
     {
         Fixture f;

@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "platform/motion/TransitionEffect.h"
 #include "services/model/Language.h"
 #include "settings/models/LanguagePanel.h"
 #include "settings/models/LanguageQualityCell.h"
@@ -8,10 +9,21 @@
 #include "settings/models/ModelRowView.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QSet>
 #include <QToolButton>
 
 using StateArea = ModelRowView::StateArea;
+
+namespace {
+
+// The shape of an icon, whatever its colour.
+QImage alphaOf(const QIcon &icon)
+{
+    return icon.pixmap(QSize(11, 11)).toImage().convertToFormat(QImage::Format_Alpha8);
+}
+
+} // namespace
 
 class TestModelRows : public QObject
 {
@@ -208,10 +220,19 @@ private Q_SLOTS:
         auto *info = row.findChild<QToolButton *>("infoButton");
         QCOMPARE(info->toolTip(), QStringLiteral("Show language compatibility"));
         QVERIFY(!row.languagePanel());
+        const QImage closedIcon = alphaOf(info->icon());
         QTest::mouseClick(info, Qt::LeftButton);
         QVERIFY(row.showLanguageInfo());
         LanguagePanel *panel = row.languagePanel();
         QVERIFY(panel && panel->isVisible());
+        // The symbol changes its shape (filled), not only its colour.
+        QVERIFY(alphaOf(info->icon()) != closedIcon);
+        // The panel comes down from its top edge as it fades in, over 0.2 s.
+        auto *coming = qobject_cast<TransitionEffect *>(panel->graphicsEffect());
+        QVERIFY(coming);
+        QCOMPARE(coming->look().fromOffset, -1.0);
+        QVERIFY(coming->opacity() < 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->graphicsEffect(), 1000);
         QCOMPARE(panel->cells().size(), 14);
         // Two grid rows of seven: English to Portuguese, then Dutch to Hindi.
         QCOMPARE(panel->cells()[6]->name(), QStringLiteral("Portuguese"));
@@ -224,6 +245,12 @@ private Q_SLOTS:
         QTest::mouseClick(info, Qt::LeftButton);
         QVERIFY(!row.showLanguageInfo());
         QVERIFY(!row.languagePanel());
+        QCOMPARE(alphaOf(info->icon()), closedIcon);
+        // It leaves the same way, and then it is gone.
+        const QPointer<LanguagePanel> leaving(panel);
+        QVERIFY(leaving->isVisible());
+        QVERIFY(qobject_cast<TransitionEffect *>(leaving->graphicsEffect()));
+        QTRY_VERIFY_WITH_TIMEOUT(!leaving, 1000);
     }
 };
 

@@ -392,6 +392,12 @@ private Q_SLOTS:
         QCOMPARE(f.tab->modelErrorMessage(), *error);
         QVERIFY(f.tab->errorAlert());
         QCOMPARE(f.row(WhisperModelSize::medium)->stateArea(), StateArea::download);
+        // The error's words come from servers and files: never read as markup.
+        const QList<QLabel *> labels = f.tab->errorAlert()->findChildren<QLabel *>();
+        const auto shown
+            = std::find_if(labels.cbegin(), labels.cend(), [&](QLabel *label) { return label->text() == *error; });
+        QVERIFY(shown != labels.cend());
+        QCOMPARE((*shown)->textFormat(), Qt::PlainText);
 
         // A new load clears it; the alert goes with it.
         f.hub->setFailure(std::nullopt);
