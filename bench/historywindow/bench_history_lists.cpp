@@ -1,0 +1,135 @@
+// Prints what the two history lists cost on a full history of long texts: opening the history
+// window, and, with the settings window's History page shown, one finished dictation and one
+// deletion. Then the same for a hand-made history far above the limit.
+#include "TestSession.h"
+#include "app/AppState.h"
+#include "historywindow/HistoryView.h"
+#include "platform/audioinputs/FakeAudioInputList.h"
+#include "platform/taskbar/FakeTaskbarPresence.h"
+#include "services/history/HistoryStore.h"
+#include "settings/SettingsView.h"
+#include "settings/history/HistorySettingsTab.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+namespace {
+
+// A dictation-like text of `length` characters: words of a few letters, sentences, no repeats.
+QString dictation(int length, QRandomGenerator &random)
+{
+    static const char *const words[] = {"the", "meeting", "report", "tomorrow", "send", "please", "about", "quarterly",
+        "numbers", "look", "good", "and", "we", "should", "call", "Dana", "before", "Friday"};
+    QString text;
+    text.reserve(length + 16);
+    while (text.size() < length) {
+        text += QString::fromLatin1(words[random.bounded(int(std::size(words)))]);
+        text += random.bounded(12) == 0 ? QStringLiteral(". ") : QStringLiteral(" ");
+    }
+    text.truncate(length);
+    return text;
+}
+
+TranscriptionRecord record(int length, QRandomGenerator &random)
+{
+    return TranscriptionRecord::make(
+        dictation(length, random), Language::english, QDateTime::currentDateTimeUtc(), 1.5, QStringLiteral("Standard"));
+}
+
+// A store filled through its file, as a history of another size than the limit would be.
+std::shared_ptr<HistoryStore> storeWith(int count, int length)
+{
+    QRandomGenerator random(7);
+    QList<TranscriptionRecord> records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i)
+        records.append(record(length, random));
+    QFile file(HistoryStore::historyFileURL());
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(*encodeRecords(records));
+    file.close();
+    return std::make_shared<HistoryStore>();
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+long long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+void measureWindowOpening(AppState &appState, int count, int length)
+{
+    appState.setHistoryStore(storeWith(count, length));
+    const long long before = residentKilobytes();
+    QElapsedTimer timer;
+    timer.start();
+    {
+        HistoryView view(appState);
+        view.show();
+        settle();
+        std::printf("history window, %d records of %d characters: open %lld ms, %lld MB more memory\n", count, length,
+            timer.elapsed(), (residentKilobytes() - before) / 1024);
+    }
+    appState.setHistoryStore(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    TestHome home;
+    QApplication application(argc, argv);
+    TestHome::configureApplication();
+
+    FakeTaskbarPresence taskbar;
+    FakeAudioInputList inputs;
+    AppState appState(taskbar, inputs);
+    QRandomGenerator random(11);
+
+    for (int length : {2000, 5000, 20000})
+        measureWindowOpening(appState, int(HistoryStore::maxRecords), length);
+
+    auto store = storeWith(int(HistoryStore::maxRecords), 5000);
+    appState.setHistoryStore(store);
+    QElapsedTimer timer;
+    timer.start();
+    store->addRecord(record(5000, random));
+    std::printf("one dictation added, no list shown (file save included): %lld ms\n", timer.elapsed());
+
+    SettingsView settings(appState, SettingsPlatform::desktop(), SettingsTab::history);
+    settings.show();
+    settle();
+    timer.restart();
+    store->addRecord(record(5000, random));
+    settle();
+    std::printf("one dictation added, History page shown (file save and repaint included): %lld ms\n", timer.elapsed());
+    auto *page = qobject_cast<HistorySettingsTab *>(settings.currentTabView());
+    timer.restart();
+    page->deleteHistoryRows({3});
+    settle();
+    std::printf("one row deleted on the History page (file save and repaint included): %lld ms\n", timer.elapsed());
+    settings.close();
+    appState.setHistoryStore(nullptr);
+    store.reset();
+
+    measureWindowOpening(appState, 100000, 200);
+    return 0;
+}
