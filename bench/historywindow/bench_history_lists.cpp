@@ -3,6 +3,7 @@
 // deletion. Then the same for a hand-made history far above the limit.
 #include "TestSession.h"
 #include "app/AppState.h"
+#include "historywindow/HistorySearch.h"
 #include "historywindow/HistoryView.h"
 #include "platform/audioinputs/FakeAudioInputList.h"
 #include "platform/taskbar/FakeTaskbarPresence.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -74,19 +76,31 @@ long long residentKilobytes()
     return 0;
 }
 
-void measureWindowOpening(AppState &appState, int count, int length)
+// The median of `runs` timings of `step`, in milliseconds.
+template<typename Step> double medianMilliseconds(int runs, Step step)
+{
+    QList<double> timings;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        timings.append(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(timings.begin(), timings.end());
+    return timings.at(timings.size() / 2);
+}
+
+void measureWindowOpening(AppState &appState, int count, int length, int runs)
 {
     appState.setHistoryStore(storeWith(count, length));
     const long long before = residentKilobytes();
-    QElapsedTimer timer;
-    timer.start();
-    {
+    const double opening = medianMilliseconds(runs, [&appState] {
         HistoryView view(appState);
         view.show();
         settle();
-        std::printf("history window, %d records of %d characters: open %lld ms, %lld MB more memory\n", count, length,
-            timer.elapsed(), (residentKilobytes() - before) / 1024);
-    }
+    });
+    std::printf("history window, %d records of %d characters: open %.1f ms (median of %d), %lld MB more memory\n",
+        count, length, opening, runs, (residentKilobytes() - before) / 1024);
     appState.setHistoryStore(nullptr);
 }
 
@@ -104,32 +118,45 @@ int main(int argc, char *argv[])
     AppState appState(taskbar, inputs);
     QRandomGenerator random(11);
 
+    // Fonts, icons and styles load once per process: an opening before the figures.
+    measureWindowOpening(appState, 10, 100, 1);
     for (int length : {2000, 5000, 20000})
-        measureWindowOpening(appState, int(HistoryStore::maxRecords), length);
+        measureWindowOpening(appState, int(HistoryStore::maxRecords), length, 5);
 
     auto store = storeWith(int(HistoryStore::maxRecords), 5000);
     appState.setHistoryStore(store);
-    QElapsedTimer timer;
-    timer.start();
-    store->addRecord(record(5000, random));
-    std::printf("one dictation added, no list shown (file save included): %lld ms\n", timer.elapsed());
+    constexpr int runs = 9;
+    const auto addOne = [&] {
+        store->addRecord(record(5000, random));
+        settle();
+    };
+    const auto deleteOne = [&] {
+        HistorySearch::deleteRecordsWithIds(*store, {store->records().at(3).id});
+        settle();
+    };
+    const double addedAlone = medianMilliseconds(runs, addOne);
+    const double deletedAlone = medianMilliseconds(runs, deleteOne);
 
     SettingsView settings(appState, SettingsPlatform::desktop(), SettingsTab::history);
     settings.show();
     settle();
-    timer.restart();
-    store->addRecord(record(5000, random));
-    settle();
-    std::printf("one dictation added, History page shown (file save and repaint included): %lld ms\n", timer.elapsed());
     auto *page = qobject_cast<HistorySettingsTab *>(settings.currentTabView());
-    timer.restart();
-    page->deleteHistoryRows({3});
-    settle();
-    std::printf("one row deleted on the History page (file save and repaint included): %lld ms\n", timer.elapsed());
+    const double addedShown = medianMilliseconds(runs, addOne);
+    const double deletedShown = medianMilliseconds(runs, [&] {
+        page->deleteHistoryRows({3});
+        settle();
+    });
+    std::printf("one dictation added (file save included): %.1f ms with no list shown, %.1f ms with the History "
+                "page shown\n",
+        addedAlone, addedShown);
+    std::printf("one row deleted (file save included): %.1f ms with no list shown, %.1f ms on the History page\n",
+        deletedAlone, deletedShown);
     settings.close();
     appState.setHistoryStore(nullptr);
     store.reset();
 
-    measureWindowOpening(appState, 100000, 200);
+    // "--limit-only" leaves out the long hand-made history.
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--limit-only")))
+        measureWindowOpening(appState, 100000, 200, 1);
     return 0;
 }

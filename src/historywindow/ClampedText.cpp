@@ -3,14 +3,22 @@
 #include <QFontMetrics>
 #include <QTextLayout>
 
+#include <array>
 #include <optional>
 
 namespace {
 
-// Characters laid out per line of width before a text counts as long: no printable character
-// is narrower than two pixels, so this many fill more than `maxLines` lines unless the text
-// holds zero-width marks, which `lineCount` checks by laying out the whole text.
-constexpr int charactersPerPixel = 2;
+// No printable character is narrower than two pixels: a text's start of one character per two
+// pixels of every line fills the lines, unless it holds marks without width.
+constexpr int narrowestCharacter = 2;
+
+// How much of a text's start fills `lines` lines of `width` pixels: at the font's average
+// character width (with room to spare), then at the narrowest character.
+std::array<qsizetype, 2> startLengths(const QFont &font, int width, int lines)
+{
+    const int average = std::max(narrowestCharacter, QFontMetrics(font).averageCharWidth());
+    return {qsizetype(lines) * width * 3 / (average * 2) + 1, qsizetype(lines) * width / narrowestCharacter + 1};
+}
 
 int countLines(const QString &text, const QFont &font, int width, int maxLines)
 {
@@ -77,12 +85,10 @@ int ClampedText::lineCount(const QString &text, const QFont &font, int width, in
 {
     if (width <= 0 || maxLines <= 1)
         return 1;
-    const qsizetype enough = qsizetype(maxLines + 1) * width / charactersPerPixel + 1;
-    if (text.size() > enough) {
-        // The start of the text either fills every line, and so does the whole text, or it
-        // holds marks without width and the whole text has to say.
-        const int prefixLines = countLines(text.left(enough), font, width, maxLines + 1);
-        if (prefixLines > maxLines)
+    // A start of the text that fills more than the lines shown says enough; laying out the whole
+    // of a long text costs time in proportion to its length.
+    for (const qsizetype length : startLengths(font, width, maxLines)) {
+        if (text.size() > length && countLines(text.left(length), font, width, maxLines + 1) > maxLines)
             return maxLines;
     }
     return countLines(text, font, width, maxLines);
@@ -93,7 +99,7 @@ QString ClampedText::cutToLines(const QString &text, const QFont &font, int widt
     if (width <= 0 || maxLines <= 0)
         return text;
     // Laying out one line more than shown tells whether the text goes on.
-    const qsizetype enough = qsizetype(maxLines + 1) * width / charactersPerPixel + 1;
+    const qsizetype enough = startLengths(font, width, maxLines + 1).back();
     if (text.size() > enough) {
         if (auto cut = cutAfterLines(text.left(enough), text, font, width, maxLines))
             return *cut;

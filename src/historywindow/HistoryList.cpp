@@ -98,7 +98,7 @@ QList<qsizetype> HistoryList::selectedShownOffsets() const
 HistoryRowDelegate::RowLayout HistoryList::rowLayout(int offset) const
 {
     const QModelIndex index = m_filter->index(offset, 0);
-    return m_delegate->rowLayout(visualRect(index), index, font(), devicePixelRatioF());
+    return m_delegate->rowLayout(visualRect(index), index, this);
 }
 
 void HistoryList::copyRecordText(const TranscriptionRecord &record)

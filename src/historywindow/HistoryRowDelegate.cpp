@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionToolButton>
 #include <QTextLayout>
 
@@ -19,11 +20,22 @@ QFont withPixelSize(QFont font, int pixels)
     return font;
 }
 
-int viewWidth(const QStyleOptionViewItem &option)
+// The width that rows are laid out at in `widget`: the list's viewport less a vertical scroll
+// bar, also while none is shown, so that the scroll bar coming and going does not change where
+// the texts wrap (and every row's height with it).
+int layoutWidth(const QWidget *widget, int rowWidth)
 {
-    if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
-        return view->viewport()->width();
-    return option.rect.width();
+    const auto *view = qobject_cast<const QAbstractItemView *>(widget);
+    if (!view)
+        return rowWidth;
+    int width = view->viewport()->width();
+    const QScrollBar *bar = view->verticalScrollBar();
+    if (view->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !(bar && bar->isVisibleTo(view))) {
+        const int extent = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+        if (!view->style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, view))
+            width -= extent;
+    }
+    return width;
 }
 
 QPalette::ColorGroup colorGroup(const QStyleOptionViewItem &option)
@@ -38,6 +50,7 @@ QPalette::ColorGroup colorGroup(const QStyleOptionViewItem &option)
 HistoryRowDelegate::HistoryRowDelegate(HistoryRowStyle style, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_style(std::move(style))
+    , m_copyButtonSize(copyButtonSize())
 { }
 
 QPixmap HistoryRowDelegate::flagPicture(Language language, const QFont &font, qreal pixelRatio)
@@ -75,6 +88,21 @@ QFont HistoryRowDelegate::metaFont(const QFont &base) const
     return withPixelSize(base, m_style.metaPixelSize);
 }
 
+const HistoryRowDelegate::Metrics &HistoryRowDelegate::metrics(const QFont &base) const
+{
+    const QString key = base.key();
+    if (m_metrics.fontKey != key) {
+        const QFontMetrics flagMetrics(flagFont(base));
+        // Every flag is one emoji of the same advance; measure one.
+        m_metrics.flag
+            = QSize(std::max(1, flagMetrics.horizontalAdvance(flag(Language::english))), flagMetrics.height());
+        m_metrics.textLineSpacing = QFontMetrics(textFont(base)).lineSpacing();
+        m_metrics.metaHeight = QFontMetrics(metaFont(base)).height();
+        m_metrics.fontKey = key;
+    }
+    return m_metrics;
+}
+
 QSize HistoryRowDelegate::copyButtonSize() const
 {
     // What an icon-only tool button of the style asks for.
@@ -87,15 +115,14 @@ QSize HistoryRowDelegate::copyButtonSize() const
 
 QSize HistoryRowDelegate::flagSize(const QFont &base) const
 {
-    const QFontMetrics metrics(flagFont(base));
-    // Every flag is one emoji of the same advance; measure one.
-    return {std::max(1, metrics.horizontalAdvance(flag(Language::english))), metrics.height()};
+    return metrics(base).flag;
 }
 
 int HistoryRowDelegate::textWidth(int rowWidth, const QFont &base) const
 {
-    return rowWidth - m_style.padding.left() - m_style.padding.right() - flagSize(base).width()
-        - copyButtonSize().width() - 2 * m_style.spacing;
+    const Metrics &measured = metrics(base);
+    return rowWidth - m_style.padding.left() - m_style.padding.right() - measured.flag.width()
+        - m_copyButtonSize.width() - 2 * m_style.spacing;
 }
 
 QString HistoryRowDelegate::shownText(const TranscriptionRecord &record) const
@@ -119,16 +146,16 @@ int HistoryRowDelegate::lineCount(
 
 int HistoryRowDelegate::rowHeight(int lines, const QFont &base) const
 {
-    const int column = lines * QFontMetrics(textFont(base)).lineSpacing() + m_style.columnSpacing
-        + QFontMetrics(metaFont(base)).height();
-    const int content = std::max({column, flagSize(base).height(), copyButtonSize().height()});
+    const Metrics &measured = metrics(base);
+    const int column = lines * measured.textLineSpacing + m_style.columnSpacing + measured.metaHeight;
+    const int content = std::max({column, measured.flag.height(), m_copyButtonSize.height()});
     return m_style.padding.top() + content + m_style.padding.bottom();
 }
 
 QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const TranscriptionRecord *record = HistoryListModel::recordAt(index);
-    const int width = viewWidth(option);
+    const int width = layoutWidth(option.widget, option.rect.width());
     if (!record)
         return {width, 0};
     return {width, rowHeight(lineCount(index, *record, textWidth(width, option.font), option.font), option.font)};
@@ -137,7 +164,7 @@ QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
 QRect HistoryRowDelegate::copyButtonRect(const QRect &rect) const
 {
     const QRect content = rect.marginsRemoved(m_style.padding);
-    QRect button(QPoint(), copyButtonSize());
+    QRect button(QPoint(), m_copyButtonSize);
     button.moveRight(content.right());
     if (m_style.alignTop)
         button.moveTop(content.top());
@@ -147,8 +174,10 @@ QRect HistoryRowDelegate::copyButtonRect(const QRect &rect) const
 }
 
 HistoryRowDelegate::RowLayout HistoryRowDelegate::rowLayout(
-    const QRect &rect, const QModelIndex &index, const QFont &font, qreal pixelRatio) const
+    const QRect &rect, const QModelIndex &index, const QWidget *view) const
 {
+    const QFont font = view ? view->font() : QApplication::font();
+    const qreal pixelRatio = view ? view->devicePixelRatioF() : qApp->devicePixelRatio();
     RowLayout layout;
     const TranscriptionRecord *record = HistoryListModel::recordAt(index);
     if (!record)
@@ -165,7 +194,7 @@ HistoryRowDelegate::RowLayout HistoryRowDelegate::rowLayout(
     layout.flagPicture = flagPicture(record->language, flagFont(font), pixelRatio);
     layout.flag = place(flagSize(font), content.left());
 
-    const int width = textWidth(rect.width(), font);
+    const int width = textWidth(std::min(rect.width(), layoutWidth(view, rect.width())), font);
     layout.lines = lineCount(index, *record, width, font);
     layout.shownText = ClampedText::cutToLines(shownText(*record), textFont(font), width, m_style.maxLines);
     const int textHeight = layout.lines * QFontMetrics(textFont(font)).lineSpacing();
@@ -195,8 +224,7 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     QStyle *style = option.widget ? option.widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, option.widget);
 
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const RowLayout layout = rowLayout(option.rect, index, option.font, ratio);
+    const RowLayout layout = rowLayout(option.rect, index, option.widget);
     if (layout.shownText.isNull() && layout.flagPicture.isNull())
         return;
 

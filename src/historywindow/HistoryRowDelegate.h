@@ -32,8 +32,8 @@ public:
 
     const HistoryRowStyle &style() const { return m_style; }
 
-    // The layout of `index`'s row in `rect`, for a view whose font is `font` (the list's).
-    RowLayout rowLayout(const QRect &rect, const QModelIndex &index, const QFont &font, qreal pixelRatio) const;
+    // The layout of `index`'s row in `rect` of `view` (the list, whose font the row takes).
+    RowLayout rowLayout(const QRect &rect, const QModelIndex &index, const QWidget *view) const;
     // Where the copy button of the row in `rect` is.
     QRect copyButtonRect(const QRect &rect) const;
 
@@ -49,6 +49,16 @@ public:
     static QPixmap flagPicture(Language language, const QFont &font, qreal pixelRatio);
 
 private:
+    // What the row's layout needs of the fonts, measured once per font of the list.
+    struct Metrics
+    {
+        QString fontKey;
+        QSize flag;
+        int textLineSpacing = 0;
+        int metaHeight = 0;
+    };
+    const Metrics &metrics(const QFont &base) const;
+
     QFont flagFont(const QFont &base) const;
     QFont textFont(const QFont &base) const;
     QFont metaFont(const QFont &base) const;
@@ -61,6 +71,8 @@ private:
     void paintCopyButton(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect, bool hovered) const;
 
     HistoryRowStyle m_style;
+    mutable Metrics m_metrics;
+    QSize m_copyButtonSize;
     QPersistentModelIndex m_hoveredCopy;
     bool m_copyPressed = false;
 };
