@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListView>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -94,13 +95,27 @@ void measureWindowOpening(AppState &appState, int count, int length, int runs)
 {
     appState.setHistoryStore(storeWith(count, length));
     const long long before = residentKilobytes();
-    const double opening = medianMilliseconds(runs, [&appState] {
+    long long shown = before;
+    const double opening = medianMilliseconds(runs, [&appState, &shown] {
         HistoryView view(appState);
         view.show();
         settle();
+        shown = std::max(shown, residentKilobytes());
     });
-    std::printf("history window, %d records of %d characters: open %.1f ms (median of %d), %lld MB more memory\n",
-        count, length, opening, runs, (residentKilobytes() - before) / 1024);
+    // Until every row is measured, in the batches between other events.
+    QElapsedTimer timer;
+    timer.start();
+    {
+        HistoryView view(appState);
+        view.show();
+        auto *list = view.findChild<QListView *>(QStringLiteral("historyList"));
+        const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+        while (count > 0 && !list->visualRect(last).isValid())
+            QCoreApplication::processEvents();
+    }
+    std::printf("history window, %d records of %d characters: open %.1f ms (median of %d), every row measured "
+                "%lld ms, %lld MB more memory while open\n",
+        count, length, opening, runs, timer.elapsed(), (shown - before) / 1024);
     appState.setHistoryStore(nullptr);
 }
 

@@ -36,6 +36,10 @@ HistoryList::HistoryList(HistoryRowStyle style, QWidget *parent)
     // Rows take the height of their text at the list's width: a new width lays them out again.
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
+    // A long history is measured a batch of rows at a time between other events: the first rows
+    // show at once and the application stays responsive meanwhile.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(100);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
 
