@@ -15,11 +15,13 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -238,6 +240,34 @@ private Q_SLOTS:
         QTest::keyClick(list, Qt::Key_Backspace);
         QCOMPARE(texts(f.history->records()), QStringList {"a"});
         QCOMPARE(texts(f.appState.transcriptions()), QStringList {"a"});
+    }
+
+    void contextMenuDeletesTheRowUnderTheMouse()
+    {
+        SettingsFixture f;
+        for (const char *text : {"c", "b", "a"})
+            f.addRecord(QString::fromLatin1(text));
+        auto view = f.view(SettingsTab::history);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        HistoryList *list = historyList(*view);
+        list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        // The menu's one entry, picked with the keyboard once it is up.
+        QString entry;
+        QTimer::singleShot(0, list, [&entry] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            entry = menu->actions().first()->text();
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        // Over a row outside the selection: that row alone is what the menu deletes.
+        const QPoint onSecond = list->visualRect(list->model()->index(1, 0)).center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onSecond, list->viewport()->mapToGlobal(onSecond));
+        QCoreApplication::sendEvent(list->viewport(), &menuEvent);
+        QCOMPARE(entry, QStringLiteral("Delete"));
+        QCOMPARE(texts(f.history->records()), (QStringList {"a", "c"}));
+        QCOMPARE(texts(f.appState.transcriptions()), (QStringList {"a", "c"}));
     }
 
     void clearAllAsksFirst()
