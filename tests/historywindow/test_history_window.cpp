@@ -700,6 +700,19 @@ private Q_SLOTS:
         QCOMPARE(backgroundAt(2).rgb(), rows->palette().color(QPalette::Active, QPalette::Highlight).rgb());
         QVERIFY(backgroundAt(1).rgb() != backgroundAt(2).rgb());
 
+        // The copy button under the mouse is drawn raised, like a tool button.
+        const QRect button = rows->rowLayout(0).copyButton;
+        const auto buttonPicture = [&] {
+            return view.grab(QRect(rows->viewport()->mapTo(&view, button.topLeft()), button.size())).toImage();
+        };
+        const QImage resting = buttonPicture();
+        QTest::mouseMove(rows->viewport(), button.center());
+        const QImage hovered = buttonPicture();
+        QVERIFY(hovered != resting);
+        QVERIFY(view.grab().save(QStringLiteral(QUILLVANE_SCREENSHOT_DIR "/history-window-copy-hovered.png")));
+        QTest::mouseMove(rows->viewport(), rows->rowLayout(0).text.center());
+        QCOMPARE(buttonPicture(), resting);
+
         search(view, QStringLiteral("zzz"));
         QVERIFY(view.grab().save(QStringLiteral(QUILLVANE_SCREENSHOT_DIR "/history-window-no-results.png")));
     }
