@@ -16,11 +16,21 @@ QString HistoryFormat::mediumDateFormat(const QLocale &locale)
     return format.trimmed();
 }
 
+QString HistoryFormat::shortTimeFormat(const QLocale &locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    // Seconds (and their fraction) with the separator before them; the C locale's short pattern
+    // is "HH:mm:ss".
+    static const QRegularExpression seconds(QStringLiteral("[.:]?s{1,2}(?:[.,]z{1,3})?"));
+    format.remove(seconds);
+    return format.trimmed();
+}
+
 QString HistoryFormat::creationTimeText(const QDateTime &createdAt, const QLocale &locale)
 {
     const QDateTime local = createdAt.toLocalTime();
     return locale.toString(local.date(), mediumDateFormat(locale)) + QStringLiteral(", ")
-        + locale.toString(local.time(), QLocale::ShortFormat);
+        + locale.toString(local.time(), shortTimeFormat(locale));
 }
 
 QString HistoryFormat::durationText(double seconds)

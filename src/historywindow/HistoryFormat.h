@@ -11,6 +11,9 @@ namespace HistoryFormat {
 // abbreviated month (en_US "MMM d, yyyy", de_DE "d. MMM yyyy").
 QString mediumDateFormat(const QLocale &locale);
 
+// The locale's short time pattern, hours and minutes without seconds whatever the locale.
+QString shortTimeFormat(const QLocale &locale);
+
 // A medium date and a short time in the locale and the local time zone.
 QString creationTimeText(const QDateTime &createdAt, const QLocale &locale = QLocale());
 

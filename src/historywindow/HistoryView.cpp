@@ -2,33 +2,40 @@
 
 #include "FileSaveLocationDialog.h"
 #include "HistoryClearAlert.h"
-#include "HistoryListRows.h"
-#include "HistoryRowView.h"
+#include "HistoryFormat.h"
+#include "HistoryList.h"
 #include "HistorySearch.h"
 #include "app/AppState.h"
 #include "platform/look/Look.h"
 #include "services/history/HistoryStore.h"
 
-#include <QAction>
-#include <QContextMenuEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSet>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-using HistoryListRows::idRole;
+// The window's rows: the flag at 16 px, the text cut to three lines, the meta line of the time,
+// the duration and the model, and the copy button at the top.
+HistoryRowStyle windowRowStyle()
+{
+    HistoryRowStyle style;
+    // The list runs edge to edge; the rows keep the header's inset.
+    style.padding = QMargins(16, 4, 10, 4);
+    style.metaParts = [](const TranscriptionRecord &record) {
+        return QStringList {HistoryFormat::creationTimeText(record.createdAt), QStringLiteral("·"),
+            HistoryFormat::durationText(record.durationSeconds), QStringLiteral("·"), record.modelUsed};
+    };
+    style.copyIcon = QIcon::fromTheme(QStringLiteral("edit-copy"));
+    return style;
+}
 
 QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)
 {
@@ -79,20 +86,11 @@ HistoryView::HistoryView(AppState &appState, QWidget *parent)
     column->addWidget(divider(this));
 
     m_content = new QStackedWidget(this);
-    m_list = new QListWidget(m_content);
+    m_list = new HistoryList(windowRowStyle(), m_content);
     m_list->setObjectName(QStringLiteral("historyList"));
-    HistoryListRows::configureList(m_list);
     m_list->setSpacing(0);
-    m_list->installEventFilter(this);
-    m_list->viewport()->installEventFilter(this);
-    connect(m_list, &QListWidget::customContextMenuRequested, this, &HistoryView::showRowMenu);
-    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
-        for (int row = 0; row < m_list->count(); ++row) {
-            QListWidgetItem *item = m_list->item(row);
-            if (auto *view = qobject_cast<HistoryRowView *>(m_list->itemWidget(item)))
-                view->setSelected(item->isSelected());
-        }
-    });
+    connect(m_list, &HistoryList::deleteRequested, this, &HistoryView::deleteHistoryRows);
+    connect(m_list, &HistoryList::shownCountChanged, this, &HistoryView::showSearchResult);
     m_content->addWidget(m_list);
     m_content->addWidget(makeEmptyState());
     column->addWidget(m_content, 1);
@@ -250,9 +248,12 @@ void HistoryView::observeStore()
     if (m_observedStore)
         disconnect(m_observedStore, nullptr, this, nullptr);
     m_observedStore = store();
+    // The list follows the store before the count does.
+    m_list->setStore(m_observedStore);
     if (m_observedStore)
-        connect(m_observedStore, &HistoryStore::recordsChanged, this, &HistoryView::rebuildRows);
-    rebuildRows();
+        connect(m_observedStore, &HistoryStore::recordsChanged, this, &HistoryView::showCount);
+    showCount();
+    showSearchResult();
 }
 
 QList<TranscriptionRecord> HistoryView::filteredRecords() const
@@ -265,52 +266,21 @@ bool HistoryView::showClearAlert() const
     return !m_clearAlert.isNull();
 }
 
-void HistoryView::rebuildRows()
+void HistoryView::showCount()
 {
     HistoryStore *history = store();
-    const QList<TranscriptionRecord> records = history ? history->records() : QList<TranscriptionRecord>();
-    // Rows are made and dropped one by one: a dictation adds one row and the limit drops one,
-    // and making a row is what costs time, so the rest of the list is kept as it is.
-    QHash<QUuid, qsizetype> wanted;
-    for (qsizetype i = 0; i < records.size(); ++i)
-        wanted.insert(records.at(i).id, i);
-    const bool uniqueIds = wanted.size() == records.size();
-
-    for (int row = m_list->count() - 1; row >= 0; --row) {
-        const auto found = wanted.constFind(m_list->item(row)->data(idRole).toUuid());
-        const auto *view = qobject_cast<HistoryRowView *>(m_list->itemWidget(m_list->item(row)));
-        if (!uniqueIds || found == wanted.cend() || !view || !(view->record() == records.at(*found)))
-            delete m_list->takeItem(row);
-    }
-    QSet<QUuid> kept;
-    for (int row = 0; row < m_list->count(); ++row)
-        kept.insert(m_list->item(row)->data(idRole).toUuid());
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const int row = int(i);
-        const TranscriptionRecord &record = records.at(i);
-        if (row < m_list->count() && m_list->item(row)->data(idRole).toUuid() == record.id)
-            continue;
-        if (kept.contains(record.id)) {
-            // The kept rows are out of order: start afresh from here.
-            while (m_list->count() > row)
-                delete m_list->takeItem(row);
-            kept.clear();
-        }
-        auto *item = new QListWidgetItem;
-        HistoryListRows::describe(item, record);
-        m_list->insertItem(row, item);
-        m_list->setItemWidget(item, new HistoryRowView(record));
-    }
-    while (m_list->count() > records.size())
-        delete m_list->takeItem(m_list->count() - 1);
-
-    m_countLabel->setText(QString::number(records.size()) + QStringLiteral(" entries"));
-    applySearch();
+    m_countLabel->setText(QString::number(history ? history->records().size() : 0) + QStringLiteral(" entries"));
 }
 
 void HistoryView::applySearch()
 {
-    const int shown = HistoryListRows::applySearch(m_list, m_searchText);
+    m_list->setSearchText(m_searchText);
+    showSearchResult();
+}
+
+void HistoryView::showSearchResult()
+{
+    const int shown = m_list->shownCount();
     m_clearSearchButton->setVisible(!m_searchText.isEmpty());
     m_content->setCurrentIndex(shown > 0 ? 0 : 1);
     m_emptyTitle->setText(
@@ -319,37 +289,11 @@ void HistoryView::applySearch()
     m_clearAllButton->setEnabled(shown > 0);
 }
 
-bool HistoryView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
-        HistoryListRows::updateRowHeights(m_list);
-    } else if (watched == m_list && HistoryListRows::isDeleteRequest(m_list, event)) {
-        deleteSelectedRows();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void HistoryView::showRowMenu(const QPoint &position)
-{
-    if (!HistoryListRows::selectForMenu(m_list, position))
-        return;
-    QMenu menu(this);
-    QAction *remove = menu.addAction(QIcon::fromTheme(QStringLiteral("edit-delete")), QStringLiteral("Delete"));
-    if (menu.exec(m_list->viewport()->mapToGlobal(position)) == remove)
-        deleteSelectedRows();
-}
-
-void HistoryView::deleteSelectedRows()
-{
-    deleteHistoryRows(HistoryListRows::selectedShownOffsets(m_list));
-}
-
 void HistoryView::deleteHistoryRows(const QList<qsizetype> &shownOffsets)
 {
     HistoryStore *history = store();
     if (history)
-        HistorySearch::deleteShownRecords(*history, m_searchText, shownOffsets);
+        HistorySearch::deleteRecordsWithIds(*history, m_list->idsAtShownOffsets(shownOffsets));
     m_appState.setTranscriptions(history ? history->records() : QList<TranscriptionRecord>());
 }
 

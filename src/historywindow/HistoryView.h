@@ -12,9 +12,9 @@
 
 class AppState;
 class HistoryStore;
+class HistoryList;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMessageBox;
 class QPushButton;
 class QStackedWidget;
@@ -49,16 +49,12 @@ public:
     // Exports the history and asks where to keep the file.
     void exportHistory();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     HistoryStore *store() const;
     void observeStore();
-    void rebuildRows();
+    void showCount();
     void applySearch();
-    void deleteSelectedRows();
-    void showRowMenu(const QPoint &position);
+    void showSearchResult();
     void presentClearAlert();
 
     QWidget *makeHeader();
@@ -74,7 +70,7 @@ private:
     QLineEdit *m_searchField = nullptr;
     QToolButton *m_clearSearchButton = nullptr;
     QStackedWidget *m_content = nullptr;
-    QListWidget *m_list = nullptr;
+    HistoryList *m_list = nullptr;
     QLabel *m_emptyTitle = nullptr;
     QLabel *m_emptyMessage = nullptr;
     QPushButton *m_exportButton = nullptr;

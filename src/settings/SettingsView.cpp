@@ -81,6 +81,10 @@ void SettingsView::toggleSidebar()
 
 void SettingsView::showTab(SettingsTab tab, bool animated)
 {
+    // Selecting the tab that is open keeps its page as it is: a search typed, an open panel,
+    // a running shortcut capture or download stay.
+    if (m_tabView && tab == m_selectedTab)
+        return;
     m_selectedTab = tab;
     m_sidebar->setSelectedTab(tab);
     if (m_tabView) {

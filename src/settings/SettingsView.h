@@ -11,8 +11,8 @@ class SidebarView;
 class QStackedLayout;
 
 // The settings window: a collapsible sidebar with the six tabs and, beside it, the selected tab's
-// page. A page is made afresh each time its tab is selected and dropped when another is, with
-// whatever it was showing (a search text, a running shortcut capture). A top-level window of
+// page. A page is made afresh each time its tab is selected from another one and dropped when another
+// is, with whatever it was showing (a search text, a running shortcut capture). A top-level window of
 // fixed size that floats above ordinary windows.
 class SettingsView : public QWidget
 {
@@ -31,9 +31,10 @@ public:
     void checkForUpdates();
 
     SettingsTab selectedTab() const { return m_selectedTab; }
-    // Shows `tab`, fading its new page in over 0.12 s; the page is made afresh.
+    // Shows `tab`, fading its new page in over 0.12 s; the page is made afresh unless `tab` is
+    // the one shown, which stays as it is.
     void animateTabSelection(SettingsTab tab);
-    // Shows `tab` at once; the page is made afresh.
+    // Shows `tab` at once; the page is made afresh unless `tab` is the one shown.
     void selectSettingsTab(SettingsTab tab);
 
     bool sidebarCollapsed() const;

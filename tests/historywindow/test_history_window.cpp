@@ -1,9 +1,11 @@
 #include "TestMain.h"
 
 #include "app/AppState.h"
-#include "historywindow/ClampedTextLabel.h"
+#include "historywindow/ClampedText.h"
 #include "historywindow/HistoryFormat.h"
-#include "historywindow/HistoryRowView.h"
+#include "historywindow/HistoryList.h"
+#include "historywindow/HistoryListModel.h"
+#include "historywindow/HistorySearch.h"
 #include "historywindow/HistoryView.h"
 #include "historywindow/SaveLocationDialog.h"
 #include "platform/audioinputs/FakeAudioInputList.h"
@@ -18,12 +20,13 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <algorithm>
 #include <clocale>
@@ -85,28 +88,16 @@ QStringList exportFilesLeft()
     return QDir(privateTemporaryFolder()).entryList(QDir::Files);
 }
 
-QListWidget *list(HistoryView &view)
+HistoryList *list(HistoryView &view)
 {
-    return view.findChild<QListWidget *>(QStringLiteral("historyList"));
+    return view.findChild<HistoryList *>(QStringLiteral("historyList"));
 }
 
-QList<HistoryRowView *> shownRows(HistoryView &view)
-{
-    QList<HistoryRowView *> rows;
-    QListWidget *widget = list(view);
-    for (int row = 0; row < widget->count(); ++row) {
-        if (!widget->item(row)->isHidden())
-            rows << qobject_cast<HistoryRowView *>(widget->itemWidget(widget->item(row)));
-    }
-    return rows;
-}
+QStringList texts(const QList<TranscriptionRecord> &records);
 
 QStringList shownTexts(HistoryView &view)
 {
-    QStringList texts;
-    for (HistoryRowView *row : shownRows(view))
-        texts << row->record().text;
-    return texts;
+    return texts(list(view)->shownRecords());
 }
 
 QStringList texts(const QList<TranscriptionRecord> &records)
@@ -134,14 +125,10 @@ void search(HistoryView &view, const QString &text)
     QTest::keyClicks(field, text);
 }
 
-QStringList metaTexts(HistoryRowView *row)
+// Clicks the shown row at `offset` of `list` at `point` of its layout.
+void clickRow(HistoryList *list, const QPoint &point)
 {
-    QStringList result;
-    for (QLabel *label : row->findChildren<QLabel *>()) {
-        if (label->objectName().isEmpty())
-            result << label->text();
-    }
-    return result;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, point);
 }
 
 } // namespace
@@ -241,8 +228,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents(); // the list lays out its rows
 
         // Select the first shown row by clicking its text, then press Delete.
-        QTest::mouseClick(shownRows(view).first()->findChild<ClampedTextLabel *>(), Qt::LeftButton);
-        QCOMPARE(list(view)->selectedItems().size(), 1);
+        clickRow(list(view), list(view)->rowLayout(0).text.center());
+        QCOMPARE(list(view)->selectedShownOffsets(), QList<qsizetype> {0});
         QTest::keyClick(list(view), Qt::Key_Delete);
 
         QCOMPARE(fixture.store->records().size(), 9);
@@ -401,7 +388,7 @@ private Q_SLOTS:
         QCOMPARE(countLine(view), QStringLiteral("3 entries"));
     }
 
-    void rowsFollowEveryChangeOfTheStoreAndKeepTheirWidgets()
+    void rowsFollowEveryChangeOfTheStoreRowByRow()
     {
         // A store whose whole list can be replaced, as a reload would.
         class ReplaceableStore : public HistoryStore
@@ -414,22 +401,56 @@ private Q_SLOTS:
         AppState appState(taskbar, inputs);
         auto store = std::make_shared<ReplaceableStore>();
         appState.setHistoryStore(store);
-        for (const char *text : {"one", "two", "three"})
+        for (const char *text : {"one", "two", "three", "four", "five"})
             store->addRecord(TranscriptionRecord::make(
                 QString::fromUtf8(text), Language::english, QDateTime::currentDateTimeUtc(), 1, QString()));
         HistoryView view(appState);
-        const QList<HistoryRowView *> before = shownRows(view);
+        HistoryListModel &model = list(view)->records();
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        const auto span = [](const QSignalSpy &spy, int at) {
+            return std::pair {spy.at(at).at(1).toInt(), spy.at(at).at(2).toInt()};
+        };
 
+        // A dictation is one row at the top; the rows already shown stay as they are.
         store->addRecord(TranscriptionRecord::make(
-            QStringLiteral("four"), Language::english, QDateTime::currentDateTimeUtc(), 1, QString()));
+            QStringLiteral("six"), Language::english, QDateTime::currentDateTimeUtc(), 1, QString()));
         QCOMPARE(shownTexts(view), texts(store->records()));
-        QCOMPARE(shownRows(view).mid(1), before); // the rows already shown stay as they are
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(span(inserted, 0), std::pair(0, 0));
 
+        // Deleting two apart removes those two rows.
+        store->deleteRecords({1, 3});
+        QCOMPARE(shownTexts(view), (QStringList {"six", "four", "two", "one"}));
+        QCOMPARE(removed.size(), 2);
+        QCOMPARE(span(removed, 0), std::pair(3, 3));
+        QCOMPARE(span(removed, 1), std::pair(1, 1));
+
+        // A record changed in place is one changed row.
+        QList<TranscriptionRecord> edited = store->records();
+        edited[2].text = QStringLiteral("two, edited");
+        store->setRecords(edited);
+        QCOMPARE(shownTexts(view), (QStringList {"six", "four", "two, edited", "one"}));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 2);
+        QCOMPARE(reset.size(), 0);
+
+        // A new order is the one change that lists everything again.
         QList<TranscriptionRecord> reordered = store->records();
         std::reverse(reordered.begin(), reordered.end());
         reordered.removeAt(1);
         store->setRecords(reordered);
         QCOMPARE(shownTexts(view), texts(reordered));
+
+        // Records that share an id (a hand-edited file) are all shown.
+        QList<TranscriptionRecord> twins = store->records();
+        twins.append(twins.first());
+        store->setRecords(twins);
+        QCOMPARE(shownTexts(view), texts(twins));
+        store->setRecords(twins.mid(1));
+        QCOMPARE(shownTexts(view), texts(twins.mid(1)));
     }
 
     void withoutAStoreTheWindowIsEmptyAndOnlyResetsTranscriptions()
@@ -467,31 +488,64 @@ private Q_SLOTS:
         HistoryView view(fixture.appState);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        HistoryRowView *row = shownRows(view).first();
-        auto *text = row->findChild<ClampedTextLabel *>();
-        QCOMPARE(text->textFormat(), Qt::PlainText);
-        QVERIFY(text->text().startsWith(QStringLiteral("<b>not bold</b>")));
-        QVERIFY(text->text().endsWith(QStringLiteral("…")));
-        QVERIFY(text->text().count(QLatin1Char('\n')) <= 2);
-        QVERIFY(text->height() <= 3 * text->fontMetrics().lineSpacing() + 2);
-        auto *flagLabel = row->findChild<QLabel *>(QStringLiteral("flag"));
-        QCOMPARE(flagLabel->accessibleName(), flag(Language::german));
-        QVERIFY(!flagLabel->pixmap().isNull());
+        const HistoryRowDelegate::RowLayout row = list(view)->rowLayout(0);
+        // Plain text: markup is shown as typed.
+        QVERIFY(row.shownText.startsWith(QStringLiteral("<b>not bold</b>")));
+        QVERIFY(row.shownText.endsWith(QStringLiteral("…")));
+        QVERIFY(row.shownText.count(QLatin1Char('\n')) <= 2);
+        QCOMPARE(row.lines, 3);
+        QFont textFont = list(view)->font();
+        textFont.setPixelSize(12);
+        QVERIFY(row.text.height() <= 3 * QFontMetrics(textFont).lineSpacing() + 2);
+        QVERIFY(list(view)->visualRect(list(view)->model()->index(0, 0)).contains(row.text));
+        QCOMPARE(row.flagText, flag(Language::german));
+        QVERIFY(!row.flagPicture.isNull());
 
         QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
-        auto *copy = row->findChild<QToolButton *>(QStringLiteral("copyButton"));
-        QCOMPARE(copy->toolTip(), QStringLiteral("Copy to clipboard"));
-        QTest::mouseClick(copy, Qt::LeftButton);
+        QHelpEvent help(
+            QEvent::ToolTip, row.copyButton.center(), list(view)->viewport()->mapToGlobal(row.copyButton.center()));
+        QCoreApplication::sendEvent(list(view)->viewport(), &help);
+        QCOMPARE(QToolTip::text(), QStringLiteral("Copy to clipboard"));
+        QToolTip::hideText();
+        clickRow(list(view), row.copyButton.center());
         QCOMPARE(QGuiApplication::clipboard()->text(), longText);
+        // The button is no part of the row: the selection stays as it was.
+        QVERIFY(list(view)->selectedShownOffsets().isEmpty());
+    }
+
+    void cutToLinesKeepsShortTextWholeAndLongTextCheap_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one short line") << QStringLiteral("short") << 1;
+        QTest::newRow("three lines") << QStringLiteral("a\nb\nc") << 3;
+        QTest::newRow("four lines") << QStringLiteral("a\nb\nc\nd") << 3;
+        QTest::newRow("long text") << QStringLiteral("word ").repeated(2000) << 3;
+        // Marks without width make a long text short on screen.
+        QTest::newRow("long text of marks") << QStringLiteral("a") + QString(3000, QChar(0x0301)) << 1;
+    }
+
+    void cutToLinesKeepsShortTextWholeAndLongTextCheap()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFont font;
+        font.setPixelSize(12);
+        QCOMPARE(ClampedText::lineCount(text, font, 300, 3), lines);
+        const QString cut = ClampedText::cutToLines(text, font, 300, 3);
+        if (lines < 3 || text.count(QLatin1Char('\n')) == 2) {
+            QCOMPARE(cut, text);
+        } else {
+            QVERIFY(cut.endsWith(QStringLiteral("…")));
+            QCOMPARE(ClampedText::lineCount(cut, font, 300, 4), 3);
+        }
     }
 
     void cutToLinesKeepsShortTextWhole()
     {
         QFont font;
         font.setPixelSize(12);
-        QCOMPARE(ClampedTextLabel::cutToLines(QStringLiteral("short"), font, 300, 3), QStringLiteral("short"));
-        QCOMPARE(ClampedTextLabel::cutToLines(QStringLiteral("a\nb\nc"), font, 300, 3), QStringLiteral("a\nb\nc"));
-        const QString cut = ClampedTextLabel::cutToLines(QStringLiteral("a\nb\nc\nd"), font, 300, 3);
+        const QString cut = ClampedText::cutToLines(QStringLiteral("a\nb\nc\nd"), font, 300, 3);
         QCOMPARE(cut, QStringLiteral("a\nb\nc d…"));
     }
 
@@ -508,6 +562,66 @@ private Q_SLOTS:
         QFETCH(QLocale, locale);
         QFETCH(QString, format);
         QCOMPARE(HistoryFormat::mediumDateFormat(locale), format);
+    }
+
+    void searchFoldsCaseUnderTheUserLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("found");
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+        QTest::newRow("plain letters") << english << "Hello World"
+                                       << "hELLO" << true;
+        QTest::newRow("dotted capital I, English") << english << "İstanbul trip"
+                                                   << "istanbul" << true;
+        QTest::newRow("dotted capital I searched, English") << english << "istanbul trip"
+                                                            << "İSTANBUL" << true;
+        QTest::newRow("dotted capital I, Turkish") << turkish << "İstanbul trip"
+                                                   << "istanbul" << true;
+        QTest::newRow("dotless capital I, Turkish") << turkish << "ISPARTA"
+                                                    << "ısparta" << true;
+        QTest::newRow("capital I is not dotted i, Turkish") << turkish << "ISPARTA"
+                                                            << "isparta" << false;
+        QTest::newRow("Cyrillic") << english << "Привет, МИР"
+                                  << "мир" << true;
+        QTest::newRow("no match") << english << "Hello"
+                                  << "help" << false;
+    }
+
+    void searchFoldsCaseUnderTheUserLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, text);
+        QFETCH(QString, search);
+        QFETCH(bool, found);
+        QLocale::setDefault(locale);
+        Fixture fixture;
+        fixture.add(QStringLiteral("unrelated"));
+        fixture.add(text);
+        QCOMPARE(texts(HistorySearch::filteredRecords(fixture.store.get(), search)),
+            found ? QStringList {text} : QStringList());
+        HistoryView view(fixture.appState);
+        view.findChild<QLineEdit *>(QStringLiteral("searchField"))->setText(search);
+        QCOMPARE(texts(view.filteredRecords()), found ? QStringList {text} : QStringList());
+    }
+
+    void creationTimeShowsHoursAndMinutesOnly_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("C") << QLocale::c() << "7 Mar 2025, 14:05";
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "Mar 7, 2025, 2:05 PM";
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "7. März 2025, 14:05";
+    }
+
+    void creationTimeShowsHoursAndMinutesOnly()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, shown);
+        const QDateTime createdAt(QDate(2025, 3, 7), QTime(14, 5, 9), Qt::LocalTime);
+        QCOMPARE(HistoryFormat::creationTimeText(createdAt, locale), shown);
     }
 
     void durationShowsAPointUnderAGermanLocale()
@@ -532,11 +646,11 @@ private Q_SLOTS:
         fixture.add(QStringLiteral("short"), Language::english, 0.5);
         fixture.add(QStringLiteral("rounded"), Language::english, 1.25);
         HistoryView view(fixture.appState);
-        const QList<HistoryRowView *> rows = shownRows(view);
+        const QStringList shortMeta = list(view)->rowLayout(1).metaParts;
+        const QStringList roundedMeta = list(view)->rowLayout(0).metaParts;
         std::setlocale(LC_NUMERIC, "C");
-        QVERIFY(metaTexts(rows.at(1)).contains(QStringLiteral("0.5s")));
-        QVERIFY(metaTexts(rows.at(0)).contains(QStringLiteral("1.2s")));
-        QVERIFY(metaTexts(rows.at(1)).contains(QStringLiteral("Standard")));
+        QCOMPARE(shortMeta.mid(1), (QStringList {"·", "0.5s", "·", "Standard"}));
+        QCOMPARE(roundedMeta.at(2), QStringLiteral("1.2s"));
     }
 
     void screenshot()
@@ -573,8 +687,31 @@ private Q_SLOTS:
         QVERIFY(view.grab().save(file));
         qInfo("screenshot: %s", qPrintable(file));
 
-        list(view)->item(2)->setSelected(true);
-        QVERIFY(view.grab().save(QStringLiteral(QUILLVANE_SCREENSHOT_DIR "/history-window-selected-row.png")));
+        HistoryList *rows = list(view);
+        rows->selectionModel()->select(rows->model()->index(2, 0), QItemSelectionModel::ClearAndSelect);
+        const QImage selected = view.grab().toImage();
+        QVERIFY(selected.save(QStringLiteral(QUILLVANE_SCREENSHOT_DIR "/history-window-selected-row.png")));
+        // The selected row is drawn highlighted behind its flag, the others are not.
+        const auto backgroundAt = [&](int row) {
+            const QRect rect = rows->visualRect(rows->model()->index(row, 0));
+            const QPoint inRow = rows->viewport()->mapTo(&view, QPoint(rect.left() + 4, rect.center().y()));
+            return selected.pixelColor(inRow * selected.devicePixelRatio());
+        };
+        QCOMPARE(backgroundAt(2).rgb(), rows->palette().color(QPalette::Active, QPalette::Highlight).rgb());
+        QVERIFY(backgroundAt(1).rgb() != backgroundAt(2).rgb());
+
+        // The copy button under the mouse is drawn raised, like a tool button.
+        const QRect button = rows->rowLayout(0).copyButton;
+        const auto buttonPicture = [&] {
+            return view.grab(QRect(rows->viewport()->mapTo(&view, button.topLeft()), button.size())).toImage();
+        };
+        const QImage resting = buttonPicture();
+        QTest::mouseMove(rows->viewport(), button.center());
+        const QImage hovered = buttonPicture();
+        QVERIFY(hovered != resting);
+        QVERIFY(view.grab().save(QStringLiteral(QUILLVANE_SCREENSHOT_DIR "/history-window-copy-hovered.png")));
+        QTest::mouseMove(rows->viewport(), rows->rowLayout(0).text.center());
+        QCOMPARE(buttonPicture(), resting);
 
         search(view, QStringLiteral("zzz"));
         QVERIFY(view.grab().save(QStringLiteral(QUILLVANE_SCREENSHOT_DIR "/history-window-no-results.png")));

@@ -2,6 +2,8 @@
 
 #include "SettingsFixture.h"
 
+#include "historywindow/HistoryList.h"
+#include "historywindow/HistoryListModel.h"
 #include "platform/paths/Paths.h"
 #include "settings/history/HistorySettingsRow.h"
 #include "settings/history/HistorySettingsTab.h"
@@ -13,11 +15,14 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -26,15 +31,9 @@ HistorySettingsTab *historyTab(SettingsView &view)
     return qobject_cast<HistorySettingsTab *>(view.currentTabView());
 }
 
-QStringList shownTexts(SettingsView &view)
+HistoryList *historyList(SettingsView &view)
 {
-    QStringList texts;
-    auto *list = view.currentTabView()->findChild<QListWidget *>(QStringLiteral("historyList"));
-    for (int row = 0; row < list->count(); ++row) {
-        if (!list->item(row)->isHidden())
-            texts << qobject_cast<HistorySettingsRow *>(list->itemWidget(list->item(row)))->record().text;
-    }
-    return texts;
+    return view.currentTabView()->findChild<HistoryList *>(QStringLiteral("historyList"));
 }
 
 QStringList texts(const QList<TranscriptionRecord> &records)
@@ -43,6 +42,11 @@ QStringList texts(const QList<TranscriptionRecord> &records)
     for (const TranscriptionRecord &record : records)
         result << record.text;
     return result;
+}
+
+QStringList shownTexts(SettingsView &view)
+{
+    return texts(historyList(view)->shownRecords());
 }
 
 void search(SettingsView &view, const QString &text)
@@ -152,19 +156,55 @@ private Q_SLOTS:
         f.addRecord(QStringLiteral("two seconds"), Language::english, 2.0);
         auto view = f.view(SettingsTab::history);
         view->show();
-        const auto rows = view->currentTabView()->findChildren<HistorySettingsRow *>();
-        QCOMPARE(rows.size(), 2);
-        QStringList details;
-        for (HistorySettingsRow *row : rows)
-            details << row->findChild<QLabel *>(QStringLiteral("details"))->text();
-        QVERIFY(details.at(0).endsWith(QStringLiteral(" \u00B7 2.0s")));
-        QVERIFY(details.at(1).endsWith(QStringLiteral(" \u00B7 0.5s")));
-        QCOMPARE(rows.at(1)->findChild<QLabel *>(QStringLiteral("flag"))->accessibleName(), flag(Language::french));
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        HistoryList *list = historyList(*view);
+        QCOMPARE(list->shownCount(), 2);
+        QCOMPARE(list->rowLayout(0).metaParts.size(), 1);
+        QVERIFY(list->rowLayout(0).metaParts.first().endsWith(QStringLiteral(" \u00B7 2.0s")));
+        QVERIFY(list->rowLayout(1).metaParts.first().endsWith(QStringLiteral(" \u00B7 0.5s")));
+        const HistoryRowDelegate::RowLayout row = list->rowLayout(1);
+        QCOMPARE(row.flagText, flag(Language::french));
+        // The shortened text on at most two lines.
+        QCOMPARE(row.shownText, HistorySettingsRow::displayText(longText));
+        QCOMPARE(row.lines, 2);
 
-        auto *copy = rows.at(1)->findChild<QAbstractButton *>(QStringLiteral("copyButton"));
-        QCOMPARE(copy->toolTip(), QStringLiteral("Copy to clipboard"));
-        copy->click();
+        QHelpEvent help(
+            QEvent::ToolTip, row.copyButton.center(), list->viewport()->mapToGlobal(row.copyButton.center()));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        QCOMPARE(QToolTip::text(), QStringLiteral("Copy to clipboard"));
+        QToolTip::hideText();
+        // The pointing hand over the button only.
+        QTest::mouseMove(list->viewport(), row.copyButton.center());
+        QCOMPARE(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseMove(list->viewport(), row.text.center());
+        QCOMPARE(list->viewport()->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.copyButton.center());
         QCOMPARE(QApplication::clipboard()->text(), longText);
+    }
+
+    void anOpenPageFollowsTheStoreRowByRow()
+    {
+        SettingsFixture f;
+        for (int i = 0; i < HistoryStore::maxRecords; ++i)
+            f.addRecord(QStringLiteral("record %1").arg(i));
+        auto view = f.view(SettingsTab::history);
+        view->show();
+        HistoryListModel &model = historyList(*view)->records();
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        // A dictation at the limit: one row at the top, the oldest row gone.
+        f.addRecord(QStringLiteral("newest"));
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().at(1).toInt(), int(HistoryStore::maxRecords));
+        QCOMPARE(shownTexts(*view).first(), QStringLiteral("newest"));
+        QCOMPARE(shownTexts(*view).last(), QStringLiteral("record 1"));
+        historyTab(*view)->deleteHistoryRows({2});
+        QCOMPARE(removed.size(), 2);
+        QCOMPARE(removed.last().at(1).toInt(), 2);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(shownTexts(*view), texts(f.history->records()));
     }
 
     void deletingUnderASearchRemovesThatRecordOnly()
@@ -189,10 +229,45 @@ private Q_SLOTS:
             f.addRecord(QString::fromLatin1(text));
         auto view = f.view(SettingsTab::history);
         view->show();
-        auto *list = view->currentTabView()->findChild<QListWidget *>(QStringLiteral("historyList"));
-        list->item(1)->setSelected(true);
+        HistoryList *list = historyList(*view);
+        list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
         QTest::keyClick(list, Qt::Key_Delete);
         QCOMPARE(texts(f.history->records()), (QStringList {"a", "c"}));
+        // Several rows at once, with Backspace.
+        f.addRecord(QStringLiteral("d"));
+        list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::Select);
+        QTest::keyClick(list, Qt::Key_Backspace);
+        QCOMPARE(texts(f.history->records()), QStringList {"a"});
+        QCOMPARE(texts(f.appState.transcriptions()), QStringList {"a"});
+    }
+
+    void contextMenuDeletesTheRowUnderTheMouse()
+    {
+        SettingsFixture f;
+        for (const char *text : {"c", "b", "a"})
+            f.addRecord(QString::fromLatin1(text));
+        auto view = f.view(SettingsTab::history);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        HistoryList *list = historyList(*view);
+        list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        // The menu's one entry, picked with the keyboard once it is up.
+        QString entry;
+        QTimer::singleShot(0, list, [&entry] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            entry = menu->actions().first()->text();
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        // Over a row outside the selection: that row alone is what the menu deletes.
+        const QPoint onSecond = list->visualRect(list->model()->index(1, 0)).center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onSecond, list->viewport()->mapToGlobal(onSecond));
+        QCoreApplication::sendEvent(list->viewport(), &menuEvent);
+        QCOMPARE(entry, QStringLiteral("Delete"));
+        QCOMPARE(texts(f.history->records()), (QStringList {"a", "c"}));
+        QCOMPARE(texts(f.appState.transcriptions()), (QStringList {"a", "c"}));
     }
 
     void clearAllAsksFirst()

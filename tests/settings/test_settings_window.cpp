@@ -119,11 +119,19 @@ private Q_SLOTS:
         QVERIFY(again->searchText().isEmpty());
         QVERIFY(child<QLineEdit>(again, QStringLiteral("searchField"))->text().isEmpty());
 
-        // The selected tab's row makes its page afresh too, and changes nothing else.
+        // The selected tab's row keeps its page as it is, with what it shows.
+        QTest::keyClicks(child<QLineEdit>(again, QStringLiteral("searchField")), QStringLiteral("world"));
+        QTRY_VERIFY(!again->graphicsEffect()); // the fade of coming back is over
         QPointer<QWidget> current = view->currentTabView();
         clickRowBackground(view->sidebar()->row(SettingsTab::history));
+        view->animateTabSelection(SettingsTab::history);
+        view->selectSettingsTab(SettingsTab::history);
         QCOMPARE(view->selectedTab(), SettingsTab::history);
-        QVERIFY(view->currentTabView());
+        QVERIFY(view->sidebar()->row(SettingsTab::history)->isSelected());
+        QVERIFY(current);
+        QCOMPARE(view->currentTabView(), current.data());
+        QVERIFY(!current->graphicsEffect()); // no fade either
+        QCOMPARE(child<QLineEdit>(current, QStringLiteral("searchField"))->text(), QStringLiteral("world"));
     }
 
     void sidebarCollapsesAndExpands()

@@ -3,7 +3,7 @@
 #include "HistorySettingsRow.h"
 #include "app/AppState.h"
 #include "historywindow/HistoryClearAlert.h"
-#include "historywindow/HistoryListRows.h"
+#include "historywindow/HistoryList.h"
 #include "historywindow/HistorySearch.h"
 #include "historywindow/SaveLocationDialog.h"
 #include "platform/look/Look.h"
@@ -17,8 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -67,12 +65,10 @@ HistorySettingsTab::HistorySettingsTab(AppState &appState, SaveDialogFactory sav
     column->addWidget(makeSearchField());
 
     m_content = new QStackedWidget(this);
-    m_list = new QListWidget(m_content);
+    m_list = new HistoryList(HistorySettingsRow::style(palette(), devicePixelRatioF()), m_content);
     m_list->setObjectName(QStringLiteral("historyList"));
-    HistoryListRows::configureList(m_list);
-    m_list->installEventFilter(this);
-    m_list->viewport()->installEventFilter(this);
-    connect(m_list, &QListWidget::customContextMenuRequested, this, &HistorySettingsTab::showRowMenu);
+    connect(m_list, &HistoryList::deleteRequested, this, &HistorySettingsTab::deleteHistoryRows);
+    connect(m_list, &HistoryList::shownCountChanged, this, &HistorySettingsTab::showSearchResult);
     m_content->addWidget(m_list);
     m_content->addWidget(makeEmptyState());
     column->addWidget(m_content, 1);
@@ -81,12 +77,8 @@ HistorySettingsTab::HistorySettingsTab(AppState &appState, SaveDialogFactory sav
     column->addWidget(makeActionBar());
 
     const auto observe = [this] {
-        if (m_observedStore)
-            disconnect(m_observedStore, nullptr, this, nullptr);
-        m_observedStore = store();
-        if (m_observedStore)
-            connect(m_observedStore, &HistoryStore::recordsChanged, this, &HistorySettingsTab::rebuildRows);
-        rebuildRows();
+        m_list->setStore(store());
+        showSearchResult();
     };
     connect(&m_appState, &AppState::historyStoreChanged, this, observe);
     observe();
@@ -178,58 +170,24 @@ QList<TranscriptionRecord> HistorySettingsTab::filteredRecords() const
     return HistorySearch::filteredRecords(store(), m_searchText);
 }
 
-void HistorySettingsTab::rebuildRows()
-{
-    m_list->clear();
-    if (HistoryStore *history = store()) {
-        for (const TranscriptionRecord &record : history->records()) {
-            auto *item = new QListWidgetItem(m_list);
-            HistoryListRows::describe(item, record);
-            m_list->setItemWidget(item, new HistorySettingsRow(record));
-        }
-    }
-    applySearch();
-}
-
 void HistorySettingsTab::applySearch()
 {
-    const int shown = HistoryListRows::applySearch(m_list, m_searchText);
-    m_content->setCurrentIndex(shown > 0 ? 0 : 1);
+    m_list->setSearchText(m_searchText);
+    showSearchResult();
+}
+
+void HistorySettingsTab::showSearchResult()
+{
+    m_content->setCurrentIndex(m_list->shownCount() > 0 ? 0 : 1);
     m_emptyText->setText(
         m_searchText.isEmpty() ? QStringLiteral("No transcriptions yet") : QStringLiteral("No matching results"));
-}
-
-bool HistorySettingsTab::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
-        HistoryListRows::updateRowHeights(m_list);
-    } else if (watched == m_list && HistoryListRows::isDeleteRequest(m_list, event)) {
-        deleteSelectedRows();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void HistorySettingsTab::showRowMenu(const QPoint &position)
-{
-    if (!HistoryListRows::selectForMenu(m_list, position))
-        return;
-    QMenu menu(this);
-    QAction *remove = menu.addAction(QStringLiteral("Delete"));
-    if (menu.exec(m_list->viewport()->mapToGlobal(position)) == remove)
-        deleteSelectedRows();
-}
-
-void HistorySettingsTab::deleteSelectedRows()
-{
-    deleteHistoryRows(HistoryListRows::selectedShownOffsets(m_list));
 }
 
 void HistorySettingsTab::deleteHistoryRows(const QList<qsizetype> &offsets)
 {
     HistoryStore *history = store();
     if (history)
-        HistorySearch::deleteShownRecords(*history, m_searchText, offsets);
+        HistorySearch::deleteRecordsWithIds(*history, m_list->idsAtShownOffsets(offsets));
     m_appState.setTranscriptions(history ? history->records() : QList<TranscriptionRecord>());
 }
 

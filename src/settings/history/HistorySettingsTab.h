@@ -11,10 +11,10 @@
 #include <memory>
 
 class AppState;
+class HistoryList;
 class HistoryStore;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMessageBox;
 class QPushButton;
 class QStackedWidget;
@@ -46,15 +46,10 @@ public:
     // Writes the export and asks where to keep it.
     void exportHistory();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     HistoryStore *store() const;
-    void rebuildRows();
     void applySearch();
-    void deleteSelectedRows();
-    void showRowMenu(const QPoint &position);
+    void showSearchResult();
 
     QWidget *makeSearchField();
     QWidget *makeEmptyState();
@@ -63,12 +58,11 @@ private:
     AppState &m_appState;
     SaveDialogFactory m_saveDialogFactory;
     std::unique_ptr<SaveLocationDialog> m_saveDialog;
-    QPointer<HistoryStore> m_observedStore;
     QString m_searchText;
 
     QLineEdit *m_searchField = nullptr;
     QStackedWidget *m_content = nullptr;
-    QListWidget *m_list = nullptr;
+    HistoryList *m_list = nullptr;
     QLabel *m_emptyText = nullptr;
     QPointer<QMessageBox> m_clearAlert;
     // Removes the temporary file of an export whose dialog is still open when the page goes.
