@@ -59,9 +59,10 @@ bool TestAudio::speak(const QString &text, const QString &path, QString *error)
         return true;
     };
     // sox -G lowers the gain where resampling espeak-ng's 22 kHz output would clip.
-    return run(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-w"), raw, text})
+    return run(QStringLiteral("espeak-ng"),
+               {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-w"), raw, text})
         && run(QStringLiteral("sox"),
-            {QStringLiteral("-G"), raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
-                QStringLiteral("-e"), QStringLiteral("floating-point"), QStringLiteral("-b"), QStringLiteral("32"),
-                path});
+            {QStringLiteral("-G"), raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+                QStringLiteral("1"), QStringLiteral("-e"), QStringLiteral("floating-point"), QStringLiteral("-b"),
+                QStringLiteral("32"), path});
 }

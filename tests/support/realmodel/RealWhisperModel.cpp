@@ -16,8 +16,9 @@ bool RealWhisperModel::available(QString *reason)
     if (info.isFile() && info.size() > 0)
         return true;
     if (reason)
-        *reason = QStringLiteral("the real Whisper model %1 is missing: run scripts/setup, which fetches and converts it")
-                      .arg(info.filePath());
+        *reason
+            = QStringLiteral("the real Whisper model %1 is missing: run scripts/setup, which fetches and converts it")
+                  .arg(info.filePath());
     return false;
 }
 

@@ -14,7 +14,7 @@ QStringList SpokenSentences::texts()
         QStringLiteral("Could you tell me how to get to the nearest train station?"),
         QStringLiteral("It is raining today, so take an umbrella when you leave the house."),
         QStringLiteral("My grandmother planted tomatoes and carrots in her garden last spring."),
-        QStringLiteral("The meeting has been moved to the afternoon because the manager is travelling."),
+        QStringLiteral("The meeting has been moved to the afternoon because the manager is traveling."),
         QStringLiteral("We walked along the beach and watched the sun set over the ocean."),
         QStringLiteral("Technology keeps changing the way people work and talk to each other."),
     };
