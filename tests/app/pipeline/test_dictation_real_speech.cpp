@@ -86,12 +86,12 @@ private Q_SLOTS:
 
             // The first live pass is due 2 s after the start; its window holds the whole sentence.
             clock.advance(2s);
-            QTRY_VERIFY_WITH_TIMEOUT(!state.previousWindowResult().isEmpty(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!state.previousWindowResult().isEmpty(), 180000);
             const QString live = state.previousWindowResult();
 
             const qsizetype recordsBefore = history->records().size();
             state.stopRecording();
-            QTRY_VERIFY_WITH_TIMEOUT(!state.isTranscribing(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!state.isTranscribing(), 180000);
             QVERIFY2(!state.lastError(), qPrintable(state.lastError().value_or(QString())));
             const QString final = state.lastTranscribedText();
             QCOMPARE(history->records().size(), recordsBefore + 1);

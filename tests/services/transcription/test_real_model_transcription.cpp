@@ -66,7 +66,8 @@ private Q_SLOTS:
                 auto transcribing = engine->transcribeFile(path, Language::english);
                 text = co_await transcribing;
             });
-            QVERIFY(QTest::qWaitFor([&] { return task.isFinished(); }, 60000));
+            // A second of work on an idle machine; many times that when every core is busy.
+            QVERIFY(QTest::qWaitFor([&] { return task.isFinished(); }, 180000));
             QVERIFY(text.has_value());
             QVERIFY2(text->ok(), qPrintable(text->error()));
             const int errors = total.add(sentences.at(i), text->value());
