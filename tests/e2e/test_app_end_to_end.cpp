@@ -6,7 +6,11 @@
 #include "FakeStatusNotifierWatcher.h"
 #include "PrivateXServer.h"
 #include "RandomWhisperModel.h"
+#include "RealWhisperModel.h"
+#include "SpokenSentences.h"
+#include "TestAudio.h"
 #include "TrayIconFinder.h"
+#include "WordErrorRate.h"
 
 #include "services/model/WhisperModelSize.h"
 #include "services/transcription/ModelFolders.h"
@@ -59,12 +63,63 @@ private:
         return QDir(privateTemporaryFolder()).entryList({QStringLiteral("*.wav")}, QDir::Files);
     }
 
-    static void completeOnboarding()
+    // The first-run setup done, and the size the app loads at launch (the standard one when empty).
+    static void completeOnboarding(const QString &modelSize = QString())
     {
         QSettings settings(configFile(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("hasCompletedOnboarding"), true);
+        if (!modelSize.isEmpty())
+            settings.setValue(QStringLiteral("selectedModelSize"), modelSize);
         settings.sync();
         QCOMPARE(settings.status(), QSettings::NoError);
+    }
+
+    static QString modelFile(WhisperModelSize size)
+    {
+        return ModelFolders::variantFolder(ModelFolders::downloadLocation(), size) + QLatin1Char('/')
+            + ModelRepository::fileName(size);
+    }
+
+    // One dictation by the global shortcuts into the active window: start, `speech` played into
+    // the microphone, stop.
+    static void dictate(AppProcess &app, const QString &speech)
+    {
+        QVERIFY(recordings().isEmpty());
+        QVERIFY(DesktopTools::pressKeys(QStringLiteral("ctrl+alt+space")));
+        // The recording file is created when capture starts; speech played before would be lost.
+        QTRY_VERIFY2_WITH_TIMEOUT(recordings().size() == 1, qPrintable(app.report()), 10000);
+        QCOMPARE(DesktopTools::run(QStringLiteral("paplay"),
+                     {QStringLiteral("--device=") + qEnvironmentVariable("QUILLVANE_TEST_SPEAKER"), speech}),
+            0);
+        // The sound server's latency: the end of the speech arrives a moment after paplay ends.
+        QThread::msleep(500);
+        QVERIFY(DesktopTools::pressKeys(QStringLiteral("space")));
+    }
+
+    // The records of the history file once there is one.
+    static QJsonArray waitForHistory(AppProcess &app, int timeoutMs)
+    {
+        QJsonArray records;
+        const QDeadlineTimer deadline(timeoutMs);
+        while (records.isEmpty() && !deadline.hasExpired()) {
+            QFile file(historyFile());
+            if (file.open(QIODevice::ReadOnly))
+                records = QJsonDocument::fromJson(file.readAll()).array();
+            if (records.isEmpty())
+                QTest::qWait(100);
+        }
+        if (records.isEmpty())
+            qWarning("no history record:\n%s", qPrintable(app.report()));
+        return records;
+    }
+
+    static void quitApp(AppProcess &app)
+    {
+        QString failure;
+        QVERIFY2(quitThroughTrayMenu(app, &failure), qPrintable(failure + QLatin1Char('\n') + app.report()));
+        QVERIFY2(app.waitForExit(10s), qPrintable(app.report()));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
     }
 
     static std::unique_ptr<AppProcess> startApp()
@@ -195,26 +250,12 @@ private Q_SLOTS:
         QVERIFY2(app->hasLine(QStringLiteral("global shortcuts active")), qPrintable(app->report()));
 
         QVERIFY2(editor.activate(), "the editor is not the active window");
-        QVERIFY(recordings().isEmpty());
-        QVERIFY(DesktopTools::pressKeys(QStringLiteral("ctrl+alt+space")));
-        // The recording file is created when capture starts; speech played before would be lost.
-        QTRY_VERIFY2_WITH_TIMEOUT(recordings().size() == 1, qPrintable(app->report()), 10000);
-        QCOMPARE(DesktopTools::run(QStringLiteral("paplay"),
-                     {QStringLiteral("--device=") + qEnvironmentVariable("QUILLVANE_TEST_SPEAKER"), speech}),
-            0);
-        QVERIFY(DesktopTools::pressKeys(QStringLiteral("space")));
+        dictate(*app, speech);
+        if (QTest::currentTestFailed())
+            return;
 
         // One record in the history file, with the standard model's name.
-        QJsonArray records;
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            [&] {
-                QFile file(historyFile());
-                if (!file.open(QIODevice::ReadOnly))
-                    return false;
-                records = QJsonDocument::fromJson(file.readAll()).array();
-                return !records.isEmpty();
-            }(),
-            qPrintable(app->report()), 30000);
+        const QJsonArray records = waitForHistory(*app, 30000);
         QCOMPARE(records.size(), 1);
         const QJsonObject record = records.first().toObject();
         QCOMPARE(record.value(QStringLiteral("text")).toString(), phrase);
@@ -230,11 +271,58 @@ private Q_SLOTS:
         // The recording goes once the result has been shown for 3 s.
         QTRY_VERIFY2_WITH_TIMEOUT(recordings().isEmpty(), qPrintable(recordings().join(QLatin1Char(' '))), 15000);
 
-        QString failure;
-        QVERIFY2(quitThroughTrayMenu(*app, &failure), qPrintable(failure + QLatin1Char('\n') + app->report()));
-        QVERIFY2(app->waitForExit(10s), qPrintable(app->report()));
-        QCOMPARE(app->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app->exitCode(), 0);
+        quitApp(*app);
+    }
+
+    void spokenWordsReachTheEditorWithTheRealModel()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        QUILLVANE_REQUIRE_REAL_MODEL();
+        // The English-only tiny model, installed as the tiny size ("Nano") that the app loads.
+        completeOnboarding(QStringLiteral("tiny"));
+        QString error;
+        QVERIFY2(RealWhisperModel::installAt(modelFile(WhisperModelSize::tiny), &error), qPrintable(error));
+
+        // Two sentences in one dictation.
+        const QStringList sentences = SpokenSentences::texts();
+        const QString said = sentences.at(1) + QLatin1Char(' ') + sentences.at(5);
+        const QString speech = m_home->path() + QStringLiteral("/speech.wav");
+        QVERIFY2(TestAudio::speak(said, speech, &error), qPrintable(error));
+
+        EditorWindow editor(m_home->path() + QStringLiteral("/document.txt"));
+        QVERIFY2(editor.start(&error), qPrintable(error));
+        QVERIFY2(editor.waitUntilActive(20000), "the editor's window did not become active");
+
+        const std::unique_ptr<AppProcess> app = startApp();
+        QVERIFY(app->isRunning());
+        QVERIFY2(app->waitForLine(QStringLiteral("✅ SUCCESS — swapped to Nano"), 120s), qPrintable(app->report()));
+        QVERIFY2(app->hasLine(QStringLiteral("global shortcuts active")), qPrintable(app->report()));
+
+        QVERIFY2(editor.activate(), "the editor is not the active window");
+        dictate(*app, speech);
+        if (QTest::currentTestFailed())
+            return;
+
+        // The machine may be busy: the final pass on real weights gets time.
+        const QJsonArray records = waitForHistory(*app, 180000);
+        QCOMPARE(records.size(), 1);
+        const QJsonObject record = records.first().toObject();
+        const QString heard = record.value(QStringLiteral("text")).toString();
+        QCOMPARE(record.value(QStringLiteral("modelUsed")).toString(), QStringLiteral("Nano"));
+        QCOMPARE(record.value(QStringLiteral("language")).toString(), QStringLiteral("english"));
+        const int recordErrors = WordErrorRate::errors(said, heard);
+        const auto words = WordErrorRate::words(said).size();
+        qInfo("said \"%s\"\nrecord %d/%lld errors: \"%s\"", qPrintable(said), recordErrors,
+            static_cast<long long>(words), qPrintable(heard));
+        QVERIFY2(recordErrors <= 0.2 * double(words), qPrintable(heard));
+
+        // The editor receives the same words.
+        std::optional<QString> typed;
+        QTRY_VERIFY2_WITH_TIMEOUT((typed = editor.savedText()) == heard,
+            qPrintable(QStringLiteral("editor holds \"%1\"\n").arg(typed.value_or(QString())) + app->report()), 15000);
+        QVERIFY(WordErrorRate::errors(said, *typed) <= 0.2 * double(words));
+
+        quitApp(*app);
     }
 
     void quitFromTheTrayMenuEndsTheProcess()
@@ -248,11 +336,7 @@ private Q_SLOTS:
         QVERIFY2(icon.width() >= 16 && icon.width() <= 64 && icon.height() >= 16 && icon.height() <= 64,
             qPrintable(QStringLiteral("icon geometry %1x%2").arg(icon.width()).arg(icon.height())));
 
-        QString failure;
-        QVERIFY2(quitThroughTrayMenu(*app, &failure), qPrintable(failure + QLatin1Char('\n') + app->report()));
-        QVERIFY2(app->waitForExit(10s), qPrintable(app->report()));
-        QCOMPARE(app->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app->exitCode(), 0);
+        quitApp(*app);
     }
 
     // At login the application can start before the desktop's panel: its icon docks in the tray

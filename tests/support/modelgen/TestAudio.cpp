@@ -58,9 +58,11 @@ bool TestAudio::speak(const QString &text, const QString &path, QString *error)
         }
         return true;
     };
-    return run(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), raw, text})
+    // sox -G lowers the gain where resampling espeak-ng's 22 kHz output would clip.
+    return run(QStringLiteral("espeak-ng"),
+               {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-w"), raw, text})
         && run(QStringLiteral("sox"),
-            {raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
-                QStringLiteral("-e"), QStringLiteral("floating-point"), QStringLiteral("-b"), QStringLiteral("32"),
-                path});
+            {QStringLiteral("-G"), raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+                QStringLiteral("1"), QStringLiteral("-e"), QStringLiteral("floating-point"), QStringLiteral("-b"),
+                QStringLiteral("32"), path});
 }

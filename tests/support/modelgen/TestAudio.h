@@ -16,7 +16,7 @@ public:
     // Writes 16 kHz mono 32-bit float WAV (the recorder's format). False with a reason on failure.
     static bool writeWav(const QString &path, const std::vector<float> &samples, QString *error = nullptr);
 
-    // Spoken `text` from espeak-ng, converted to 16 kHz mono float WAV at `path` with sox.
+    // Spoken `text` from espeak-ng (American English voice), converted to 16 kHz mono float WAV at `path` with sox.
     // False when either tool is missing or fails.
     static bool speak(const QString &text, const QString &path, QString *error = nullptr);
 };

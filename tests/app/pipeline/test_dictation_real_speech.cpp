@@ -1,0 +1,117 @@
+#include "TestMain.h"
+
+#include "RealWhisperModel.h"
+#include "SpokenSentences.h"
+#include "WordErrorRate.h"
+
+#include "app/AppState.h"
+#include "platform/audio/QtAudioCapture.h"
+#include "platform/audioinputs/FakeAudioInputList.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/modelhub/FakeModelHub.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/speech/WhisperSpeechEngine.h"
+#include "platform/taskbar/FakeTaskbarPresence.h"
+#include "services/audio/AudioRecorder.h"
+#include "services/history/HistoryStore.h"
+#include "services/transcription/ModelFolders.h"
+#include "services/transcription/ModelRepository.h"
+#include "services/transcription/TranscriptionEngine.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <whisper.h>
+
+using namespace std::chrono_literals;
+
+// Dictations of spoken sentences through the real parts: the recorder on the session's virtual
+// microphone, the real tiny.en Whisper model, the history store. The words must survive the
+// whole audio path (capture format, channel mix, resampling, gain, the language given to the
+// engine), in the live preview and in the final text. The pipeline's own delays run on the
+// manual clock; the audio and the engine run in real time.
+class TestDictationRealSpeech : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void spokenSentencesReachThePreviewAndTheHistory()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        QUILLVANE_REQUIRE_REAL_MODEL();
+        whisper_log_set([](ggml_log_level, const char *, void *) {}, nullptr);
+        SettingsStore::clear();
+
+        const WhisperModelSize size = WhisperModelSize::tiny;
+        QString error;
+        QVERIFY2(RealWhisperModel::installAt(ModelFolders::variantFolder(ModelFolders::downloadLocation(), size)
+                         + QLatin1Char('/') + ModelRepository::fileName(size),
+                     &error),
+            qPrintable(error));
+        QTemporaryDir audioDir;
+        const QStringList files = SpokenSentences::speakAll(audioDir.path(), &error);
+        QVERIFY2(!files.isEmpty(), qPrintable(error));
+        const QStringList sentences = SpokenSentences::texts();
+
+        ManualClock clock;
+        ScopedClock scopedClock(clock);
+        FakeTaskbarPresence taskbar;
+        FakeAudioInputList inputs;
+        AppState state(taskbar, inputs);
+        auto recorder = std::make_shared<AudioRecorder>(std::make_unique<QtAudioCapture>());
+        auto engine = std::make_shared<TranscriptionEngine>(
+            std::make_shared<WhisperSpeechEngine>(), std::make_shared<FakeModelHub>());
+        auto history = std::make_shared<HistoryStore>();
+        state.setAudioRecorder(recorder);
+        state.setTranscriptionEngine(engine);
+        state.setHistoryStore(history);
+
+        const TaskHandle load
+            = TaskHandle::start([&state, size](CancellationToken) { return state.loadModel(size, false); });
+        QTRY_VERIFY_WITH_TIMEOUT(load.isFinished(), 60000);
+        QVERIFY2(engine->isReady(), qPrintable(engine->loadErrorText()));
+
+        // Three sentences of different length and kind, one dictation each.
+        WordErrorRate finalErrors, liveErrors;
+        for (const int index : {1, 2, 5}) {
+            const QString &said = sentences.at(index);
+            state.startRecording();
+            QVERIFY2(state.isRecording(), qPrintable(state.lastError().value_or(QString())));
+            QCOMPARE(
+                QProcess::execute(QStringLiteral("paplay"),
+                    {QStringLiteral("--device=") + qEnvironmentVariable("QUILLVANE_TEST_SPEAKER"), files.at(index)}),
+                0);
+            // The sound server's latency: the last of the sentence arrives a moment after paplay ends.
+            QTest::qWait(500);
+
+            // The first live pass is due 2 s after the start; its window holds the whole sentence.
+            clock.advance(2s);
+            QTRY_VERIFY_WITH_TIMEOUT(!state.previousWindowResult().isEmpty(), 180000);
+            const QString live = state.previousWindowResult();
+
+            const qsizetype recordsBefore = history->records().size();
+            state.stopRecording();
+            QTRY_VERIFY_WITH_TIMEOUT(!state.isTranscribing(), 180000);
+            QVERIFY2(!state.lastError(), qPrintable(state.lastError().value_or(QString())));
+            const QString final = state.lastTranscribedText();
+            QCOMPARE(history->records().size(), recordsBefore + 1);
+            QCOMPARE(history->records().first().text, final);
+
+            const int liveWrong = liveErrors.add(said, live);
+            const int finalWrong = finalErrors.add(said, final);
+            qInfo("said \"%s\"\n  live  %d errors: \"%s\"\n  final %d errors: \"%s\"", qPrintable(said), liveWrong,
+                qPrintable(live), finalWrong, qPrintable(final));
+            clock.advance(3s); // the result has been shown
+            QVERIFY(!state.isDoneShowingResult());
+        }
+        qInfo("word error rate: live %.1f %%, final %.1f %% of %d words", liveErrors.rate() * 100,
+            finalErrors.rate() * 100, finalErrors.words());
+        QVERIFY2(
+            liveErrors.rate() <= 0.2, qPrintable(QStringLiteral("live word error rate %1").arg(liveErrors.rate())));
+        QVERIFY2(
+            finalErrors.rate() <= 0.2, qPrintable(QStringLiteral("final word error rate %1").arg(finalErrors.rate())));
+    }
+};
+
+QUILLVANE_TEST_MAIN(TestDictationRealSpeech)
+#include "test_dictation_real_speech.moc"
