@@ -179,8 +179,9 @@ int main(int argc, char *argv[])
                 return 1;
             }
             const std::vector<float> &all = samples.value();
-            for (size_t offset = 0; offset < all.size(); offset += AudioRecorder::framesPerBuffer) {
-                const size_t end = std::min(all.size(), offset + size_t(AudioRecorder::framesPerBuffer));
+            const auto chunk = size_t(AudioRecorder::framesPerBuffer(16000));
+            for (size_t offset = 0; offset < all.size(); offset += chunk) {
+                const size_t end = std::min(all.size(), offset + chunk);
                 microphone->feed(std::vector<float>(all.begin() + qsizetype(offset), all.begin() + qsizetype(end)));
             }
             const QString recording = recorder->recordingURL().value_or(QString());
