@@ -59,6 +59,8 @@ private:
     };
 
     static bool aborted(void *data) { return static_cast<Run *>(data)->token.isCancelled(); }
+    // Called before every encoder run, the language detection's included, which the pinned
+    // whisper.cpp shares with the decoding of the first window (scripts/patches/).
     static bool encoderBegins(whisper_context *, whisper_state *, void *data)
     {
         Run *run = static_cast<Run *>(data);
