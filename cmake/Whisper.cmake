@@ -18,6 +18,11 @@ else()
     set(WHISPER_BUILD_EXAMPLES ${QUILLVANE_BUILD_BENCH} CACHE BOOL "" FORCE)
     set(WHISPER_ALL_WARNINGS OFF CACHE BOOL "" FORCE)
     set(GGML_CCACHE OFF CACHE BOOL "" FORCE)
+    # ggml's own worker threads instead of OpenMP: OpenMP keeps a team of threads for every thread
+    # that ever transcribed, and once a live pass and a final pass have run on two workers those
+    # teams outnumber the cores, and OpenMP stops spinning between the steps of every later
+    # transcription, which then takes about twice as long.
+    set(GGML_OPENMP OFF CACHE BOOL "" FORCE)
     set(CMAKE_AUTOMOC OFF)
     add_subdirectory("${QUILLVANE_WHISPER_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/whisper.cpp" EXCLUDE_FROM_ALL SYSTEM)
     set(CMAKE_AUTOMOC ON)

@@ -1,19 +1,33 @@
-// bench_transcription [RUNS]
-// For the tiny and base shapes (random weights that say a 25-word sentence), transcribes the
-// same 15 s WAV file with TranscriptionEngine::transcribeFile and with whisper.cpp's own
-// command-line tool built from the same source with the same threads, and times one
-// live-preview pass over a 15 s window. Prints medians in milliseconds.
+// bench_transcription [RUNS] [SHAPES]
+// For the tiny, base and small shapes (random weights that say a 25-word sentence; SHAPES is a
+// comma-separated choice), with English selected:
+// - transcribes the same 15 s WAV file with TranscriptionEngine::transcribeFile and with
+//   whisper.cpp's own command-line tool built from the same source, same model, audio, threads
+//   and greedy settings, given English (-l en) and detecting the language (-l auto); the tool's
+//   detection alone (-dl) added to -l en is what detecting in a pass of its own costs;
+// - counts the encoder runs of one transcription on each side;
+// - times one live-preview pass over a 15 s window;
+// - times a whole dictation from the stop key to its history record, once with no live pass
+//   running at the stop key and once with one in flight (stop cancels it).
+// Prints medians in milliseconds.
 #include "RandomWhisperModel.h"
 #include "TestAudio.h"
-#include "platform/clock/Clock.h"
+#include "app/AppState.h"
+#include "platform/audio/FakeAudioCapture.h"
+#include "platform/audioinputs/FakeAudioInputList.h"
+#include "platform/clock/ManualClock.h"
 #include "platform/modelhub/HubClient.h"
 #include "platform/speech/WhisperSpeechEngine.h"
+#include "platform/taskbar/FakeTaskbarPresence.h"
 #include "platform/tasks/TaskHandle.h"
+#include "services/audio/AudioRecorder.h"
+#include "services/history/HistoryStore.h"
 #include "services/transcription/DecodingSettings.h"
 #include "services/transcription/ModelFolders.h"
+#include "services/transcription/ModelRepository.h"
 #include "services/transcription/TranscriptionEngine.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -21,12 +35,15 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <whisper.h>
 
 #include <algorithm>
 #include <cstdio>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -51,41 +68,100 @@ template<typename Predicate> void waitFor(Predicate done)
         loop.exec();
 }
 
-// The CLI's own timing of the work after loading: total minus load time.
-std::optional<double> cliTranscriptionMs(const QString &cli, const QString &model, const QString &wav, int threads)
+QByteArray loadAverage()
 {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
+}
+
+struct CliRun
+{
+    double milliseconds = 0;
+    int encoderRuns = 0;
+};
+
+// The tool's own timing of the work after loading (total minus load time) and its encoder runs.
+std::optional<CliRun> runCli(const QString &cli, const QString &model, const QString &wav, int threads,
+    const QString &language, bool detectOnly = false)
+{
+    QStringList arguments {QStringLiteral("-m"), model, QStringLiteral("-f"), wav, QStringLiteral("-t"),
+        QString::number(threads), QStringLiteral("-nt"), QStringLiteral("-l"), language,
+        // The same decoding as the final pass: greedy, five candidates when sampling, three
+        // fallbacks up to temperature 1, the same thresholds.
+        QStringLiteral("-bs"), QStringLiteral("1"), QStringLiteral("-bo"), QStringLiteral("5"), QStringLiteral("-tpi"),
+        QString::number(1.0 / 3.0 - 1e-4), QStringLiteral("-et"), QStringLiteral("2.4"), QStringLiteral("-lpt"),
+        QStringLiteral("-1.0"), QStringLiteral("-nth"), QStringLiteral("0.6")};
+    if (detectOnly)
+        arguments << QStringLiteral("-dl");
     QProcess process;
-    process.start(cli,
-        {QStringLiteral("-m"), model, QStringLiteral("-f"), wav, QStringLiteral("-t"), QString::number(threads),
-            QStringLiteral("-nt"), QStringLiteral("-l"), QStringLiteral("auto"),
-            // The same decoding as the final pass: greedy, five candidates when sampling, three
-            // fallbacks up to temperature 1, the same thresholds.
-            QStringLiteral("-bs"), QStringLiteral("1"), QStringLiteral("-bo"), QStringLiteral("5"),
-            QStringLiteral("-tpi"), QString::number(1.0 / 3.0 - 1e-4), QStringLiteral("-et"), QStringLiteral("2.4"),
-            QStringLiteral("-lpt"), QStringLiteral("-1.0"), QStringLiteral("-nth"), QStringLiteral("0.6")});
+    process.start(cli, arguments);
     process.waitForFinished(600000);
     const QString output = QString::fromLocal8Bit(process.readAllStandardError() + process.readAllStandardOutput());
     static const QRegularExpression total(QStringLiteral("total time =\\s*([0-9.]+) ms"));
     static const QRegularExpression load(QStringLiteral("load time =\\s*([0-9.]+) ms"));
-    const auto t = total.match(output), l = load.match(output);
-    if (!t.hasMatch() || !l.hasMatch()) {
+    static const QRegularExpression encode(QStringLiteral("encode time =\\s*([0-9.]+) ms /\\s*(\\d+) runs"));
+    const auto t = total.match(output), l = load.match(output), e = encode.match(output);
+    if (!t.hasMatch() || !l.hasMatch() || !e.hasMatch()) {
         std::fprintf(stderr, "whisper-cli gave no timings:\n%s\n", qPrintable(output.right(2000)));
         return std::nullopt;
     }
-    return t.captured(1).toDouble() - l.captured(1).toDouble();
+    // whisper.cpp reports at least one run; no encoding time means none completed.
+    const int runs = e.captured(1).toDouble() > 0 ? e.captured(2).toInt() : 0;
+    return CliRun {t.captured(1).toDouble() - l.captured(1).toDouble(), runs};
+}
+
+// One dictation through AppState with a fed capture, timed from the stop key to the history
+// record. With `livePassInFlight` the stop comes while a live pass is encoding.
+std::optional<double> stopToHistory(AppState &state, FakeAudioCapture &capture, ManualClock &clock,
+    const WhisperSpeechEngine &speech, HistoryStore &history, const std::vector<float> &speech16k,
+    bool livePassInFlight)
+{
+    state.startRecording();
+    if (!state.isRecording()) {
+        std::fprintf(stderr, "recording did not start: %s\n", qPrintable(state.lastError().value_or(QString())));
+        return std::nullopt;
+    }
+    for (size_t offset = 0; offset < speech16k.size(); offset += AudioRecorder::framesPerBuffer) {
+        const size_t end = std::min(speech16k.size(), offset + size_t(AudioRecorder::framesPerBuffer));
+        capture.feed(std::vector<float>(speech16k.begin() + qsizetype(offset), speech16k.begin() + qsizetype(end)));
+    }
+    if (livePassInFlight) {
+        const quint64 before = speech.encoderRuns();
+        clock.advance(2s); // the first live pass is due
+        waitFor([&] { return speech.encoderRuns() > before; });
+        QThread::msleep(50); // well inside its encoder run
+    }
+    const qsizetype records = history.records().size();
+    QElapsedTimer timer;
+    timer.start();
+    state.stopRecording();
+    waitFor([&] { return history.records().size() > records || (!state.isTranscribing() && state.lastError()); });
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    if (history.records().size() == records) {
+        std::fprintf(stderr, "dictation failed: %s\n", qPrintable(state.lastError().value_or(QString())));
+        return std::nullopt;
+    }
+    clock.advance(3s); // the result display ends
+    waitFor([&] { return !state.isDoneShowingResult(); });
+    return elapsed;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // Never touch the user's Documents folder.
+    // Never touch the user's folders, nor the display.
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QDir().mkpath(home.filePath(QStringLiteral("Documents")));
-    QCoreApplication application(argc, argv);
+    QApplication application(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const QStringList chosen = argc > 2
+        ? QString::fromLocal8Bit(argv[2]).split(QLatin1Char(','))
+        : QStringList {QStringLiteral("tiny"), QStringLiteral("base"), QStringLiteral("small")};
     whisper_log_set([](ggml_log_level, const char *, void *) {}, nullptr);
 
 #ifdef QUILLVANE_WHISPER_CLI
@@ -93,8 +169,9 @@ int main(int argc, char *argv[])
 #else
     const QString cli;
 #endif
-    const int threads = DecodingSettings::forPass(DecodingSettings::Pass::file, Language::english).threads;
-    const int liveThreads = DecodingSettings::forPass(DecodingSettings::Pass::sampleWindow, Language::english).threads;
+    const int threads = DecodingSettings::forPass(DecodingSettings::Pass::file, Language::english, false).threads;
+    const int liveThreads
+        = DecodingSettings::forPass(DecodingSettings::Pass::sampleWindow, Language::english, false).threads;
     QStringList sentence;
     for (int i = 0; i < 25; ++i)
         sentence << QStringLiteral("word%1").arg(i);
@@ -104,25 +181,35 @@ int main(int argc, char *argv[])
     // The models ignore what is said, so a tone costs what speech costs.
     const std::vector<float> window = TestAudio::tone(15.0, 220.0, 0.05f);
     TestAudio::writeWav(wav, window);
+    const std::vector<float> dictation = TestAudio::tone(5.0, 220.0, 0.05f);
 
-    QFile loadAverage(QStringLiteral("/proc/loadavg"));
-    const QByteArray load = loadAverage.open(QIODevice::ReadOnly) ? loadAverage.readAll().trimmed() : QByteArray("?");
-    std::printf("threads %d (live pass %d), runs %d, 15 s audio, load average %s\n", threads, liveThreads, runs,
-        load.constData());
-    std::printf("(whisper.cpp's threads wait for each other: on a busy machine every figure swings widely)\n");
-    std::printf("%-6s %14s %14s %10s %16s\n", "shape", "transcribeFile", "whisper-cli", "overhead", "live pass 15 s");
+    std::printf("threads %d (live pass %d), runs %d, 15 s audio, English selected, load average at start %s\n", threads,
+        liveThreads, runs, loadAverage().constData());
+    std::printf("(whisper.cpp's threads wait for each other: on a busy machine every figure swings widely)\n\n");
+
+    struct Row
+    {
+        QString shape;
+        double ours = 0, en = 0, autoDetect = 0, detectOnly = 0, live = 0, stopAlone = 0, stopInFlight = 0;
+        int oursRuns = 0, enRuns = 0, autoRuns = 0;
+    };
+    QList<Row> rows;
 
     const struct
     {
         RandomWhisperModel::Shape shape;
         WhisperModelSize size;
-        const char *file;
-    } shapes[] = {{RandomWhisperModel::Shape::tiny, WhisperModelSize::tiny, "ggml-tiny.bin"},
-        {RandomWhisperModel::Shape::base, WhisperModelSize::base, "ggml-base.bin"}};
+    } shapes[] = {{RandomWhisperModel::Shape::tiny, WhisperModelSize::tiny},
+        {RandomWhisperModel::Shape::base, WhisperModelSize::base},
+        {RandomWhisperModel::Shape::small, WhisperModelSize::small}};
     for (const auto &entry : shapes) {
+        Row row;
+        row.shape = RandomWhisperModel::shapeName(entry.shape);
+        if (!chosen.contains(row.shape))
+            continue;
         const QString folder = ModelFolders::variantFolder(ModelFolders::downloadLocation(), entry.size);
         QDir().mkpath(folder);
-        const QString model = folder + QLatin1Char('/') + QString::fromLatin1(entry.file);
+        const QString model = folder + QLatin1Char('/') + ModelRepository::fileName(entry.size);
         RandomWhisperModel::Options options;
         options.shape = entry.shape;
         options.phrase = sentence;
@@ -131,53 +218,112 @@ int main(int argc, char *argv[])
             return 1;
         }
 
-        TranscriptionEngine engine(std::make_shared<WhisperSpeechEngine>(), std::make_shared<HubClient>());
+        const auto speech = std::make_shared<WhisperSpeechEngine>();
+        const auto engine = std::make_shared<TranscriptionEngine>(speech, std::make_shared<HubClient>());
         {
             const TaskHandle loading
-                = TaskHandle::start([&engine, size = entry.size](CancellationToken) -> QCoro::Task<> {
-                      auto task = engine.loadModel(size);
+                = TaskHandle::start([engine, size = entry.size](CancellationToken) -> QCoro::Task<> {
+                      auto task = engine->loadModel(size);
                       co_await task;
                   });
             waitFor([&] { return loading.isFinished(); });
         }
-        if (!engine.isReady()) {
-            std::fprintf(stderr, "load failed: %s\n", qPrintable(engine.loadErrorText()));
+        if (!engine->isReady()) {
+            std::fprintf(stderr, "load failed: %s\n", qPrintable(engine->loadErrorText()));
             return 1;
         }
 
-        QList<double> ours, theirs, live;
+        QList<double> ours, en, autoDetect, detectOnly, live;
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer timer;
             timer.start();
             std::optional<Result<QString>> text;
+            const quint64 encoderRunsBefore = speech->encoderRuns();
             const TaskHandle file = TaskHandle::start([&](CancellationToken) -> QCoro::Task<> {
-                auto task = engine.transcribeFile(wav, Language::english);
+                auto task = engine->transcribeFile(wav, Language::english);
                 text = co_await task;
             });
             waitFor([&] { return file.isFinished(); });
             ours << double(timer.nsecsElapsed()) / 1e6;
+            row.oursRuns = int(speech->encoderRuns() - encoderRunsBefore);
             if (!text->ok())
                 std::fprintf(stderr, "transcribeFile failed: %s\n", qPrintable(text->error()));
 
             timer.restart();
             const TaskHandle pass = TaskHandle::start([&](CancellationToken) -> QCoro::Task<> {
-                auto task = engine.transcribeSamples(window, Language::english);
+                auto task = engine->transcribeSamples(window, Language::english);
                 text = co_await task;
             });
             waitFor([&] { return pass.isFinished(); });
             live << double(timer.nsecsElapsed()) / 1e6;
 
             if (!cli.isEmpty()) {
-                if (const auto ms = cliTranscriptionMs(cli, model, wav, threads))
-                    theirs << *ms;
+                if (const auto result = runCli(cli, model, wav, threads, QStringLiteral("en"))) {
+                    en << result->milliseconds;
+                    row.enRuns = result->encoderRuns;
+                }
+                if (const auto result = runCli(cli, model, wav, threads, QStringLiteral("auto"))) {
+                    autoDetect << result->milliseconds;
+                    row.autoRuns = result->encoderRuns;
+                }
+                if (const auto result = runCli(cli, model, wav, threads, QStringLiteral("auto"), true))
+                    detectOnly << result->milliseconds;
             }
         }
-        const double a = median(ours), b = median(theirs);
-        std::printf("%-6s %11.1f ms %11.1f ms %9.1f%% %13.1f ms\n",
-            qPrintable(RandomWhisperModel::shapeName(entry.shape)), a, b, b > 0 ? (a - b) / b * 100.0 : 0.0,
-            median(live));
+        row.ours = median(ours);
+        row.en = median(en);
+        row.autoDetect = median(autoDetect);
+        row.detectOnly = median(detectOnly);
+        row.live = median(live);
+
+        // Whole dictations: the real recorder on a fed capture, the pipeline's delays on a manual
+        // clock, no overlay and no insertion.
+        {
+            ManualClock clock;
+            ScopedClock scopedClock(clock);
+            FakeTaskbarPresence taskbar;
+            FakeAudioInputList inputs;
+            AppState state(taskbar, inputs);
+            auto capture = std::make_unique<FakeAudioCapture>();
+            FakeAudioCapture &feed = *capture;
+            auto history = std::make_shared<HistoryStore>();
+            state.setAudioRecorder(std::make_shared<AudioRecorder>(std::move(capture)));
+            state.setTranscriptionEngine(engine);
+            state.setHistoryStore(history);
+            QList<double> alone, inFlight;
+            for (int run = 0; run < runs; ++run) {
+                if (const auto ms = stopToHistory(state, feed, clock, *speech, *history, dictation, false))
+                    alone << *ms;
+                if (const auto ms = stopToHistory(state, feed, clock, *speech, *history, dictation, true))
+                    inFlight << *ms;
+            }
+            row.stopAlone = median(alone);
+            row.stopInFlight = median(inFlight);
+        }
+        rows << row;
+        std::fprintf(stderr, "%s done, load average %s\n", qPrintable(row.shape), loadAverage().constData());
     }
+
+    const auto percent = [](double a, double b) { return b > 0 ? (a - b) / b * 100.0 : 0.0; };
+    std::printf("Final pass (ms): transcribeFile beside whisper-cli given English, detecting, and detecting in a\n"
+                "pass of its own (-l en plus -dl alone, what a detection that encodes again costs)\n");
+    std::printf("%-6s %14s %10s %7s %10s %15s %9s   %s\n", "shape", "transcribeFile", "cli -l en", "vs en", "cli auto",
+        "en + detection", "vs that", "encoder runs: ours, -l en, -l auto");
+    for (const Row &row : rows) {
+        std::printf("%-6s %14.1f %10.1f %+6.1f%% %10.1f %15.1f %8.0f%%   %d, %d, %d\n", qPrintable(row.shape), row.ours,
+            row.en, percent(row.ours, row.en), row.autoDetect, row.en + row.detectOnly,
+            row.en + row.detectOnly > 0 ? row.ours / (row.en + row.detectOnly) * 100.0 : 0.0, row.oursRuns, row.enRuns,
+            row.autoRuns);
+    }
+    std::printf("\nLive pass over 15 s, and a 5 s dictation from the stop key to its history record (ms)\n");
     std::printf(
-        "whisper-cli time is its own total minus its load time; ours is the whole call (file read included).\n");
+        "%-6s %10s %18s %22s %8s\n", "shape", "live pass", "stop, none running", "stop, live pass running", "diff");
+    for (const Row &row : rows) {
+        std::printf("%-6s %10.1f %18.1f %22.1f %+7.1f%%\n", qPrintable(row.shape), row.live, row.stopAlone,
+            row.stopInFlight, percent(row.stopInFlight, row.stopAlone));
+    }
+    std::printf("\nwhisper-cli time is its own total minus its load time; ours is the whole call (file read "
+                "included). Load average at the end %s\n",
+        loadAverage().constData());
     return 0;
 }

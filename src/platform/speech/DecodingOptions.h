@@ -5,7 +5,8 @@
 // How the speech engine decodes one transcription. The defaults are the engine's own.
 struct DecodingOptions
 {
-    // Two-letter code of the spoken language; empty lets the engine detect it.
+    // Two-letter code of the spoken language; empty lets the engine detect it (English for a
+    // model that knows only English).
     QString language;
     // Transcribe in the spoken language (never translate).
     bool translate = false;

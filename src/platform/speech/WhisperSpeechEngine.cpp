@@ -30,9 +30,10 @@ QThreadPool *speechWorkers()
 class WhisperSpeechModel : public SpeechModel, public std::enable_shared_from_this<WhisperSpeechModel>
 {
 public:
-    WhisperSpeechModel(whisper_context *context, QString source)
+    WhisperSpeechModel(whisper_context *context, QString source, std::shared_ptr<std::atomic<quint64>> encoderRuns)
         : m_context(context)
         , m_source(std::move(source))
+        , m_encoderRuns(std::move(encoderRuns))
     { }
     ~WhisperSpeechModel() override { whisper_free(m_context); }
 
@@ -48,7 +49,24 @@ public:
     }
 
 private:
-    static bool aborted(void *data) { return static_cast<CancellationToken *>(data)->isCancelled(); }
+    // What whisper.cpp's callbacks of one transcription see.
+    struct Run
+    {
+        CancellationToken token;
+        std::atomic<quint64> *encoderRuns = nullptr;
+    };
+
+    static bool aborted(void *data) { return static_cast<Run *>(data)->token.isCancelled(); }
+    // Called before every encoder run, the language detection's included, which the pinned
+    // whisper.cpp shares with the decoding of the first window (scripts/patches/).
+    static bool encoderBegins(whisper_context *, whisper_state *, void *data)
+    {
+        Run *run = static_cast<Run *>(data);
+        if (run->token.isCancelled())
+            return false;
+        ++*run->encoderRuns;
+        return true;
+    }
 
     Result<QStringList> run(std::vector<float> samples, const DecodingOptions &options, CancellationToken token)
     {
@@ -63,8 +81,11 @@ private:
         if (!state)
             return Segments::failure(QStringLiteral("whisper.cpp could not allocate a transcription state."));
 
-        const QByteArray language
-            = options.language.isEmpty() ? QByteArrayLiteral("auto") : options.language.toLatin1();
+        // Without a language the spoken one is detected, which an English-only model cannot do:
+        // it is given English.
+        QByteArray language = options.language.toLatin1();
+        if (language.isEmpty())
+            language = whisper_is_multilingual(m_context) ? QByteArrayLiteral("auto") : QByteArrayLiteral("en");
         whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
         params.n_threads = options.threads > 0 ? options.threads : CpuCores::physical();
         params.translate = options.translate;
@@ -91,12 +112,11 @@ private:
         params.entropy_thold = float(options.compressionRatioThreshold);
         params.logprob_thold = float(options.logProbThreshold);
         params.no_speech_thold = float(options.noSpeechThreshold);
+        Run run {token, m_encoderRuns.get()};
         params.abort_callback = &WhisperSpeechModel::aborted;
-        params.abort_callback_user_data = &token;
-        params.encoder_begin_callback = [](whisper_context *, whisper_state *, void *data) {
-            return !static_cast<CancellationToken *>(data)->isCancelled();
-        };
-        params.encoder_begin_callback_user_data = &token;
+        params.abort_callback_user_data = &run;
+        params.encoder_begin_callback = &WhisperSpeechModel::encoderBegins;
+        params.encoder_begin_callback_user_data = &run;
 
         const int status = whisper_full_with_state(m_context, state, params, samples.data(), int(samples.size()));
         QStringList segments;
@@ -116,6 +136,7 @@ private:
 
     whisper_context *m_context;
     QString m_source;
+    std::shared_ptr<std::atomic<quint64>> m_encoderRuns;
 };
 
 } // namespace
@@ -131,7 +152,8 @@ Status WhisperSpeechEngine::checkModelFile(const QString &modelFile) const
 
 QFuture<Result<std::shared_ptr<SpeechModel>>> WhisperSpeechEngine::loadModel(QString modelFile)
 {
-    return QtConcurrent::run(speechWorkers(), [modelFile]() -> Result<std::shared_ptr<SpeechModel>> {
+    const auto encoderRuns = m_encoderRuns;
+    return QtConcurrent::run(speechWorkers(), [modelFile, encoderRuns]() -> Result<std::shared_ptr<SpeechModel>> {
         using Loaded = Result<std::shared_ptr<SpeechModel>>;
         // whisper.cpp trusts the file's counts: a damaged one crashes it or allocates without
         // bound, and a file cut before its tensors loads as an empty model.
@@ -141,6 +163,6 @@ QFuture<Result<std::shared_ptr<SpeechModel>>> WhisperSpeechEngine::loadModel(QSt
         whisper_context *context = whisper_init_from_file_with_params(QFile::encodeName(modelFile).constData(), params);
         if (!context)
             return Loaded::failure(QStringLiteral("whisper.cpp could not load the model file %1.").arg(modelFile));
-        return std::shared_ptr<SpeechModel>(std::make_shared<WhisperSpeechModel>(context, modelFile));
+        return std::shared_ptr<SpeechModel>(std::make_shared<WhisperSpeechModel>(context, modelFile, encoderRuns));
     });
 }

@@ -2,12 +2,16 @@
 
 #include "platform/speech/CpuCores.h"
 
-DecodingOptions DecodingSettings::forPass(Pass pass, Language language)
+DecodingOptions DecodingSettings::forPass(Pass pass, Language language, bool englishOnlyModel)
 {
     DecodingOptions options;
     // A prompt prefilled with the language is what fixes it; without one (English) the engine
-    // detects the spoken language, so speech in another language comes out in that language.
-    options.language = samplePhrase(language).has_value() ? code(language) : QString();
+    // detects the spoken language, so speech in another language comes out in that language. A
+    // model that knows only English has nothing to detect: it is given English.
+    if (samplePhrase(language).has_value())
+        options.language = code(language);
+    else if (englishOnlyModel)
+        options.language = code(Language::english);
     options.translate = false;
     options.temperature = 0.0;
     options.temperatureIncrementOnFallback = 0.2;

@@ -9,6 +9,7 @@ namespace DecodingSettings {
 
 enum class Pass { file, sampleWindow };
 
-DecodingOptions forPass(Pass pass, Language language);
+// `englishOnlyModel`: the loaded model knows only English, so there is nothing to detect.
+DecodingOptions forPass(Pass pass, Language language, bool englishOnlyModel);
 
 } // namespace DecodingSettings

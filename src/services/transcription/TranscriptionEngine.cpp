@@ -308,6 +308,7 @@ void TranscriptionEngine::finishLoad(std::shared_ptr<SpeechModel> model, Whisper
     setSpeechPipeline(std::move(model));
     setCurrentModelSize(size);
     m_sizeBeforeLoad.reset();
+    m_pipelineEnglishOnly = isEnglishOnly(size);
     setLoadProgress(1.0);
     setIsReady(true);
     setIsLoading(false);
@@ -370,11 +371,12 @@ QCoro::Task<Result<QString>> TranscriptionEngine::transcribeFile(
 {
     using Text = Result<QString>;
     const std::shared_ptr<SpeechModel> pipeline = m_speechPipeline;
+    const bool englishOnly = m_pipelineEnglishOnly;
     if (!pipeline)
         co_return Text::failure(TranscriptionError::modelNotLoaded().description());
     try {
         Logger::log(tag + QStringLiteral("🎙️ Transcribing file: ") + QFileInfo(path).fileName());
-        const DecodingOptions options = DecodingSettings::forPass(DecodingSettings::Pass::file, language);
+        const DecodingOptions options = DecodingSettings::forPass(DecodingSettings::Pass::file, language, englishOnly);
         const QFuture<Result<std::vector<float>>> reading = QtConcurrent::run(&AudioFileReader::readMono16k, path);
         Result<std::vector<float>> samples = co_await reading;
         if (!samples)
@@ -398,12 +400,14 @@ QCoro::Task<Result<QString>> TranscriptionEngine::transcribeSamples(
 {
     using Text = Result<QString>;
     const std::shared_ptr<SpeechModel> pipeline = m_speechPipeline;
+    const bool englishOnly = m_pipelineEnglishOnly;
     if (!pipeline)
         co_return Text::failure(TranscriptionError::modelNotLoaded().description());
     if (samples.size() < minimumSampleCount)
         co_return QString();
     try {
-        const DecodingOptions options = DecodingSettings::forPass(DecodingSettings::Pass::sampleWindow, language);
+        const DecodingOptions options
+            = DecodingSettings::forPass(DecodingSettings::Pass::sampleWindow, language, englishOnly);
         const QFuture<Result<QStringList>> transcribing = pipeline->transcribe(std::move(samples), options, token);
         const Result<QStringList> segments = co_await transcribing;
         if (!segments)

@@ -115,6 +115,8 @@ private:
     WhisperModelSize m_currentModelSize = WhisperModelSize::small;
     std::optional<QString> m_loadError;
     std::shared_ptr<SpeechModel> m_speechPipeline;
+    // The model in `m_speechPipeline` knows only English.
+    bool m_pipelineEnglishOnly = false;
     std::optional<TaskHandle> m_progressTimer;
     quint64 m_loadGeneration = 0;
     // `currentModelSize` when the running load began (none when no load runs); a cancel

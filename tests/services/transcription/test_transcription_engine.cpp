@@ -424,17 +424,25 @@ private Q_SLOTS:
 
     void decodingFollowsTheLanguage_data()
     {
+        QTest::addColumn<WhisperModelSize>("size");
         QTest::addColumn<Language>("language");
         QTest::addColumn<QString>("code");
-        QTest::newRow("english is detected") << Language::english << QString();
-        QTest::newRow("german is prefilled") << Language::german << QStringLiteral("de");
+        QTest::newRow("english is detected") << WhisperModelSize::tiny << Language::english << QString();
+        QTest::newRow("german is prefilled") << WhisperModelSize::tiny << Language::german << QStringLiteral("de");
+        // Nothing to detect with a model that knows only English.
+        QTest::newRow("english on an English-only model")
+            << WhisperModelSize::distilLargeV3 << Language::english << QStringLiteral("en");
+        QTest::newRow("german on an English-only model")
+            << WhisperModelSize::distilLargeV3 << Language::german << QStringLiteral("de");
     }
 
     void decodingFollowsTheLanguage()
     {
+        QFETCH(WhisperModelSize, size);
         QFETCH(Language, language);
         QFETCH(QString, code);
-        load(WhisperModelSize::tiny);
+        load(size);
+        QVERIFY(m_engine->isReady());
         QTemporaryDir dir;
         const QString wav = dir.filePath(QStringLiteral("a.wav"));
         QVERIFY(TestAudio::writeWav(wav, TestAudio::tone(1.0)));

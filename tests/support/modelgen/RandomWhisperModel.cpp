@@ -22,9 +22,8 @@ constexpr quint32 ggmlMagic = 0x67676d6c;
 constexpr qint32 typeF32 = 0;
 constexpr qint32 typeF16 = 1;
 constexpr qint32 fileTypeMostlyF16 = 1;
-// The byte-level vocabulary of the GPT-2 tokenizer that multilingual models store; the loader
-// appends the special, language and timestamp tokens itself.
-constexpr int storedTokens = 50257;
+// The loader appends the special, language and timestamp tokens to the stored byte-level
+// vocabulary itself.
 constexpr int blankToken = 220;
 
 // A small, fast deterministic generator (xorshift64*).
@@ -111,14 +110,35 @@ std::vector<float> melFilters(int mels, int bins)
     return filters;
 }
 
-// Token ids of a multilingual vocabulary.
-constexpr int endOfTextToken = 50257;
-constexpr int englishToken = 50259;
 constexpr int phraseFirstToken = 1000;
-// Decoding without timestamps, the prompt is start, language, task and no-timestamps: the
-// output at its last position predicts the first word.
-constexpr int firstWordPosition = 3;
 constexpr int maximumPhrase = 100;
+
+// Whisper's languages in the order of their tokens, as far as tests need them.
+const QStringList languageOrder = {QStringLiteral("en"), QStringLiteral("zh"), QStringLiteral("de"),
+    QStringLiteral("es"), QStringLiteral("ru"), QStringLiteral("ko"), QStringLiteral("fr"), QStringLiteral("ja"),
+    QStringLiteral("pt"), QStringLiteral("tr"), QStringLiteral("pl"), QStringLiteral("ca"), QStringLiteral("nl"),
+    QStringLiteral("ar"), QStringLiteral("sv"), QStringLiteral("it")};
+
+// Where the special tokens sit, which differs between multilingual and English-only models.
+struct TokenLayout
+{
+    int storedTokens = 0;
+    int endOfText = 0;
+    // The language token that the first decoder position predicts; none for English-only models.
+    std::optional<int> language;
+    // Decoding without timestamps, the prompt is start, language, task and no-timestamps
+    // (start and no-timestamps for English-only models): the output at its last position
+    // predicts the first word.
+    int firstWordPosition = 0;
+
+    static TokenLayout of(const RandomWhisperModel::Options &options)
+    {
+        if (options.englishOnly)
+            return {50256, 50256, std::nullopt, 1};
+        const int startOfTranscript = 50258;
+        return {50257, 50257, startOfTranscript + 1 + int(languageOrder.indexOf(options.language)), 3};
+    }
+};
 // The length of the planted position embeddings, and of the planted token embeddings measured
 // in logits: far above what the random weights contribute.
 constexpr float positionScale = 200.0f;
@@ -185,11 +205,12 @@ void addMlp(std::vector<Tensor> &tensors, const QByteArray &prefix, int state)
 class Directions
 {
 public:
-    Directions(int state, int words, quint32 seed)
+    Directions(int state, int words, const TokenLayout &layout, quint32 seed)
         : m_words(words)
+        , m_layout(layout)
     {
         Random random(mix(seed, "directions"));
-        for (int i = 0; i < firstWordPosition + words + 1; ++i) {
+        for (int i = 0; i < layout.firstWordPosition + words + 1; ++i) {
             std::vector<float> v(static_cast<size_t>(state));
             double mean = 0;
             for (float &x : v) {
@@ -210,22 +231,24 @@ public:
     }
     const std::vector<float> &atPosition(size_t position) const
     {
-        return m_directions[std::min(position, size_t(firstWordPosition + m_words))];
+        return m_directions[std::min(position, size_t(m_layout.firstWordPosition + m_words))];
     }
     // The position whose output should be `token`, if it is planted.
     std::optional<size_t> positionEmitting(size_t token) const
     {
-        if (token == size_t(englishToken))
+        if (m_layout.language && token == size_t(*m_layout.language))
             return 0;
+        const size_t firstWord = size_t(m_layout.firstWordPosition);
         if (token >= size_t(phraseFirstToken) && token < size_t(phraseFirstToken + m_words))
-            return firstWordPosition + (token - phraseFirstToken);
-        if (token == size_t(endOfTextToken))
-            return firstWordPosition + m_words;
+            return firstWord + (token - phraseFirstToken);
+        if (token == size_t(m_layout.endOfText))
+            return firstWord + m_words;
         return std::nullopt;
     }
 
 private:
     int m_words;
+    TokenLayout m_layout;
     std::vector<std::vector<float>> m_directions;
 };
 
@@ -404,7 +427,15 @@ bool RandomWhisperModel::write(const QString &path, const Options &options, QStr
             *error = QStringLiteral("phrase too long");
         return false;
     }
-    const HyperParameters p = options.hyperParameters.value_or(hyperParameters(options.shape));
+    if (!options.englishOnly && !languageOrder.contains(options.language)) {
+        if (error)
+            *error = QStringLiteral("unknown language %1").arg(options.language);
+        return false;
+    }
+    HyperParameters p = options.hyperParameters.value_or(hyperParameters(options.shape));
+    const TokenLayout layout = TokenLayout::of(options);
+    if (options.englishOnly)
+        p.vocabulary = 51864;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
@@ -422,14 +453,14 @@ bool RandomWhisperModel::write(const QString &path, const Options &options, QStr
     out.i32(fftBins);
     out.floats(melFilters(p.mels, fftBins));
 
-    out.i32(storedTokens);
-    for (int index = 0; index < storedTokens; ++index) {
+    out.i32(layout.storedTokens);
+    for (int index = 0; index < layout.storedTokens; ++index) {
         const QByteArray text = token(index, options.phrase);
         out.i32(qint32(text.size()));
         out.bytes(text);
     }
 
-    const auto directions = std::make_shared<Directions>(p.textState, int(options.phrase.size()), options.seed);
+    const auto directions = std::make_shared<Directions>(p.textState, int(options.phrase.size()), layout, options.seed);
     for (const Tensor &tensor : tensorsOf(p, directions))
         writeTensor(file, tensor, options.seed, options.withoutWeights);
 
@@ -446,7 +477,8 @@ QString RandomWhisperModel::sharedFile(const Options &options)
     static QMutex mutex;
     static QHash<QString, QString> files;
     const QString key = shapeName(options.shape) + QLatin1Char('-') + QString::number(options.seed) + QLatin1Char('-')
-        + QString::number(qHash(options.phrase.join(QLatin1Char('\n'))), 16);
+        + QString::number(qHash(options.phrase.join(QLatin1Char('\n'))), 16) + QLatin1Char('-')
+        + (options.englishOnly ? QStringLiteral("en-only") : options.language);
     QMutexLocker locker(&mutex);
     if (const auto found = files.constFind(key); found != files.constEnd())
         return *found;

@@ -13,8 +13,8 @@
 //
 // The weights are random and small, so nothing overflows, except for a few planted rows: the
 // decoder's position embeddings dominate its residual stream, and the token embeddings of the
-// phrase's words, of English and of end-of-text point the same way as the positions that
-// should emit them. Whatever the audio, a model detects English and, decoding without
+// phrase's words, of its language and of end-of-text point the same way as the positions that
+// should emit them. Whatever the audio, a model detects its language and, decoding without
 // timestamps, says its phrase and stops, confidently enough that no temperature fallback runs.
 // That makes transcripts known in tests and the decoding cost that of a short sentence.
 class RandomWhisperModel
@@ -53,6 +53,11 @@ public:
         // Headers only: the tensor data is left as a hole of a sparse file, so a large model's
         // layout costs no disk and no time. Such a file cannot transcribe.
         bool withoutWeights = false;
+        // The language a multilingual model detects, whatever the audio: a two-letter code among
+        // Whisper's first sixteen languages.
+        QString language = QStringLiteral("en");
+        // An English-only model (the vocabulary without language tokens), which detects nothing.
+        bool englishOnly = false;
     };
 
     // Writes the model to `path` (replacing any file there). The same options always give the
