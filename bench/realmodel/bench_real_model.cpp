@@ -152,8 +152,9 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    const int threads = DecodingSettings::forPass(DecodingSettings::Pass::file, Language::english).threads;
-    const int liveThreads = DecodingSettings::forPass(DecodingSettings::Pass::sampleWindow, Language::english).threads;
+    const int threads = DecodingSettings::forPass(DecodingSettings::Pass::file, Language::english, true).threads;
+    const int liveThreads
+        = DecodingSettings::forPass(DecodingSettings::Pass::sampleWindow, Language::english, true).threads;
     QFile loadAverage(QStringLiteral("/proc/loadavg"));
     const QByteArray load = loadAverage.open(QIODevice::ReadOnly) ? loadAverage.readAll().trimmed() : QByteArray("?");
     std::printf("real tiny.en model, threads %d (live pass %d), runs %d, load average %s\n", threads, liveThreads, runs,

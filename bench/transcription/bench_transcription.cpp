@@ -121,8 +121,9 @@ std::optional<double> stopToHistory(AppState &state, FakeAudioCapture &capture, 
         std::fprintf(stderr, "recording did not start: %s\n", qPrintable(state.lastError().value_or(QString())));
         return std::nullopt;
     }
-    for (size_t offset = 0; offset < speech16k.size(); offset += AudioRecorder::framesPerBuffer) {
-        const size_t end = std::min(speech16k.size(), offset + size_t(AudioRecorder::framesPerBuffer));
+    const auto chunk = size_t(AudioRecorder::framesPerBuffer(16000));
+    for (size_t offset = 0; offset < speech16k.size(); offset += chunk) {
+        const size_t end = std::min(speech16k.size(), offset + chunk);
         capture.feed(std::vector<float>(speech16k.begin() + qsizetype(offset), speech16k.begin() + qsizetype(end)));
     }
     if (livePassInFlight) {
