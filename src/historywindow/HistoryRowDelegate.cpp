@@ -2,6 +2,7 @@
 
 #include "ClampedText.h"
 #include "HistoryListModel.h"
+#include "platform/look/Look.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,13 +13,6 @@
 #include <QTextLayout>
 
 namespace {
-
-QFont withPixelSize(QFont font, int pixels)
-{
-    if (pixels > 0)
-        font.setPixelSize(pixels);
-    return font;
-}
 
 // The width that rows are laid out at in `widget`: the list's viewport less a vertical scroll
 // bar, also while none is shown, so that the scroll bar coming and going does not change where
@@ -75,17 +69,17 @@ QPixmap HistoryRowDelegate::flagPicture(Language language, const QFont &font, qr
 
 QFont HistoryRowDelegate::flagFont(const QFont &base) const
 {
-    return withPixelSize(base, m_style.flagPixelSize);
+    return m_style.flagPixelSize > 0 ? Look::font(base, m_style.flagPixelSize, base.weight()) : base;
 }
 
 QFont HistoryRowDelegate::textFont(const QFont &base) const
 {
-    return withPixelSize(base, m_style.textPixelSize);
+    return Look::font(base, m_style.textPixelSize, base.weight());
 }
 
 QFont HistoryRowDelegate::metaFont(const QFont &base) const
 {
-    return withPixelSize(base, m_style.metaPixelSize);
+    return Look::font(base, m_style.metaPixelSize, base.weight());
 }
 
 const HistoryRowDelegate::Metrics &HistoryRowDelegate::metrics(const QFont &base) const
