@@ -5,8 +5,10 @@
 // own command-line tool on the recorded WAV with the same threads, one live-preview pass over
 // the sentence, the tool again with the live pass's threads, and the word errors of the record.
 // Medians in milliseconds over RUNS (default 3).
+#include "Bench.h"
 #include "RealWhisperModel.h"
 #include "SpokenSentences.h"
+#include "WhisperCli.h"
 #include "WordErrorRate.h"
 #include "app/AppState.h"
 #include "platform/audio/FakeAudioCapture.h"
@@ -27,12 +29,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <whisper.h>
 
@@ -40,55 +38,6 @@
 #include <cstdio>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
-}
-
-// Runs the event loop until `done`, sleeping between events: a busy main thread would take a
-// core from whisper.cpp's workers, which wait for each other at every step.
-template<typename Predicate> void waitFor(Predicate done)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(2);
-    if (!done())
-        loop.exec();
-}
-
-// The tool's own timing of the work after loading (total minus load time), and its text.
-std::optional<double> cliTranscriptionMs(const QString &cli, const QString &model, const QString &wav, int threads)
-{
-    QProcess process;
-    process.start(cli,
-        {QStringLiteral("-m"), model, QStringLiteral("-f"), wav, QStringLiteral("-t"), QString::number(threads),
-            QStringLiteral("-nt"), QStringLiteral("-l"), QStringLiteral("auto"),
-            // The app's decoding: greedy, five candidates when sampling, fallbacks up to
-            // temperature 1, the same thresholds.
-            QStringLiteral("-bs"), QStringLiteral("1"), QStringLiteral("-bo"), QStringLiteral("5"),
-            QStringLiteral("-tpi"), QString::number(1.0 / 3.0 - 1e-4), QStringLiteral("-et"), QStringLiteral("2.4"),
-            QStringLiteral("-lpt"), QStringLiteral("-1.0"), QStringLiteral("-nth"), QStringLiteral("0.6")});
-    process.waitForFinished(600000);
-    const QString output = QString::fromLocal8Bit(process.readAllStandardError() + process.readAllStandardOutput());
-    static const QRegularExpression total(QStringLiteral("total time =\\s*([0-9.]+) ms"));
-    static const QRegularExpression load(QStringLiteral("load time =\\s*([0-9.]+) ms"));
-    const auto t = total.match(output), l = load.match(output);
-    if (!t.hasMatch() || !l.hasMatch()) {
-        std::fprintf(stderr, "whisper-cli gave no timings:\n%s\n", qPrintable(output.right(2000)));
-        return std::nullopt;
-    }
-    return t.captured(1).toDouble() - l.captured(1).toDouble();
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -107,11 +56,7 @@ int main(int argc, char *argv[])
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     whisper_log_set([](ggml_log_level, const char *, void *) {}, nullptr);
 
-#ifdef QUILLVANE_WHISPER_CLI
-    const QString cli = QStringLiteral(QUILLVANE_WHISPER_CLI);
-#else
-    const QString cli;
-#endif
+    const QString cli = WhisperCli::path();
     QString error;
     const WhisperModelSize size = WhisperModelSize::tiny;
     const QString model = ModelFolders::variantFolder(ModelFolders::downloadLocation(), size) + QLatin1Char('/')
@@ -145,7 +90,7 @@ int main(int argc, char *argv[])
     {
         const TaskHandle load
             = TaskHandle::start([&state, size](CancellationToken) { return state.loadModel(size, false); });
-        waitFor([&] { return load.isFinished(); });
+        Bench::waitFor([&] { return load.isFinished(); });
     }
     if (!engine->isReady()) {
         std::fprintf(stderr, "load failed: %s\n", qPrintable(engine->loadErrorText()));
@@ -155,10 +100,8 @@ int main(int argc, char *argv[])
     const int threads = DecodingSettings::forPass(DecodingSettings::Pass::file, Language::english, true).threads;
     const int liveThreads
         = DecodingSettings::forPass(DecodingSettings::Pass::sampleWindow, Language::english, true).threads;
-    QFile loadAverage(QStringLiteral("/proc/loadavg"));
-    const QByteArray load = loadAverage.open(QIODevice::ReadOnly) ? loadAverage.readAll().trimmed() : QByteArray("?");
     std::printf("real tiny.en model, threads %d (live pass %d), runs %d, load average %s\n", threads, liveThreads, runs,
-        load.constData());
+        Bench::loadAverage().constData());
     std::printf("(whisper.cpp's threads wait for each other: on a busy machine every figure swings widely)\n");
     std::printf("%-3s %6s %15s %12s %10s %12s %7s  %s\n", "#", "audio", "stop-to-history", "whisper-cli", "live pass",
         "cli (live t)", "errors", "record");
@@ -180,25 +123,22 @@ int main(int argc, char *argv[])
                 return 1;
             }
             const std::vector<float> &all = samples.value();
-            const auto chunk = size_t(AudioRecorder::framesPerBuffer(16000));
-            for (size_t offset = 0; offset < all.size(); offset += chunk) {
-                const size_t end = std::min(all.size(), offset + chunk);
-                microphone->feed(std::vector<float>(all.begin() + qsizetype(offset), all.begin() + qsizetype(end)));
-            }
+            Bench::feedInBuffers(*microphone, all);
             const QString recording = recorder->recordingURL().value_or(QString());
             const qsizetype before = history->records().size();
             QElapsedTimer timer;
             timer.start();
             state.stopRecording();
-            waitFor([&] { return history->records().size() > before || !state.isTranscribing(); });
+            Bench::waitFor([&] { return history->records().size() > before || !state.isTranscribing(); });
             stops << double(timer.nsecsElapsed()) / 1e6;
             if (history->records().size() > before)
                 text = history->records().first().text;
             if (!cli.isEmpty() && QFileInfo::exists(recording)) {
-                if (const auto ms = cliTranscriptionMs(cli, model, recording, threads))
-                    theirs << *ms;
-                if (const auto ms = cliTranscriptionMs(cli, model, recording, liveThreads))
-                    theirsLive << *ms;
+                // The app gives an English-only model English.
+                if (const auto run = WhisperCli::run(model, recording, threads, QStringLiteral("en")))
+                    theirs << run->milliseconds;
+                if (const auto run = WhisperCli::run(model, recording, liveThreads, QStringLiteral("en")))
+                    theirsLive << run->milliseconds;
             }
             clock.advance(3s); // the result has been shown; the recording goes
 
@@ -207,19 +147,19 @@ int main(int argc, char *argv[])
                 auto task = engine->transcribeSamples(all, Language::english);
                 co_await task;
             });
-            waitFor([&] { return pass.isFinished(); });
+            Bench::waitFor([&] { return pass.isFinished(); });
             live << double(timer.nsecsElapsed()) / 1e6;
         }
         const int errors = total.add(sentences.at(i), text);
-        allStops << median(stops);
-        allCli << median(theirs);
+        allStops << Bench::median(stops);
+        allCli << Bench::median(theirs);
         std::printf("%-3lld %5.1fs %12.0f ms %9.0f ms %7.0f ms %9.0f ms %3d/%-3lld  %s\n",
             static_cast<long long>(i + 1), double(samples.value().size()) / AudioRecorder::targetSampleRate,
-            median(stops), median(theirs), median(live), median(theirsLive), errors,
+            Bench::median(stops), Bench::median(theirs), Bench::median(live), Bench::median(theirsLive), errors,
             static_cast<long long>(WordErrorRate::words(sentences.at(i)).size()), qPrintable(text));
     }
     std::printf("word error rate %.1f %% (%d of %d words); median stop-to-history %.0f ms, whisper-cli %.0f ms\n",
-        total.rate() * 100, total.errors(), total.words(), median(allStops), median(allCli));
+        total.rate() * 100, total.errors(), total.words(), Bench::median(allStops), Bench::median(allCli));
     std::printf("whisper-cli time is its own total minus its load time; stop-to-history includes closing the WAV, "
                 "reading it and saving the history.\n");
     return 0;

@@ -10,8 +10,10 @@
 // - times a whole dictation from the stop key to its history record, once with no live pass
 //   running at the stop key and once with one in flight (stop cancels it).
 // Prints medians in milliseconds.
+#include "Bench.h"
 #include "RandomWhisperModel.h"
 #include "TestAudio.h"
+#include "WhisperCli.h"
 #include "app/AppState.h"
 #include "platform/audio/FakeAudioCapture.h"
 #include "platform/audioinputs/FakeAudioInputList.h"
@@ -30,13 +32,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 
 #include <whisper.h>
 
@@ -46,69 +44,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
-}
-
-// Runs the event loop until `done`, sleeping between events: a busy main thread would take a
-// core from whisper.cpp's workers, which wait for each other at every step.
-template<typename Predicate> void waitFor(Predicate done)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(2);
-    if (!done())
-        loop.exec();
-}
-
-QByteArray loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
-}
-
-struct CliRun
-{
-    double milliseconds = 0;
-    int encoderRuns = 0;
-};
-
-// The tool's own timing of the work after loading (total minus load time) and its encoder runs.
-std::optional<CliRun> runCli(const QString &cli, const QString &model, const QString &wav, int threads,
-    const QString &language, bool detectOnly = false)
-{
-    QStringList arguments {QStringLiteral("-m"), model, QStringLiteral("-f"), wav, QStringLiteral("-t"),
-        QString::number(threads), QStringLiteral("-nt"), QStringLiteral("-l"), language,
-        // The same decoding as the final pass: greedy, five candidates when sampling, three
-        // fallbacks up to temperature 1, the same thresholds.
-        QStringLiteral("-bs"), QStringLiteral("1"), QStringLiteral("-bo"), QStringLiteral("5"), QStringLiteral("-tpi"),
-        QString::number(1.0 / 3.0 - 1e-4), QStringLiteral("-et"), QStringLiteral("2.4"), QStringLiteral("-lpt"),
-        QStringLiteral("-1.0"), QStringLiteral("-nth"), QStringLiteral("0.6")};
-    if (detectOnly)
-        arguments << QStringLiteral("-dl");
-    QProcess process;
-    process.start(cli, arguments);
-    process.waitForFinished(600000);
-    const QString output = QString::fromLocal8Bit(process.readAllStandardError() + process.readAllStandardOutput());
-    static const QRegularExpression total(QStringLiteral("total time =\\s*([0-9.]+) ms"));
-    static const QRegularExpression load(QStringLiteral("load time =\\s*([0-9.]+) ms"));
-    static const QRegularExpression encode(QStringLiteral("encode time =\\s*([0-9.]+) ms /\\s*(\\d+) runs"));
-    const auto t = total.match(output), l = load.match(output), e = encode.match(output);
-    if (!t.hasMatch() || !l.hasMatch() || !e.hasMatch()) {
-        std::fprintf(stderr, "whisper-cli gave no timings:\n%s\n", qPrintable(output.right(2000)));
-        return std::nullopt;
-    }
-    // whisper.cpp reports at least one run; no encoding time means none completed.
-    const int runs = e.captured(1).toDouble() > 0 ? e.captured(2).toInt() : 0;
-    return CliRun {t.captured(1).toDouble() - l.captured(1).toDouble(), runs};
-}
 
 // One dictation through AppState with a fed capture, timed from the stop key to the history
 // record. With `livePassInFlight` the stop comes while a live pass is encoding.
@@ -121,29 +56,26 @@ std::optional<double> stopToHistory(AppState &state, FakeAudioCapture &capture, 
         std::fprintf(stderr, "recording did not start: %s\n", qPrintable(state.lastError().value_or(QString())));
         return std::nullopt;
     }
-    const auto chunk = size_t(AudioRecorder::framesPerBuffer(16000));
-    for (size_t offset = 0; offset < speech16k.size(); offset += chunk) {
-        const size_t end = std::min(speech16k.size(), offset + chunk);
-        capture.feed(std::vector<float>(speech16k.begin() + qsizetype(offset), speech16k.begin() + qsizetype(end)));
-    }
+    Bench::feedInBuffers(capture, speech16k);
     if (livePassInFlight) {
         const quint64 before = speech.encoderRuns();
         clock.advance(2s); // the first live pass is due
-        waitFor([&] { return speech.encoderRuns() > before; });
+        Bench::waitFor([&] { return speech.encoderRuns() > before; });
         QThread::msleep(50); // well inside its encoder run
     }
     const qsizetype records = history.records().size();
     QElapsedTimer timer;
     timer.start();
     state.stopRecording();
-    waitFor([&] { return history.records().size() > records || (!state.isTranscribing() && state.lastError()); });
+    Bench::waitFor(
+        [&] { return history.records().size() > records || (!state.isTranscribing() && state.lastError()); });
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
     if (history.records().size() == records) {
         std::fprintf(stderr, "dictation failed: %s\n", qPrintable(state.lastError().value_or(QString())));
         return std::nullopt;
     }
     clock.advance(3s); // the result display ends
-    waitFor([&] { return !state.isDoneShowingResult(); });
+    Bench::waitFor([&] { return !state.isDoneShowingResult(); });
     return elapsed;
 }
 
@@ -165,11 +97,7 @@ int main(int argc, char *argv[])
         : QStringList {QStringLiteral("tiny"), QStringLiteral("base"), QStringLiteral("small")};
     whisper_log_set([](ggml_log_level, const char *, void *) {}, nullptr);
 
-#ifdef QUILLVANE_WHISPER_CLI
-    const QString cli = QStringLiteral(QUILLVANE_WHISPER_CLI);
-#else
-    const QString cli;
-#endif
+    const QString cli = WhisperCli::path();
     const int threads = DecodingSettings::forPass(DecodingSettings::Pass::file, Language::english, false).threads;
     const int liveThreads
         = DecodingSettings::forPass(DecodingSettings::Pass::sampleWindow, Language::english, false).threads;
@@ -185,7 +113,7 @@ int main(int argc, char *argv[])
     const std::vector<float> dictation = TestAudio::tone(5.0, 220.0, 0.05f);
 
     std::printf("threads %d (live pass %d), runs %d, 15 s audio, English selected, load average at start %s\n", threads,
-        liveThreads, runs, loadAverage().constData());
+        liveThreads, runs, Bench::loadAverage().constData());
     std::printf("(whisper.cpp's threads wait for each other: on a busy machine every figure swings widely)\n\n");
 
     struct Row
@@ -227,7 +155,7 @@ int main(int argc, char *argv[])
                       auto task = engine->loadModel(size);
                       co_await task;
                   });
-            waitFor([&] { return loading.isFinished(); });
+            Bench::waitFor([&] { return loading.isFinished(); });
         }
         if (!engine->isReady()) {
             std::fprintf(stderr, "load failed: %s\n", qPrintable(engine->loadErrorText()));
@@ -244,7 +172,7 @@ int main(int argc, char *argv[])
                 auto task = engine->transcribeFile(wav, Language::english);
                 text = co_await task;
             });
-            waitFor([&] { return file.isFinished(); });
+            Bench::waitFor([&] { return file.isFinished(); });
             ours << double(timer.nsecsElapsed()) / 1e6;
             row.oursRuns = int(speech->encoderRuns() - encoderRunsBefore);
             if (!text->ok())
@@ -255,27 +183,27 @@ int main(int argc, char *argv[])
                 auto task = engine->transcribeSamples(window, Language::english);
                 text = co_await task;
             });
-            waitFor([&] { return pass.isFinished(); });
+            Bench::waitFor([&] { return pass.isFinished(); });
             live << double(timer.nsecsElapsed()) / 1e6;
 
             if (!cli.isEmpty()) {
-                if (const auto result = runCli(cli, model, wav, threads, QStringLiteral("en"))) {
+                if (const auto result = WhisperCli::run(model, wav, threads, QStringLiteral("en"))) {
                     en << result->milliseconds;
                     row.enRuns = result->encoderRuns;
                 }
-                if (const auto result = runCli(cli, model, wav, threads, QStringLiteral("auto"))) {
+                if (const auto result = WhisperCli::run(model, wav, threads, QStringLiteral("auto"))) {
                     autoDetect << result->milliseconds;
                     row.autoRuns = result->encoderRuns;
                 }
-                if (const auto result = runCli(cli, model, wav, threads, QStringLiteral("auto"), true))
+                if (const auto result = WhisperCli::run(model, wav, threads, QStringLiteral("auto"), true))
                     detectOnly << result->milliseconds;
             }
         }
-        row.ours = median(ours);
-        row.en = median(en);
-        row.autoDetect = median(autoDetect);
-        row.detectOnly = median(detectOnly);
-        row.live = median(live);
+        row.ours = Bench::median(ours);
+        row.en = Bench::median(en);
+        row.autoDetect = Bench::median(autoDetect);
+        row.detectOnly = Bench::median(detectOnly);
+        row.live = Bench::median(live);
 
         // Whole dictations: the real recorder on a fed capture, the pipeline's delays on a manual
         // clock, no overlay and no insertion.
@@ -298,11 +226,11 @@ int main(int argc, char *argv[])
                 if (const auto ms = stopToHistory(state, feed, clock, *speech, *history, dictation, true))
                     inFlight << *ms;
             }
-            row.stopAlone = median(alone);
-            row.stopInFlight = median(inFlight);
+            row.stopAlone = Bench::median(alone);
+            row.stopInFlight = Bench::median(inFlight);
         }
         rows << row;
-        std::fprintf(stderr, "%s done, load average %s\n", qPrintable(row.shape), loadAverage().constData());
+        std::fprintf(stderr, "%s done, load average %s\n", qPrintable(row.shape), Bench::loadAverage().constData());
     }
 
     const auto percent = [](double a, double b) { return b > 0 ? (a - b) / b * 100.0 : 0.0; };
@@ -325,6 +253,6 @@ int main(int argc, char *argv[])
     }
     std::printf("\nwhisper-cli time is its own total minus its load time; ours is the whole call (file read "
                 "included). Load average at the end %s\n",
-        loadAverage().constData());
+        Bench::loadAverage().constData());
     return 0;
 }

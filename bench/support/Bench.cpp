@@ -1,0 +1,43 @@
+#include "Bench.h"
+
+#include "platform/audio/FakeAudioCapture.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+
+double Bench::median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
+}
+
+void Bench::waitFor(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(2);
+    if (!done())
+        loop.exec();
+}
+
+void Bench::feedInBuffers(FakeAudioCapture &capture, const std::vector<float> &samples)
+{
+    const auto chunk = size_t(capture.framesPerBuffer);
+    for (size_t offset = 0; offset < samples.size(); offset += chunk) {
+        const size_t end = std::min(samples.size(), offset + chunk);
+        capture.feed(std::vector<float>(samples.begin() + qsizetype(offset), samples.begin() + qsizetype(end)));
+    }
+}
+
+QByteArray Bench::loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
+}

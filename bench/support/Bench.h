@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+#include <vector>
+
+class FakeAudioCapture;
+
+namespace Bench {
+
+// The middle of `values` (the upper one of an even count); 0 when there are none.
+double median(QList<double> values);
+
+// Runs the event loop until `done`, sleeping between events: a busy main thread would take a
+// core from whisper.cpp's workers, which wait for each other at every step.
+void waitFor(const std::function<bool()> &done);
+
+// Feeds 16 kHz mono `samples` to a running `capture` in buffers of the size its recorder asked for.
+void feedInBuffers(FakeAudioCapture &capture, const std::vector<float> &samples);
+
+// The first line of /proc/loadavg, or "?".
+QByteArray loadAverage();
+
+} // namespace Bench

@@ -1,0 +1,45 @@
+#include "WhisperCli.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cstdio>
+
+QString WhisperCli::path()
+{
+#ifdef QUILLVANE_WHISPER_CLI
+    return QStringLiteral(QUILLVANE_WHISPER_CLI);
+#else
+    return {};
+#endif
+}
+
+std::optional<WhisperCli::Run> WhisperCli::run(
+    const QString &model, const QString &wav, int threads, const QString &language, bool detectOnly)
+{
+    QStringList arguments {QStringLiteral("-m"), model, QStringLiteral("-f"), wav, QStringLiteral("-t"),
+        QString::number(threads), QStringLiteral("-nt"), QStringLiteral("-l"), language,
+        // The same decoding as the final pass: greedy, five candidates when sampling, three
+        // fallbacks up to temperature 1, the same thresholds.
+        QStringLiteral("-bs"), QStringLiteral("1"), QStringLiteral("-bo"), QStringLiteral("5"), QStringLiteral("-tpi"),
+        QString::number(1.0 / 3.0 - 1e-4), QStringLiteral("-et"), QStringLiteral("2.4"), QStringLiteral("-lpt"),
+        QStringLiteral("-1.0"), QStringLiteral("-nth"), QStringLiteral("0.6")};
+    if (detectOnly)
+        arguments << QStringLiteral("-dl");
+    QProcess process;
+    process.start(path(), arguments);
+    process.waitForFinished(600000);
+    const QString output = QString::fromLocal8Bit(process.readAllStandardError() + process.readAllStandardOutput());
+    static const QRegularExpression total(QStringLiteral("total time =\\s*([0-9.]+) ms"));
+    static const QRegularExpression load(QStringLiteral("load time =\\s*([0-9.]+) ms"));
+    static const QRegularExpression encode(QStringLiteral("encode time =\\s*([0-9.]+) ms /\\s*(\\d+) runs"));
+    const auto t = total.match(output), l = load.match(output), e = encode.match(output);
+    if (!t.hasMatch() || !l.hasMatch() || !e.hasMatch()) {
+        std::fprintf(stderr, "whisper-cli gave no timings:\n%s\n", qPrintable(output.right(2000)));
+        return std::nullopt;
+    }
+    // whisper.cpp reports at least one run; no encoding time means none completed.
+    const int runs = e.captured(1).toDouble() > 0 ? e.captured(2).toInt() : 0;
+    return Run {t.captured(1).toDouble() - l.captured(1).toDouble(), runs};
+}
