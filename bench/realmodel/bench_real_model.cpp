@@ -43,13 +43,10 @@ int main(int argc, char *argv[])
 {
     // Never touch the user's Documents folder or settings.
     QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
+    Bench::useHome(home);
     qputenv("GGML_NO_BACKTRACE", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QDir().mkpath(home.filePath(QStringLiteral("Documents")));
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillvane"));
     QApplication::setApplicationName(QStringLiteral("Quillvane"));

@@ -2,11 +2,21 @@
 
 #include "platform/audio/FakeAudioCapture.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+
+void Bench::useHome(const QTemporaryDir &home)
+{
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
+    QDir().mkpath(home.filePath(QStringLiteral("Documents")));
+}
 
 double Bench::median(QList<double> values)
 {

@@ -7,8 +7,13 @@
 #include <vector>
 
 class FakeAudioCapture;
+class QTemporaryDir;
 
 namespace Bench {
+
+// Makes `home` the home folder, with its own settings, data and Documents folders, so that a
+// benchmark never touches the user's.
+void useHome(const QTemporaryDir &home);
 
 // The middle of `values` (the upper one of an even count); 0 when there are none.
 double median(QList<double> values);

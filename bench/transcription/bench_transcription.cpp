@@ -85,11 +85,8 @@ int main(int argc, char *argv[])
 {
     // Never touch the user's folders, nor the display.
     QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
+    Bench::useHome(home);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QDir().mkpath(home.filePath(QStringLiteral("Documents")));
     QApplication application(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const QStringList chosen = argc > 2
