@@ -258,7 +258,7 @@ void HistoryView::observeStore()
 
 QList<TranscriptionRecord> HistoryView::filteredRecords() const
 {
-    return HistorySearch::filteredRecords(store(), m_searchText);
+    return m_list->shownRecords();
 }
 
 bool HistoryView::showClearAlert() const

@@ -121,10 +121,11 @@ QString HistoryStore::exportTimestamp()
 
 void HistoryStore::loadHistory()
 {
-    if (!entryExists(historyFileURL()))
+    const QString path = historyFileURL();
+    if (!entryExists(path))
         return;
     QString failure;
-    const auto data = readRegularFile(historyFileURL());
+    const auto data = readRegularFile(path);
     if (!data) {
         failure = data.error();
     } else {

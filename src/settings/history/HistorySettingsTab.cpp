@@ -167,7 +167,7 @@ HistoryStore *HistorySettingsTab::store() const
 
 QList<TranscriptionRecord> HistorySettingsTab::filteredRecords() const
 {
-    return HistorySearch::filteredRecords(store(), m_searchText);
+    return m_list->shownRecords();
 }
 
 void HistorySettingsTab::applySearch()
