@@ -1,11 +1,11 @@
 #include "HubClient.h"
 
 #include "HubTransfer.h"
+#include "InstallRecord.h"
 #include "ModelHubPaths.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -30,17 +30,6 @@ bool isSha256(const QString &etag)
 {
     static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
     return hex.match(etag).hasMatch();
-}
-
-QString fileSha256(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return {};
-    return QString::fromLatin1(hash.result().toHex());
 }
 
 HubTransfer::Remote readMetadata(const QString &path)
@@ -119,8 +108,10 @@ QCoro::Task<Result<QString>> HubClient::downloadVariant(
     // co_await expression twice.
     auto downloading = download(request, progress, token);
     Result<QString> result = co_await downloading;
-    if (!result.ok()) {
-        // Nothing of a failed download is kept: the next load starts afresh.
+    // A download that broke off (the network, a full disk, a cancel, a quit) keeps what arrived:
+    // the next download resumes it. Only a download without any data leaves nothing behind;
+    // one that the server or the checks proved wrong was discarded already.
+    if (!result.ok() && QFileInfo(ModelHubPaths::partialFile(request)).size() <= 0) {
         std::error_code ignored;
         std::filesystem::remove_all(QFile::encodeName(bookkeeping).constData(), ignored);
     }
@@ -144,7 +135,7 @@ struct Evidence
 {
     HubTransfer::Remote remote;
     bool chunkedBodyEnded = false;
-    QString actualSha256; // empty when the hub named no SHA-256
+    QString actualSha256;
 };
 
 // Installs the partial file only when it is known to be whole: its size or SHA-256 verified,
@@ -189,8 +180,14 @@ Result<QString> installVariant(const ModelHubRequest &request, const Evidence &e
         return Downloaded::failure(QStringLiteral("The downloaded file couldn’t be moved into %1: cannot create %2.")
                                        .arg(variantFolder, staging));
     QString reason;
-    if (!renamePath(partialPath, staging + QLatin1Char('/') + request.fileName, &reason)
-        || !renamePath(staging, variantFolder, &reason))
+    const QString stagedFile = staging + QLatin1Char('/') + request.fileName;
+    if (!renamePath(partialPath, stagedFile, &reason))
+        return Downloaded::failure(
+            QStringLiteral("The downloaded file couldn’t be moved into %1: %2").arg(variantFolder, reason));
+    // Installed with its hash, so that a later load can tell whether it changed. Without the
+    // record (it could not be written) later loads check the file's structure only.
+    InstallRecord::write(stagedFile, evidence.actualSha256);
+    if (!renamePath(staging, variantFolder, &reason))
         return Downloaded::failure(
             QStringLiteral("The downloaded file couldn’t be moved into %1: %2").arg(variantFolder, reason));
     syncToDisk(request.location);
@@ -262,16 +259,23 @@ QCoro::Task<Result<QString>> HubClient::download(ModelHubRequest request, Progre
     partial->close();
 
     Evidence evidence {known, chunkedBodyEnded, {}};
-    if (isSha256(known.etag)) {
-        QFuture<QString> hashing = QtConcurrent::run(&fileSha256, partialPath);
-        evidence.actualSha256 = co_await hashing;
-        if (token.isCancelled())
-            co_return cancelled(request);
-    }
+    // Hashed also when the hub named no SHA-256: the install records it.
+    QFuture<QString> hashing
+        = QtConcurrent::run([partialPath, token] { return InstallRecord::sha256(partialPath, token); });
+    evidence.actualSha256 = co_await hashing;
+    if (token.isCancelled())
+        co_return cancelled(request);
     // Checked and installed on a worker: the check reads the file's headers.
     QFuture<Result<QString>> installing = QtConcurrent::run(&installVariant, request, evidence);
     Result<QString> installed = co_await installing;
-    if (installed.ok() && progress)
-        progress(1.0);
+    if (installed.ok()) {
+        if (progress)
+            progress(1.0);
+    } else {
+        // Proven wrong (its size, its checksum, the request's check) or impossible to verify:
+        // nothing of it is worth resuming.
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(bookkeeping).constData(), ignored);
+    }
     co_return installed;
 }

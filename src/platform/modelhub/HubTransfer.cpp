@@ -10,6 +10,9 @@
 namespace {
 
 constexpr int maximumRedirects = 10;
+// What the network may hold in memory for one transfer before it stops reading from the
+// socket: a fast mirror and a busy main thread would otherwise pile up the whole file.
+constexpr qint64 readBufferSize = 4 * 1024 * 1024;
 
 QString unquotedEtag(QByteArray value)
 {
@@ -71,6 +74,7 @@ void HubTransfer::request(const QUrl &url)
     m_chunked = false;
     m_redirectTarget.clear();
     m_reply = m_network.get(request);
+    m_reply->setReadBufferSize(readBufferSize);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HubTransfer::onHeaders);
     connect(m_reply, &QNetworkReply::readyRead, this, &HubTransfer::onData);
     connect(m_reply, &QNetworkReply::finished, this, &HubTransfer::onFinished);
@@ -152,7 +156,9 @@ void HubTransfer::onHeaders()
     }
     if (remote.size < 0)
         remote.size = m_linkedSize;
-    if (!m_known.etag.isEmpty() && !remote.etag.isEmpty() && remote.etag != m_known.etag && m_partial.size() > 0) {
+    const bool etagChanged = !m_known.etag.isEmpty() && !remote.etag.isEmpty() && remote.etag != m_known.etag;
+    const bool sizeChanged = m_known.size >= 0 && remote.size >= 0 && remote.size != m_known.size;
+    if ((etagChanged || sizeChanged) && m_partial.size() > 0) {
         // The file changed on the server since the partial file was begun.
         restartFromZero();
         m_remote = remote;

@@ -55,8 +55,8 @@ class FakeSpeechEngine : public SpeechEngine
 {
 public:
     QFuture<Result<std::shared_ptr<SpeechModel>>> loadModel(QString modelFile) override;
-    // Every file passes.
-    Status checkModelFile(const QString &) const override { return Status::success(); }
+    // Every file passes, of no known shape.
+    Result<ModelShape> checkModelFile(const QString &) const override { return ModelShape {}; }
 
     void setFailure(std::optional<QString> reason);
     void hold();

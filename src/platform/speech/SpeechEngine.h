@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModelShape.h"
 #include "SpeechModel.h"
 
 #include <QFuture>
@@ -17,7 +18,9 @@ public:
     // ("No such file or directory" when the file is missing).
     virtual QFuture<Result<std::shared_ptr<SpeechModel>>> loadModel(QString modelFile) = 0;
 
-    // Whether `modelFile` is a whole model this engine can load, read without loading it; the
-    // failure says the file is damaged or incomplete. Safe on any thread.
-    virtual Status checkModelFile(const QString &modelFile) const = 0;
+    // The shape of `modelFile` when it is a whole model this engine can load, read without
+    // loading it (all zero when the engine cannot tell); the failure says why it cannot be
+    // loaded: it cannot be opened ("Permission denied", "No such file or directory"), is not a
+    // regular file, or is damaged or incomplete. Safe on any thread.
+    virtual Result<ModelShape> checkModelFile(const QString &modelFile) const = 0;
 };

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr quint32 ggmlMagic = 0x67676d6c;
@@ -220,8 +224,14 @@ public:
         if (const auto reason = checkVocabulary(p))
             return reason;
         Layout layout(p, *weights);
-        return checkTensors(layout);
+        if (const auto reason = checkTensors(layout))
+            return reason;
+        m_shape = {p.audioState, p.audioHeads, p.audioLayers, p.textState, p.textHeads, p.textLayers, p.mels};
+        return std::nullopt;
     }
+
+    // The shape of the file that `run` accepted.
+    const ModelShape &shape() const { return m_shape; }
 
 private:
     static std::optional<QString> checkHyperParameters(const HyperParameters &p)
@@ -317,27 +327,56 @@ private:
     }
 
     Reader m_in;
+    ModelShape m_shape;
 };
+
+QString kindOfItem(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("a special file");
+}
 
 } // namespace
 
-Status WhisperModelFile::check(const QString &path)
+Result<ModelShape> WhisperModelFile::inspect(const QString &path)
 {
+    using Inspected = Result<ModelShape>;
     const QString name = QFileInfo(path).fileName();
-    const auto damaged = [&name](const QString &reason) {
-        return Status::failure(QStringLiteral("The model file %1 is damaged or incomplete: %2.").arg(name, reason));
+    const auto cannotOpen = [&name](int error) {
+        return Inspected::failure(QStringLiteral("Cannot open the model file %1: %2")
+                                      .arg(name, QString::fromLocal8Bit(std::strerror(error))));
     };
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return Status::failure(QStringLiteral("Cannot open the model file %1: %2")
-                                   .arg(name, QString::fromLocal8Bit(std::strerror(ENOENT))));
-    if (!info.isFile())
-        return damaged(QStringLiteral("it is not a regular file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return damaged(QStringLiteral("it cannot be read (%1)").arg(file.errorString()));
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info = {};
+    if (::stat(native.constData(), &info) != 0)
+        return cannotOpen(errno);
+    // Never opened: a named pipe would block the reader, a device would be read without end.
+    if (!S_ISREG(info.st_mode))
+        return Inspected::failure(
+            QStringLiteral("The model file %1 is %2, not a regular file.").arg(name, kindOfItem(info.st_mode)));
+    const int descriptor = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return cannotOpen(errno);
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return cannotOpen(EIO);
+    }
     Checker checker(file);
     if (const auto reason = checker.run())
-        return damaged(*reason);
-    return Status::success();
+        return Inspected::failure(QStringLiteral("The model file %1 is damaged or incomplete: %2.").arg(name, *reason));
+    return checker.shape();
+}
+
+Status WhisperModelFile::check(const QString &path)
+{
+    const Result<ModelShape> inspected = inspect(path);
+    return inspected ? Status::success() : Status::failure(inspected.error());
 }

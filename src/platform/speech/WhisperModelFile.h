@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModelShape.h"
 #include "platform/core/Result.h"
 
 #include <QString>
@@ -16,7 +17,11 @@
 class WhisperModelFile
 {
 public:
-    // The failure names the file (not its folder) and says it is damaged or incomplete; its
-    // text carries no numbers.
+    // The shape of a whole model file, or why it cannot be loaded. The failure names the file
+    // (not its folder) and carries no numbers: a file that cannot be opened gives the system's
+    // reason ("No such file or directory", "Permission denied"); an item that is no regular
+    // file says so; any other failure says the file is damaged or incomplete.
+    static Result<ModelShape> inspect(const QString &path);
+    // `inspect` without the shape.
     static Status check(const QString &path);
 };

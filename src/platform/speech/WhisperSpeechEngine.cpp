@@ -145,9 +145,9 @@ WhisperSpeechEngine::WhisperSpeechEngine() = default;
 
 WhisperSpeechEngine::~WhisperSpeechEngine() = default;
 
-Status WhisperSpeechEngine::checkModelFile(const QString &modelFile) const
+Result<ModelShape> WhisperSpeechEngine::checkModelFile(const QString &modelFile) const
 {
-    return WhisperModelFile::check(modelFile);
+    return WhisperModelFile::inspect(modelFile);
 }
 
 QFuture<Result<std::shared_ptr<SpeechModel>>> WhisperSpeechEngine::loadModel(QString modelFile)

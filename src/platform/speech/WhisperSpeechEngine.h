@@ -17,7 +17,7 @@ public:
     ~WhisperSpeechEngine() override;
 
     QFuture<Result<std::shared_ptr<SpeechModel>>> loadModel(QString modelFile) override;
-    Status checkModelFile(const QString &modelFile) const override;
+    Result<ModelShape> checkModelFile(const QString &modelFile) const override;
 
     // How many times whisper.cpp has started its encoder, the bulk of a transcription's work,
     // for the models of this engine.

@@ -1,5 +1,7 @@
 #include "LoadErrorMessage.h"
 
+#include "ModelFolders.h"
+
 #include <QStringList>
 
 namespace {
@@ -17,6 +19,23 @@ bool containsAny(const QString &text, const QStringList &words)
 
 QString loadErrorMessage(WhisperModelSize size, const QString &d)
 {
+    // Causes that deleting and downloading again would not mend, or that need saying: tested
+    // first, by phrases that only the model file checks and the download client write.
+    if (containsAny(d, {QStringLiteral("Permission denied"), QStringLiteral("Operation not permitted")}))
+        return QStringLiteral("No permission to use the model files for ") + modelDisplayName(size)
+            + QStringLiteral(". Check the permissions of ")
+            + ModelFolders::variantFolder(ModelFolders::downloadLocation(), size)
+            + QStringLiteral(" and the folders that contain it.");
+    if (d.contains(QStringLiteral("not a regular file")))
+        return QStringLiteral("The model file for ") + modelDisplayName(size)
+            + QStringLiteral(" is not a regular file. Delete model files and download again.");
+    if (d.contains(QStringLiteral("holds another model size")))
+        return QStringLiteral("The model file for ") + modelDisplayName(size)
+            + QStringLiteral(" holds another model size. Delete model files and download again.");
+    if (d.contains(QStringLiteral("changed since it was installed")))
+        return QStringLiteral("The model file for ") + modelDisplayName(size)
+            + QStringLiteral(" is damaged: it has changed since it was installed. Delete model files and download "
+                             "again.");
     if (containsAny(d, {QStringLiteral("No models found"), QStringLiteral("404")}))
         return QStringLiteral("Model ‘") + modelFolderName(size)
             + QStringLiteral("’ was not found in the whisper.cpp model repository. Check the model name.");

@@ -2,6 +2,7 @@
 
 #include "ModelRepository.h"
 #include "platform/logging/Logger.h"
+#include "platform/modelhub/ModelHubPaths.h"
 #include "platform/paths/Paths.h"
 
 #include <QFile>
@@ -88,6 +89,10 @@ void ModelFolders::prepareDownloadPaths(WhisperModelSize size)
         const QString cache = bookkeepingFolder(location, size);
         if (!itemExists(cache))
             continue;
+        if (ModelHubPaths::holdsResumableDownload(cache)) {
+            Logger::log(QStringLiteral("[TranscriptionEngine] ⏯️ Keeping partial download to resume: ") + cache);
+            continue;
+        }
         if (const auto failure = removeAll(cache))
             Logger::log(QStringLiteral("[TranscriptionEngine] ⚠️ Failed preparing download paths: ") + *failure);
         else

@@ -17,7 +17,8 @@ QString downloadLocation(); // empty when there is no Documents folder
 QString variantFolder(const QString &location, WhisperModelSize size);
 QString bookkeepingFolder(const QString &location, WhisperModelSize size);
 
-// Creates both locations, and removes a variant's bookkeeping left without its variant folder.
+// Creates both locations, and removes a variant's bookkeeping left without its variant folder
+// unless it holds a partial download that the next download resumes.
 void prepareDownloadPaths(WhisperModelSize size);
 // Whether an item named like the variant folder exists in either location.
 bool isModelDownloaded(WhisperModelSize size);

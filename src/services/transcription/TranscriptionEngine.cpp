@@ -4,9 +4,11 @@
 #include "LoadErrorMessage.h"
 #include "ModelFolders.h"
 #include "ModelRepository.h"
+#include "ModelShapes.h"
 #include "TranscriptionError.h"
 #include "platform/clock/Clock.h"
 #include "platform/logging/Logger.h"
+#include "platform/modelhub/InstallRecord.h"
 #include "platform/speech/AudioFileReader.h"
 
 #include <QCoreApplication>
@@ -16,7 +18,11 @@
 #include <QTextBoundaryFinder>
 #include <QtConcurrent>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -30,6 +36,25 @@ const QString tag = QStringLiteral("[TranscriptionEngine] ");
 QString joinedText(const QStringList &segments)
 {
     return segments.join(QLatin1Char(' ')).trimmed();
+}
+
+// Whether `file` is a whole model file of `size`'s shape, read without loading it.
+Status checkShape(const std::shared_ptr<SpeechEngine> &speech, WhisperModelSize size, const QString &file)
+{
+    const Result<ModelShape> shape = speech->checkModelFile(file);
+    if (!shape)
+        return Status::failure(shape.error());
+    return ModelShapes::fits(size, *shape, QFileInfo(file).fileName());
+}
+
+// Whether `file` may be loaded as `size`: whole, of the size's shape, and still what was
+// installed. On a worker: a file that changed since its install is read whole.
+Status verifyModelFile(
+    const std::shared_ptr<SpeechEngine> &speech, WhisperModelSize size, const QString &file, CancellationToken token)
+{
+    if (const Status shaped = checkShape(speech, size, file); !shaped)
+        return shaped;
+    return InstallRecord::verify(file, token);
 }
 
 int characterCount(const QString &text)
@@ -248,6 +273,19 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
             modelFile = *downloaded + QLatin1Char('/') + ModelRepository::fileName(size);
         }
 
+        const QFuture<Status> verifying = QtConcurrent::run(&verifyModelFile, m_speechEngine, size, modelFile, token);
+        const Status verified = co_await verifying;
+        if (superseded())
+            co_return;
+        if (token.isCancelled()) {
+            endCancelledLoad();
+            co_return;
+        }
+        if (!verified) {
+            failLoad(hotSwap, previous, size, verified.error());
+            co_return;
+        }
+
         Logger::log(tag + QStringLiteral("🌐 Creating the whisper.cpp speech engine from ") + modelFile);
         const QFuture<Result<std::shared_ptr<SpeechModel>>> creating = m_speechEngine->loadModel(modelFile);
         const Result<std::shared_ptr<SpeechModel>> created = co_await creating;
@@ -274,9 +312,9 @@ ModelHubRequest TranscriptionEngine::hubRequest(WhisperModelSize size, const QSt
 {
     ModelHubRequest request {ModelRepository::sourceRepository(size), QStringLiteral("main"),
         ModelRepository::fileName(size), location, modelFolderName(size)};
-    // A download is installed only when the speech engine could load it.
+    // A download is installed only when the speech engine could load it as this size.
     if (const std::shared_ptr<SpeechEngine> speech = m_speechEngine)
-        request.checkFile = [speech](const QString &file) { return speech->checkModelFile(file); };
+        request.checkFile = [speech, size](const QString &file) { return checkShape(speech, size, file); };
     return request;
 }
 
@@ -287,11 +325,14 @@ QCoro::Task<Result<QString>> TranscriptionEngine::locateVariant(WhisperModelSize
     const QString location = ModelFolders::downloadLocation();
     const QString folder = ModelFolders::variantFolder(location, size);
     const QString file = folder + QLatin1Char('/') + ModelRepository::fileName(size);
-    if (QFileInfo::exists(file))
+    struct stat info = {};
+    if (::stat(QFile::encodeName(file).constData(), &info) == 0)
         co_return file;
+    // The system's reason: a missing file, or a folder this user may not enter.
+    const int error = errno;
     if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink())
-        co_return Result<QString>::failure(
-            QStringLiteral("Cannot open the model file %1: No such file or directory").arg(file));
+        co_return Result<QString>::failure(QStringLiteral("Cannot open the model file %1: %2")
+                                               .arg(file, QString::fromLocal8Bit(std::strerror(error))));
     const ModelHubRequest request = hubRequest(size, location);
     const ModelHub::Progress noProgress;
     auto downloading = m_modelHub->downloadVariant(request, noProgress, token);

@@ -2,6 +2,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "ModelHubServer.h"
+#include "StreamingHttpServer.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/modelhub/HubClient.h"
 #include "platform/tasks/TaskHandle.h"
@@ -13,6 +14,8 @@
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -20,6 +23,19 @@ namespace {
 
 const QString repository = QStringLiteral("ggerganov/whisper.cpp");
 const QString fileName = QStringLiteral("ggml-tiny.bin");
+
+// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM"), or -1.
+qint64 memoryFigure(const QByteArray &name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
 
 QByteArray randomBytes(int size)
 {
@@ -60,6 +76,7 @@ class TestHubClient : public QObject
     {
         return m_location + QStringLiteral("/.cache/huggingface/download/openai_whisper-tiny");
     }
+    QString partialFile() const { return bookkeeping() + QStringLiteral("/ggml-tiny.bin.incomplete"); }
 
     std::shared_ptr<Download> start(CancellationToken token = {})
     {
@@ -193,7 +210,8 @@ private Q_SLOTS:
             [](const LoopbackHttpServer::Request &r) { return r.path.startsWith("/cdn/"); });
         QCOMPARE(contentRequests, 4);
         QVERIFY(!QFileInfo::exists(variantFolder()));
-        QVERIFY(!QFileInfo::exists(bookkeeping()));
+        // What arrived stays for the next try.
+        QCOMPARE(QFileInfo(partialFile()).size(), 150000);
     }
 
     // A body is whole when its length or checksum says so, or when it came in chunks and its
@@ -273,7 +291,8 @@ private Q_SLOTS:
         for (const char *word : {"incomplete", "couldn’t be moved", "No such file or directory"})
             QVERIFY2(!result.error().contains(QString::fromUtf8(word)), qPrintable(result.error()));
         QVERIFY(!QFileInfo::exists(variantFolder()));
-        QVERIFY(!QFileInfo::exists(bookkeeping()));
+        // What fitted stays: once there is room again, the download goes on from there.
+        QVERIFY(QFileInfo(partialFile()).size() > 0);
     }
 
     // Each failure names the words the engine's messages are chosen by, and leaves neither a
@@ -371,7 +390,43 @@ private Q_SLOTS:
         QVERIFY2(
             download->result->error().contains(QStringLiteral("cancelled")), qPrintable(download->result->error()));
         QVERIFY(!QFileInfo::exists(variantFolder()));
-        QVERIFY(!QFileInfo::exists(bookkeeping()));
+        QCOMPARE(QFileInfo(partialFile()).size(), 1000); // a later download resumes it
+
+        m_hub->stallAfter(-1);
+        m_server->clearRequests();
+        const Result<QString> resumed = run();
+        QVERIFY2(resumed.ok(), qPrintable(resumed.error()));
+        QCOMPARE(variantFile(), m_content);
+        QCOMPARE(m_server->requests().last().header("range"), QByteArray("bytes=1000-"));
+    }
+
+    // A fast mirror and a busy main thread (a slow disk, a busy window): what the network
+    // brings in is held back at a bounded buffer, so memory stays flat whatever the file's size.
+    void largeDownloadKeepsMemoryFlat()
+    {
+        constexpr qint64 size = 400LL * 1024 * 1024;
+        StreamingHttpServer mirror(size);
+        QVERIFY(mirror.isListening());
+        m_client->setEndpoint(mirror.baseUrl());
+        // The main thread is busy for 40 ms of every 60.
+        QTimer busy;
+        connect(&busy, &QTimer::timeout, this, [] { QThread::msleep(40); });
+        busy.start(20);
+        QFile resetPeak(QStringLiteral("/proc/self/clear_refs"));
+        const bool peakReset = resetPeak.open(QIODevice::WriteOnly) && resetPeak.write("5") == 1;
+        resetPeak.close();
+        const qint64 before = memoryFigure("VmRSS");
+        QVERIFY(before > 0);
+
+        auto download = start();
+        QVERIFY(QTest::qWaitFor([&] { return download->task->isFinished(); }, 240000));
+        busy.stop();
+        QVERIFY2(download->result->ok(), qPrintable(download->result->error()));
+        QCOMPARE(QFileInfo(variantFolder() + QLatin1Char('/') + fileName).size(), size);
+        const qint64 growth = memoryFigure("VmHWM") - before;
+        qInfo("peak memory growth during a %lld MB download: %lld MB%s", size >> 20, growth >> 20,
+            peakReset ? "" : " (the peak could not be reset: it includes earlier use)");
+        QVERIFY2(growth < 64LL * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 MB").arg(growth >> 20)));
     }
 
     // A variant folder that is already there is never replaced or merged into.

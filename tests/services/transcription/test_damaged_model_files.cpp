@@ -62,6 +62,7 @@ using Damage = std::function<void(QByteArray &model)>;
 } // namespace
 
 Q_DECLARE_METATYPE(Damage)
+Q_DECLARE_METATYPE(RandomWhisperModel::HyperParameters)
 
 // Damaged model files on disk never reach whisper.cpp: each is refused as a corrupted download
 // (the user is told to delete it and download again), without a crash or a large allocation,
@@ -171,7 +172,6 @@ private Q_SLOTS:
                 byte = char(random.generate());
         });
         QTest::newRow("empty file") << Damage([](QByteArray &m) { m.clear(); });
-        QTest::newRow("directory in place of the file") << Damage();
     }
 
     void damagedFileIsRefused()
@@ -179,15 +179,12 @@ private Q_SLOTS:
         QFETCH(Damage, damage);
         const QString path = modelFile(WhisperModelSize::base);
         QDir().mkpath(QFileInfo(path).path());
-        if (damage) {
-            QByteArray bytes = m_model;
-            damage(bytes);
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write(bytes), bytes.size());
-        } else {
-            QVERIFY(QDir().mkpath(path));
-        }
+        QByteArray bytes = m_model;
+        damage(bytes);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
 
         QVERIFY(load(WhisperModelSize::base));
         QCOMPARE(m_engine->loadErrorText(),
@@ -195,6 +192,54 @@ private Q_SLOTS:
         // The switch failed: the previous model still serves.
         QVERIFY(m_engine->isReady());
         QVERIFY(!m_engine->isLoading());
+        QCOMPARE(m_engine->speechPipeline()->source(), modelFile(WhisperModelSize::tiny));
+        QCOMPARE(transcribe(), QStringLiteral("hello world"));
+        QVERIFY2(peakResidentBytes() < 1536LL * 1024 * 1024,
+            qPrintable(QStringLiteral("peak resident size %1 MB").arg(peakResidentBytes() >> 20)));
+    }
+
+    // A whole model of another size in a size's folder is refused before whisper.cpp sees it
+    // (a large one would cost its gigabytes), and the model that serves stays.
+    void modelOfAnotherSizeIsRefused_data()
+    {
+        QTest::addColumn<WhisperModelSize>("folder");
+        QTest::addColumn<RandomWhisperModel::HyperParameters>("shape");
+        QTest::addColumn<QString>("displayName");
+        RandomWhisperModel::HyperParameters largeV3
+            = RandomWhisperModel::hyperParameters(RandomWhisperModel::Shape::tiny);
+        largeV3.vocabulary = 51866;
+        largeV3.mels = 128;
+        largeV3.audioState = largeV3.textState = 1280;
+        largeV3.audioHeads = largeV3.textHeads = 20;
+        largeV3.audioLayers = largeV3.textLayers = 32;
+        QTest::newRow("large-v3 in the tiny folder") << WhisperModelSize::tiny << largeV3 << QStringLiteral("Nano");
+        QTest::newRow("base in the tiny folder")
+            << WhisperModelSize::tiny << RandomWhisperModel::hyperParameters(RandomWhisperModel::Shape::base)
+            << QStringLiteral("Nano");
+        QTest::newRow("tiny in the small folder")
+            << WhisperModelSize::small << RandomWhisperModel::hyperParameters(RandomWhisperModel::Shape::tiny)
+            << QStringLiteral("Standard");
+    }
+
+    void modelOfAnotherSizeIsRefused()
+    {
+        QFETCH(WhisperModelSize, folder);
+        QFETCH(RandomWhisperModel::HyperParameters, shape);
+        QFETCH(QString, displayName);
+        const QString path = modelFile(folder);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile::remove(path); // the serving tiny model is in memory already
+        RandomWhisperModel::Options options;
+        options.hyperParameters = shape;
+        options.withoutWeights = true; // a sparse file: its headers are whole, its weights a hole
+        QString error;
+        QVERIFY2(RandomWhisperModel::write(path, options, &error), qPrintable(error));
+
+        QVERIFY(load(folder));
+        QCOMPARE(m_engine->loadErrorText(),
+            QStringLiteral("The model file for %1 holds another model size. Delete model files and download again.")
+                .arg(displayName));
+        QVERIFY(m_engine->isReady());
         QCOMPARE(m_engine->speechPipeline()->source(), modelFile(WhisperModelSize::tiny));
         QCOMPARE(transcribe(), QStringLiteral("hello world"));
         QVERIFY2(peakResidentBytes() < 1536LL * 1024 * 1024,

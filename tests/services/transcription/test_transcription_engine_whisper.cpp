@@ -11,6 +11,8 @@
 #include "services/transcription/ModelFolders.h"
 #include "services/transcription/TranscriptionEngine.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -171,6 +173,101 @@ private Q_SLOTS:
         QVERIFY2(m_engine->isReady(), qPrintable(m_engine->loadErrorText()));
         QCOMPARE(m_hub->contentRequests(), 2);
         QCOMPARE(m_server->requests().last().header("range"), "bytes=" + QByteArray::number(m_hello.size() / 3) + '-');
+    }
+
+    // The network drops in the middle of the download and stays away past the end of the load:
+    // the partial file stays, and the next launch (a new client and engine) resumes it with a
+    // Range request once the network is back.
+    void networkDropResumesThePartialFileAfterARestart()
+    {
+        const qint64 cut = m_hello.size() / 3;
+        m_hub->cutTransfers(cut, 1);
+        LoopbackHttpServer *server = m_server.get();
+        const QByteArray contentPath = "/cdn/ggerganov/whisper.cpp/ggml-tiny.bin";
+        const QByteArray hello = m_hello;
+        bool dropped = false;
+        m_server->route(contentPath, [server, hello, cut, &dropped](const LoopbackHttpServer::Request &request) {
+            auto response = LoopbackHttpServer::content(request, hello);
+            response.header("ETag", '"' + QCryptographicHash::hash(hello, QCryptographicHash::Sha256).toHex() + '"');
+            if (!dropped) {
+                dropped = true;
+                response.cutAfter = cut;
+                server->stopListening(); // every later connection is refused
+            }
+            return response;
+        });
+        QVERIFY(load(WhisperModelSize::tiny));
+        QVERIFY(!m_engine->isReady());
+        QVERIFY2(m_engine->loadErrorText().startsWith(QStringLiteral("Network error: ")),
+            qPrintable(m_engine->loadErrorText()));
+        const QString partial
+            = ModelFolders::bookkeepingFolder(ModelFolders::downloadLocation(), WhisperModelSize::tiny)
+            + QStringLiteral("/ggml-tiny.bin.incomplete");
+        QCOMPARE(QFileInfo(partial).size(), cut);
+
+        // The next launch, with the network back.
+        m_client = std::make_shared<HubClient>();
+        makeEngine();
+        QVERIFY(m_server->listen(m_server->port()));
+        m_server->clearRequests();
+        QVERIFY(load(WhisperModelSize::tiny));
+        QVERIFY2(m_engine->isReady(), qPrintable(m_engine->loadErrorText()));
+        QFile file(variantFolder(WhisperModelSize::tiny) + QStringLiteral("/ggml-tiny.bin"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), m_hello);
+        QVERIFY(m_server->requests().last().path.startsWith(contentPath));
+        QCOMPARE(m_server->requests().last().header("range"), "bytes=" + QByteArray::number(cut) + '-');
+    }
+
+    // A file that changed after it was installed is checked against the SHA-256 it was
+    // installed with: damaged bytes are refused (the model that serves stays), a file only
+    // touched loads.
+    void fileChangedSinceItsInstallIsVerified_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("bytes of the token embedding overwritten") << true;
+        QTest::newRow("only its modification time changed") << false;
+    }
+
+    void fileChangedSinceItsInstallIsVerified()
+    {
+        QFETCH(bool, damaged);
+        QVERIFY(load(WhisperModelSize::tiny));
+        QVERIFY(m_engine->isReady());
+        const QString path = variantFolder(WhisperModelSize::tiny) + QStringLiteral("/ggml-tiny.bin");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            if (damaged) {
+                // Inside the token embedding, the largest tensor of the micro shape: the
+                // structure stays whole.
+                QVERIFY(file.seek(file.size() / 2));
+                QVERIFY(file.write(QByteArray(256 * 1024, '\x5a')) == 256 * 1024);
+            }
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        }
+
+        // A switch to the same size while it serves: refused, the loaded model stays.
+        QVERIFY(load(WhisperModelSize::tiny));
+        const QString refused = QStringLiteral(
+            "The model file for Nano is damaged: it has changed since it was installed. Delete model files and "
+            "download again.");
+        if (damaged) {
+            QCOMPARE(m_engine->loadErrorText(), refused);
+            QVERIFY(m_engine->isReady());
+            auto outcome = transcribeSamples(TestAudio::tone(2.0));
+            QVERIFY(finish(outcome));
+            QCOMPARE(outcome->text->value(), QStringLiteral("hello world"));
+        } else {
+            QVERIFY2(!m_engine->loadError(), qPrintable(m_engine->loadErrorText()));
+        }
+
+        // The next launch.
+        makeEngine();
+        QVERIFY(load(WhisperModelSize::tiny));
+        QCOMPARE(m_engine->isReady(), !damaged);
+        QCOMPARE(m_engine->loadErrorText(), damaged ? refused : QString());
+        QVERIFY(QFileInfo::exists(path)); // refused, not deleted
     }
 
     void failuresGiveTheirMessageAndNoVariantFolder_data()

@@ -17,14 +17,22 @@ LoopbackHttpServer::~LoopbackHttpServer()
         socket->abort();
 }
 
-bool LoopbackHttpServer::listen()
+bool LoopbackHttpServer::listen(quint16 port)
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    if (!m_server.listen(QHostAddress::LocalHost, port))
+        return false;
+    m_port = m_server.serverPort();
+    return true;
+}
+
+void LoopbackHttpServer::stopListening()
+{
+    m_server.close();
 }
 
 quint16 LoopbackHttpServer::port() const
 {
-    return m_server.serverPort();
+    return m_port;
 }
 
 QString LoopbackHttpServer::baseUrl() const

@@ -57,8 +57,10 @@ public:
     explicit LoopbackHttpServer(QObject *parent = nullptr);
     ~LoopbackHttpServer() override;
 
-    // Listens on a free port of 127.0.0.1.
-    bool listen();
+    // Listens on `port` of 127.0.0.1, or on a free one.
+    bool listen(quint16 port = 0);
+    // Stops accepting connections (a new one is refused); connections already accepted go on.
+    void stopListening();
     quint16 port() const;
     // "http://127.0.0.1:PORT".
     QString baseUrl() const;
@@ -87,6 +89,7 @@ private:
     void send(QTcpSocket *socket, const Response &response);
 
     QTcpServer m_server;
+    quint16 m_port = 0;
     QMap<QByteArray, Handler> m_routes;
     Handler m_fallback;
     QList<Request> m_requests;

@@ -1,0 +1,121 @@
+#include "TestMain.h"
+
+#include "RandomWhisperModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The user that loads the model when the tests run as root: without its privileges a file of
+// mode 000 really cannot be read.
+constexpr int unprivilegedId = 65534;
+
+const QString variantPath = QStringLiteral("Documents/huggingface/models/ggerganov/whisper.cpp/openai_whisper-tiny");
+
+} // namespace
+
+// What a user is told when the tiny model's files are there but cannot be used: the real cause
+// with advice that fits it, never the advice to delete good files. The load runs in a separate
+// process of an unprivileged user (the probe), as the application would.
+class TestModelFileAccess : public QObject
+{
+    Q_OBJECT
+
+    static QString notRegular()
+    {
+        return QStringLiteral("The model file for Nano is not a regular file. Delete model files and download again.");
+    }
+
+private Q_SLOTS:
+    void loadErrorNamesTheCause_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("expected");
+        const QString permission = QStringLiteral(
+            "No permission to use the model files for Nano. Check the permissions of %1 and the folders that "
+            "contain it.");
+        QTest::newRow("file without read permission") << QStringLiteral("file 000") << permission;
+        QTest::newRow("folder without permission") << QStringLiteral("folder 000") << permission;
+        QTest::newRow("named pipe in place of the file") << QStringLiteral("fifo") << notRegular();
+        QTest::newRow("folder in place of the file") << QStringLiteral("directory") << notRegular();
+        // The cause the corrupted-cache text was written for keeps it.
+        QTest::newRow("file missing from its folder")
+            << QStringLiteral("missing")
+            << QStringLiteral("Download cache is corrupted for Nano. Delete model files and download again.");
+        QTest::newRow("readable file loads") << QStringLiteral("readable") << QStringLiteral("ready");
+    }
+
+    void loadErrorNamesTheCause()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, expected);
+        const QString probe = QStringLiteral(QUILLVANE_MODEL_PROBE);
+        const bool root = ::geteuid() == 0;
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (root && setpriv.isEmpty())
+            QSKIP("setpriv (util-linux) is missing: the load cannot run as an unprivileged user.");
+
+        // Outside the private test home, which another user cannot enter.
+        QTemporaryDir home(QStringLiteral("/tmp/quillvane-access-XXXXXX"));
+        QVERIFY(home.isValid());
+        const QString folder = home.filePath(variantPath);
+        const QString file = folder + QStringLiteral("/ggml-tiny.bin");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral(".config"))));
+        if (setup == QStringLiteral("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+        } else if (setup == QStringLiteral("directory")) {
+            QVERIFY(QDir().mkpath(file));
+        } else if (setup != QStringLiteral("missing")) {
+            QVERIFY(QFile::copy(RandomWhisperModel::sharedFile(), file));
+        }
+        if (root)
+            QCOMPARE(QProcess::execute(QStringLiteral("chown"),
+                         {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(unprivilegedId), home.path()}),
+                0);
+        QVERIFY(QFile::setPermissions(home.path(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
+                | QFile::ReadGroup | QFile::ExeGroup));
+        if (setup == QStringLiteral("file 000"))
+            QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0), 0);
+        if (setup == QStringLiteral("folder 000"))
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0), 0);
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        environment.insert(QStringLiteral("TMPDIR"), home.path());
+        environment.insert(QStringLiteral("GGML_NO_BACKTRACE"), QStringLiteral("1"));
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        process.setProcessEnvironment(environment);
+        if (root)
+            process.start(setpriv,
+                {QStringLiteral("--reuid=%1").arg(unprivilegedId), QStringLiteral("--regid=%1").arg(unprivilegedId),
+                    QStringLiteral("--clear-groups"), QStringLiteral("--"), probe, QStringLiteral("tiny")});
+        else
+            process.start(probe, {QStringLiteral("tiny")});
+        QVERIFY(process.waitForFinished(120000));
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+            qPrintable(output + QString::fromUtf8(process.readAllStandardError())));
+        const QString result = output.trimmed().section(QLatin1Char('\n'), -1);
+        QCOMPARE(result, QStringLiteral("result: ") + QString(expected).replace(QStringLiteral("%1"), folder));
+
+        // The files are left as they were: nothing was deleted on the user's behalf.
+        QCOMPARE(QFileInfo::exists(folder), true);
+        if (root)
+            QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+rwx"), home.path()});
+    }
+};
+
+QUILLVANE_TEST_MAIN(TestModelFileAccess)
+#include "test_model_file_access.moc"
