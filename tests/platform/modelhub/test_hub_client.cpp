@@ -400,6 +400,49 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().last().header("range"), QByteArray("bytes=1000-"));
     }
 
+    // A partial file left by an earlier run is resumed only while the server vouches for it:
+    // a file that changed on the server starts again from zero, and a partial file longer than
+    // the server's (answered with 416) is discarded.
+    void partialFileTheServerDisprovesIsNotKept_data()
+    {
+        QTest::addColumn<QByteArray>("partial");
+        QTest::addColumn<QByteArray>("knownContent");
+        QTest::addColumn<bool>("installed");
+        const QByteArray old = randomBytes(300000).mid(7);
+        QTest::newRow("file changed on the server") << old.left(1000) << old << true;
+        QTest::newRow("partial longer than the file") << m_content + "tail" << m_content << false;
+    }
+
+    void partialFileTheServerDisprovesIsNotKept()
+    {
+        QFETCH(QByteArray, partial);
+        QFETCH(QByteArray, knownContent);
+        QFETCH(bool, installed);
+        QVERIFY(QDir().mkpath(bookkeeping()));
+        QFile file(partialFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(partial), partial.size());
+        file.close();
+        QFile metadata(bookkeeping() + QStringLiteral("/ggml-tiny.bin.metadata"));
+        QVERIFY(metadata.open(QIODevice::WriteOnly));
+        metadata.write("{\"etag\":\"" + QCryptographicHash::hash(knownContent, QCryptographicHash::Sha256).toHex()
+            + "\",\"size\":" + QByteArray::number(knownContent.size()) + '}');
+        metadata.close();
+
+        const Result<QString> result = run();
+        QCOMPARE(result.ok(), installed);
+        QVERIFY(!QFileInfo::exists(bookkeeping()));
+        QCOMPARE(m_server->requests().last().header("range").isEmpty(), installed);
+        if (installed) {
+            QCOMPARE(variantFile(), m_content);
+        } else {
+            QVERIFY2(result.error().contains(QStringLiteral("incomplete")), qPrintable(result.error()));
+            const Result<QString> again = run(); // afresh
+            QVERIFY2(again.ok(), qPrintable(again.error()));
+            QCOMPARE(variantFile(), m_content);
+        }
+    }
+
     // A fast mirror and a busy main thread (a slow disk, a busy window): what the network
     // brings in is held back at a bounded buffer, so memory stays flat whatever the file's size.
     void largeDownloadKeepsMemoryFlat()
