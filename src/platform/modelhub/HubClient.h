@@ -10,12 +10,16 @@
 // hub's own tools do) at `{endpoint}/{repository}/resolve/{revision}/{file}`.
 //
 // The partial file and its metadata (URL, ETag, size) stay in the variant's bookkeeping folder
-// while the transfer runs; a transfer that breaks off or stalls is resumed with an HTTP Range
-// request. The finished file is checked against the size and, where the hub gives one, the
-// SHA-256 that it names as the ETag of LFS files (a chunked body that ended properly stands in
-// for both), then by the request's own check, flushed to disk and only then moved into the
-// variant folder, which appears by one atomic rename: an existing variant folder always holds
-// a whole file.
+// until the file is installed; a transfer that breaks off or stalls is resumed with an HTTP
+// Range request, and a download that fails (the network, a full disk, a cancel, a quit) keeps
+// them for the next one. They are discarded only when the server disproves them (another ETag
+// or size, a 416 beyond the file) or the finished file fails its checks. The finished file is
+// checked against the size and, where the hub gives one, the SHA-256 that it names as the ETag
+// of LFS files (a chunked body that ended properly stands in for both), then by the request's
+// own check, flushed to disk and only then moved into the variant folder with its install
+// record (InstallRecord), which appears by one atomic rename: an existing variant folder
+// always holds a whole file. The network's read buffer is bounded, so a fast mirror costs no
+// more memory than a slow one.
 class HubClient : public QObject, public ModelHub
 {
     Q_OBJECT

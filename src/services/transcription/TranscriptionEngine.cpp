@@ -57,6 +57,14 @@ Status verifyModelFile(
     return InstallRecord::verify(file, token);
 }
 
+// The reason of a failed result or status, or none.
+template<typename Outcome> std::optional<QString> failureOf(const Outcome &outcome)
+{
+    if (outcome)
+        return std::nullopt;
+    return outcome.error();
+}
+
 int characterCount(const QString &text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -220,6 +228,17 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
         if (!hotSwap)
             setIsReady(false);
         setCurrentModelSize(size);
+        // After a wait that no newer load superseded: ends the load when it was cancelled or
+        // the step failed.
+        const auto endedBy = [&](const std::optional<QString> &failure) {
+            if (token.isCancelled()) {
+                endCancelledLoad();
+                return true;
+            }
+            if (failure)
+                failLoad(hotSwap, previous, size, *failure);
+            return failure.has_value();
+        };
 
         Logger::log(logRule());
         Logger::log(tag + QStringLiteral("🚀 START loadModel (hot-swap: ")
@@ -238,16 +257,8 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
             Logger::log(tag + QStringLiteral("⚙️ Loading cached: ") + modelFolderName(size));
             auto locating = locateVariant(size, token);
             const Result<QString> located = co_await locating;
-            if (superseded())
+            if (superseded() || endedBy(failureOf(located)))
                 co_return;
-            if (token.isCancelled()) {
-                endCancelledLoad();
-                co_return;
-            }
-            if (!located) {
-                failLoad(hotSwap, previous, size, located.error());
-                co_return;
-            }
             modelFile = *located;
         } else {
             Logger::log(tag + QStringLiteral("📥 Downloading ") + modelDisplayName(size) + QStringLiteral("..."));
@@ -256,16 +267,8 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
             const ModelHub::Progress reporter = progressReporter(size, generation);
             auto downloading = m_modelHub->downloadVariant(request, reporter, token);
             const Result<QString> downloaded = co_await downloading;
-            if (superseded())
+            if (superseded() || endedBy(failureOf(downloaded)))
                 co_return;
-            if (token.isCancelled()) {
-                endCancelledLoad();
-                co_return;
-            }
-            if (!downloaded) {
-                failLoad(hotSwap, previous, size, downloaded.error());
-                co_return;
-            }
             setLoadProgress(0.8);
             Logger::log(tag + QStringLiteral("✅ Download complete: ") + *downloaded);
             startProgressTimer();
@@ -275,30 +278,14 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
 
         const QFuture<Status> verifying = QtConcurrent::run(&verifyModelFile, m_speechEngine, size, modelFile, token);
         const Status verified = co_await verifying;
-        if (superseded())
+        if (superseded() || endedBy(failureOf(verified)))
             co_return;
-        if (token.isCancelled()) {
-            endCancelledLoad();
-            co_return;
-        }
-        if (!verified) {
-            failLoad(hotSwap, previous, size, verified.error());
-            co_return;
-        }
 
         Logger::log(tag + QStringLiteral("🌐 Creating the whisper.cpp speech engine from ") + modelFile);
         const QFuture<Result<std::shared_ptr<SpeechModel>>> creating = m_speechEngine->loadModel(modelFile);
         const Result<std::shared_ptr<SpeechModel>> created = co_await creating;
-        if (superseded())
+        if (superseded() || endedBy(failureOf(created)))
             co_return;
-        if (token.isCancelled()) {
-            endCancelledLoad();
-            co_return;
-        }
-        if (!created) {
-            failLoad(hotSwap, previous, size, created.error());
-            co_return;
-        }
         finishLoad(*created, size);
     } catch (const std::exception &error) {
         Logger::log(

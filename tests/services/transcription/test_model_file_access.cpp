@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -56,7 +57,6 @@ private Q_SLOTS:
     {
         QFETCH(QString, setup);
         QFETCH(QString, expected);
-        const QString probe = QStringLiteral(QUILLVANE_MODEL_PROBE);
         const bool root = ::geteuid() == 0;
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
         if (root && setpriv.isEmpty())
@@ -65,6 +65,9 @@ private Q_SLOTS:
         // Outside the private test home, which another user cannot enter.
         QTemporaryDir home(QStringLiteral("/tmp/quillvane-access-XXXXXX"));
         QVERIFY(home.isValid());
+        // A copy the other user can run wherever the build lies.
+        const QString probe = home.filePath(QStringLiteral("quillvane-model-probe"));
+        QVERIFY(QFile::copy(QStringLiteral(QUILLVANE_MODEL_PROBE), probe));
         const QString folder = home.filePath(variantPath);
         const QString file = folder + QStringLiteral("/ggml-tiny.bin");
         QVERIFY(QDir().mkpath(folder));
@@ -83,6 +86,10 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(home.path(),
             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
                 | QFile::ReadGroup | QFile::ExeGroup));
+        const auto restore = qScopeGuard([folder, file] {
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+            ::chmod(QFile::encodeName(file).constData(), 0644);
+        });
         if (setup == QStringLiteral("file 000"))
             QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0), 0);
         if (setup == QStringLiteral("folder 000"))
@@ -111,9 +118,7 @@ private Q_SLOTS:
         QCOMPARE(result, QStringLiteral("result: ") + QString(expected).replace(QStringLiteral("%1"), folder));
 
         // The files are left as they were: nothing was deleted on the user's behalf.
-        QCOMPARE(QFileInfo::exists(folder), true);
-        if (root)
-            QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+rwx"), home.path()});
+        QVERIFY(QFileInfo::exists(folder));
     }
 };
 
