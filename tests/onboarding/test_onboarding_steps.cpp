@@ -788,12 +788,7 @@ private Q_SLOTS:
     // Every step on a light and on a dark desktop: the toggle's box stands out from its card,
     // every tile shows a glyph rather than a filled shape, and the insertion-method cards show
     // the choice in the accent and describe each method in the secondary colour.
-    void stepsOnLightAndDark_data()
-    {
-        QTest::addColumn<DesktopLook::Scheme>("scheme");
-        QTest::newRow("light") << DesktopLook::Scheme::light;
-        QTest::newRow("dark") << DesktopLook::Scheme::dark;
-    }
+    void stepsOnLightAndDark_data() { DesktopLook::addSchemeRows(); }
 
     void stepsOnLightAndDark()
     {

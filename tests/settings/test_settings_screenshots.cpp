@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QSlider>
+#include <QStyleOptionSlider>
 #include <QTextDocumentFragment>
 #include <QVariantAnimation>
 
@@ -126,10 +128,10 @@ private Q_SLOTS:
         QVERIFY(image.save(screenshotPath(QStringLiteral("settings-") + name)));
     }
 
-    // Every page on a light and on a dark desktop: the boxes of the toggles and the texts of the
-    // cards stand out from their cards, every tile shows a glyph rather than a filled shape, and
-    // the insertion-method rows show the choice in the accent and describe it in the secondary
-    // colour.
+    // Every page on a light and on a dark desktop: the boxes of the toggles, the slider's groove
+    // and the texts of the cards stand out from their cards, every tile shows a glyph rather than
+    // a filled block, and the insertion-method rows show the choice in the accent and describe it
+    // in the secondary colour.
     void everyPageOnLightAndDark_data()
     {
         QTest::addColumn<DesktopLook::Scheme>("scheme");
@@ -137,7 +139,8 @@ private Q_SLOTS:
         for (const auto &[scheme, schemeName] :
             {std::pair {DesktopLook::Scheme::light, "light"}, std::pair {DesktopLook::Scheme::dark, "dark"}}) {
             for (SettingsTab tab : allSettingsTabs())
-                QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(QLatin1String(schemeName), tabTitle(tab).toLower())))
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1-%2").arg(QLatin1String(schemeName), tabTitle(tab).toLower())))
                     << scheme << tab;
         }
     }
@@ -165,6 +168,25 @@ private Q_SLOTS:
             const double ratio = DesktopLook::checkBoxContrast(image, view.get(), box);
             if (ratio < 2.0)
                 problems << QStringLiteral("box of %1 at %2:1").arg(box->objectName()).arg(ratio);
+        }
+        for (QSlider *slider : page->findChildren<QSlider *>()) {
+            // The groove right of the handle, against the card above the slider.
+            QStyleOptionSlider option;
+            option.initFrom(slider);
+            option.orientation = slider->orientation();
+            option.minimum = slider->minimum();
+            option.maximum = slider->maximum();
+            option.sliderPosition = slider->sliderPosition();
+            option.sliderValue = slider->value();
+            option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+            const QRect handle
+                = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+            const QRect groove(handle.right() + 4, 0, slider->width() - handle.right() - 8, slider->height());
+            const QRect area = DesktopLook::placeIn(image, view.get(), slider, groove);
+            const QColor surface = DesktopLook::surfaceOf(image, area.translated(0, -area.height()));
+            const double ratio = DesktopLook::contrast(DesktopLook::strongestInk(image, area, surface), surface);
+            if (ratio < 1.5)
+                problems << QStringLiteral("groove of %1 at %2:1").arg(slider->objectName()).arg(ratio);
         }
         for (SettingsCard *card : page->findChildren<SettingsCard *>()) {
             for (QLabel *label : card->findChildren<QLabel *>()) {

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -72,6 +73,14 @@ private:
     QPalette m_palette;
     QString m_iconTheme;
 };
+
+// A test's data: the column "scheme" with a row "light" and a row "dark".
+inline void addSchemeRows()
+{
+    QTest::addColumn<Scheme>("scheme");
+    QTest::newRow("light") << Scheme::light;
+    QTest::newRow("dark") << Scheme::dark;
+}
 
 // The relative luminance of `color` (WCAG).
 inline double luminance(const QColor &color)

@@ -35,7 +35,8 @@ void ensureBreezeFallback()
     // Without a theme name the loader never reaches the fallback theme.
     if (QIcon::themeName().isEmpty())
         QIcon::setThemeName(QStringLiteral("hicolor"));
-    const QString breeze = isDark(QGuiApplication::palette()) ? QStringLiteral("breeze-dark") : QStringLiteral("breeze");
+    const QString breeze
+        = isDark(QGuiApplication::palette()) ? QStringLiteral("breeze-dark") : QStringLiteral("breeze");
     const QString fallback = QIcon::fallbackThemeName();
     if (fallback == breeze)
         return;

@@ -4,7 +4,6 @@
 
 #include "platform/look/Look.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
 

@@ -67,12 +67,7 @@ private Q_SLOTS:
 
     // Record, the language submenu, Settings and History keep icons that show on the menu, on a
     // light desktop and on a dark one with the Adwaita icon theme.
-    void menuIconsShowOnLightAndDark_data()
-    {
-        QTest::addColumn<DesktopLook::Scheme>("scheme");
-        QTest::newRow("light") << DesktopLook::Scheme::light;
-        QTest::newRow("dark") << DesktopLook::Scheme::dark;
-    }
+    void menuIconsShowOnLightAndDark_data() { DesktopLook::addSchemeRows(); }
 
     void menuIconsShowOnLightAndDark()
     {
