@@ -76,6 +76,14 @@ QSize SidebarNavButton::minimumSizeHint() const
     return QSize(tileSize, tileSize + 2 * verticalPadding);
 }
 
+QRectF SidebarNavButton::tileRect() const
+{
+    const QRectF bounds = QRectF(rect());
+    const qreal tileTop = bounds.center().y() - tileSize / 2.0;
+    const qreal tileLeft = m_collapsed ? bounds.center().x() - tileSize / 2.0 : bounds.left() + expandedPadding;
+    return QRectF(tileLeft, tileTop, tileSize, tileSize);
+}
+
 void SidebarNavButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -86,15 +94,13 @@ void SidebarNavButton::paintEvent(QPaintEvent *)
         background.addRoundedRect(bounds, 7, 7);
         painter.fillPath(background, SettingsColors::primary(palette(), 0.07));
     }
-    const qreal tileTop = bounds.center().y() - tileSize / 2.0;
-    const qreal tileLeft = m_collapsed ? bounds.center().x() - tileSize / 2.0 : bounds.left() + expandedPadding;
-    GlossyIconTile::paint(
-        painter, QRectF(tileLeft, tileTop, tileSize, tileSize), tileLook(m_tab), tabIcon(m_tab), devicePixelRatioF());
+    const QRectF tile = tileRect();
+    GlossyIconTile::paint(painter, tile, tileLook(m_tab), tabIcon(m_tab), devicePixelRatioF());
     if (m_collapsed)
         return;
     painter.setFont(titleFont());
     painter.setPen(m_isSelected ? SettingsColors::primary(palette()) : SettingsColors::secondary(palette()));
-    const qreal textLeft = tileLeft + tileSize + expandedSpacing;
+    const qreal textLeft = tile.right() + expandedSpacing;
     painter.drawText(QRectF(textLeft, bounds.top(), bounds.right() - textLeft - expandedPadding, bounds.height()),
         Qt::AlignVCenter | Qt::AlignLeft, text());
 }

@@ -18,6 +18,9 @@ public:
     void setSelected(bool selected);
     void setCollapsed(bool collapsed);
 
+    // Where the tab's tile is drawn.
+    QRectF tileRect() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "DesktopLook.h"
 #include "OnboardingFixture.h"
 
 #include "onboarding/frame/StepArea.h"
@@ -27,6 +28,7 @@
 #include "platform/motion/TransitionEffect.h"
 #include "services/permissions/RepeatingTimer.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
@@ -781,6 +783,63 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!area->isSliding(), 2000);
         ManualClock::settle();
         QCOMPARE(slideStart, view->currentStepView()->grab().toImage());
+    }
+
+    // Every step on a light and on a dark desktop: the toggle's box stands out from its card,
+    // every tile shows a glyph rather than a filled shape, and the insertion-method cards show
+    // the choice in the accent and describe each method in the secondary colour.
+    void stepsOnLightAndDark_data() { DesktopLook::addSchemeRows(); }
+
+    void stepsOnLightAndDark()
+    {
+        QFETCH(DesktopLook::Scheme, scheme);
+        const DesktopLook::ScopedScheme desktop(scheme);
+        OnboardingFixture fixture;
+        fixture.installServices();
+        fixture.hub->hold();
+        auto view = fixture.makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QStringList problems;
+        for (int step = 0; step < 8; ++step) {
+            view->goToStep(step);
+            ManualClock::settle();
+            const QImage image = view->grab().toImage();
+            save(*view, QStringLiteral("%1-%2").arg(QString::fromLatin1(QTest::currentDataTag())).arg(step));
+            QWidget *stepView = view->currentStepView();
+            for (QCheckBox *box : stepView->findChildren<QCheckBox *>()) {
+                const double ratio = DesktopLook::checkBoxContrast(image, view.get(), box);
+                if (ratio < 2.0)
+                    problems << QStringLiteral("step %1: box at %2:1").arg(step).arg(ratio);
+            }
+            for (IconTile *tile : stepView->findChildren<IconTile *>()) {
+                if (!tile->isVisibleTo(view.get()))
+                    continue;
+                if (DesktopLook::isFilledSymbol(image, DesktopLook::placeIn(image, view.get(), tile)))
+                    problems << QStringLiteral("step %1: %2 is a filled block").arg(step).arg(tile->symbol());
+            }
+            auto *injection = qobject_cast<InjectionStep *>(stepView);
+            if (!injection)
+                continue;
+            for (InjectionCard *card : injection->cards()) {
+                const QRect nameArea = DesktopLook::placeIn(image, view.get(), card->nameLabel());
+                const QColor surface = DesktopLook::surfaceOf(image, nameArea);
+                const QColor name = DesktopLook::strongestInk(image, nameArea, surface);
+                if (card->isSelected()) {
+                    if (qAbs(name.hsvHue() - OnboardingView::accent().hsvHue()) > 12 || name.hsvSaturation() < 120)
+                        problems << card->text() + QStringLiteral(" name in ") + name.name();
+                } else if (name.hsvSaturation() >= 40) {
+                    problems << card->text() + QStringLiteral(" name in ") + name.name();
+                }
+                const QColor description = DesktopLook::strongestInk(
+                    image, DesktopLook::placeIn(image, view.get(), card->descriptionLabel()), surface);
+                const double share
+                    = DesktopLook::inkShare(description, surface, view->palette().color(QPalette::WindowText));
+                if (share <= 0.3 || share >= 0.8)
+                    problems << card->text() + QStringLiteral(" description at %1 of the text colour").arg(share);
+            }
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 
     void screenshots()

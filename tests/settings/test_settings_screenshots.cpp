@@ -1,12 +1,20 @@
 #include "TestMain.h"
 
+#include "DesktopLook.h"
 #include "SettingsFixture.h"
 
+#include "settings/SidebarNavButton.h"
 #include "settings/SidebarView.h"
+#include "settings/widgets/GlossyIconTile.h"
 #include "settings/widgets/HairlineDivider.h"
 #include "settings/widgets/SettingsCard.h"
+#include "settings/widgets/SettingsColors.h"
+#include "settings/widgets/TextInjectionPicker.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QSlider>
+#include <QStyleOptionSlider>
 #include <QTextDocumentFragment>
 #include <QVariantAnimation>
 
@@ -118,6 +126,128 @@ private Q_SLOTS:
             QVERIFY2(
                 texts.contains(text), qPrintable(text + QStringLiteral(" not in ") + texts.join(QLatin1Char('|'))));
         QVERIFY(image.save(screenshotPath(QStringLiteral("settings-") + name)));
+    }
+
+    // Every page on a light and on a dark desktop: the boxes of the toggles, the slider's groove
+    // and the texts of the cards stand out from their cards, every tile shows a glyph rather than
+    // a filled block, and the insertion-method rows show the choice in the accent and describe it
+    // in the secondary colour.
+    void everyPageOnLightAndDark_data()
+    {
+        QTest::addColumn<DesktopLook::Scheme>("scheme");
+        QTest::addColumn<SettingsTab>("tab");
+        for (const auto &[scheme, schemeName] :
+            {std::pair {DesktopLook::Scheme::light, "light"}, std::pair {DesktopLook::Scheme::dark, "dark"}}) {
+            for (SettingsTab tab : allSettingsTabs())
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1-%2").arg(QLatin1String(schemeName), tabTitle(tab).toLower())))
+                    << scheme << tab;
+        }
+    }
+
+    void everyPageOnLightAndDark()
+    {
+        QFETCH(DesktopLook::Scheme, scheme);
+        QFETCH(SettingsTab, tab);
+        const DesktopLook::ScopedScheme desktop(scheme);
+        SettingsFixture f;
+        f.microphone->authorized = true;
+        f.addRecord(QStringLiteral("Remind me to call the dentist tomorrow morning."));
+        auto view = f.view(tab);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        ManualClock::settle();
+        const QImage image = view->grab().toImage();
+        QVERIFY(image.save(screenshotPath(QStringLiteral("settings-") + QString::fromLatin1(QTest::currentDataTag()))));
+        QWidget *page = view->currentTabView();
+        QStringList problems;
+
+        for (QCheckBox *box : page->findChildren<QCheckBox *>()) {
+            if (!box->isVisibleTo(view.get()))
+                continue;
+            const double ratio = DesktopLook::checkBoxContrast(image, view.get(), box);
+            if (ratio < 2.0)
+                problems << QStringLiteral("box of %1 at %2:1").arg(box->objectName()).arg(ratio);
+        }
+        for (QSlider *slider : page->findChildren<QSlider *>()) {
+            // The groove right of the handle, against the card above the slider.
+            QStyleOptionSlider option;
+            option.initFrom(slider);
+            option.orientation = slider->orientation();
+            option.minimum = slider->minimum();
+            option.maximum = slider->maximum();
+            option.sliderPosition = slider->sliderPosition();
+            option.sliderValue = slider->value();
+            option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+            const QRect handle
+                = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+            const QRect groove(handle.right() + 4, 0, slider->width() - handle.right() - 8, slider->height());
+            const QRect area = DesktopLook::placeIn(image, view.get(), slider, groove);
+            const QColor surface = DesktopLook::surfaceOf(image, area.translated(0, -area.height()));
+            const double ratio = DesktopLook::contrast(DesktopLook::strongestInk(image, area, surface), surface);
+            if (ratio < 1.5)
+                problems << QStringLiteral("groove of %1 at %2:1").arg(slider->objectName()).arg(ratio);
+        }
+        for (SettingsCard *card : page->findChildren<SettingsCard *>()) {
+            for (QLabel *label : card->findChildren<QLabel *>()) {
+                if (!label->isVisibleTo(view.get()) || label->text().isEmpty())
+                    continue;
+                const QRect area = DesktopLook::placeIn(image, view.get(), label);
+                const QColor surface = DesktopLook::surfaceOf(image, area);
+                const double ratio = DesktopLook::contrast(DesktopLook::strongestInk(image, area, surface), surface);
+                if (ratio < 3.0)
+                    problems << QStringLiteral("text %1 at %2:1").arg(label->text()).arg(ratio);
+            }
+        }
+
+        QList<QPair<QString, QRect>> tiles;
+        for (GlossyIconTile *tile : page->findChildren<GlossyIconTile *>()) {
+            if (tile->isVisibleTo(view.get()))
+                tiles.append({tile->iconName(), DesktopLook::placeIn(image, view.get(), tile)});
+        }
+        for (SettingsTab each : allSettingsTabs()) {
+            SidebarNavButton *row = view->sidebar()->row(each);
+            tiles.append({tabTitle(each), DesktopLook::placeIn(image, view.get(), row, row->tileRect().toRect())});
+        }
+        for (const auto &[name, area] : std::as_const(tiles)) {
+            if (DesktopLook::isFilledSymbol(image, area))
+                problems << name + QStringLiteral(" is a filled block");
+        }
+
+        if (auto *picker = page->findChild<TextInjectionPicker *>())
+            problems << injectionRowProblems(image, view.get(), picker);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
+private:
+    // What the insertion-method rows show wrongly: the chosen row's title not in the accent, the
+    // others' not neutral, a description not in the secondary colour.
+    static QStringList injectionRowProblems(const QImage &image, SettingsView *view, TextInjectionPicker *picker)
+    {
+        QStringList problems;
+        const QPalette palette = view->palette();
+        for (const TextInjectionPicker::MethodRow &method : TextInjectionPicker::methods()) {
+            QAbstractButton *row = picker->row(method.method);
+            const bool selected = method.method == picker->selection();
+            const QRect titleArea
+                = DesktopLook::placeIn(image, view, row->findChild<QLabel *>(QStringLiteral("methodTitle")));
+            const QColor rowSurface = DesktopLook::surfaceOf(image, titleArea);
+            const QColor title = DesktopLook::strongestInk(image, titleArea, rowSurface);
+            if (selected) {
+                const QColor accent = SettingsColors::brandAccentColor();
+                if (qAbs(title.hsvHue() - accent.hsvHue()) > 12 || title.hsvSaturation() < 120)
+                    problems << method.title + QStringLiteral(" title in ") + title.name();
+            } else if (title.hsvSaturation() >= 40) {
+                problems << method.title + QStringLiteral(" title in ") + title.name();
+            }
+            const QRect descriptionArea
+                = DesktopLook::placeIn(image, view, row->findChild<QLabel *>(QStringLiteral("methodDescription")));
+            const QColor description = DesktopLook::strongestInk(image, descriptionArea, rowSurface);
+            const double share = DesktopLook::inkShare(description, rowSurface, palette.color(QPalette::WindowText));
+            if (share <= 0.3 || share >= 0.8)
+                problems << method.title + QStringLiteral(" description at %1 of the text colour").arg(share);
+        }
+        return problems;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "TrayMenu.h"
 
 #include "app/AppState.h"
+#include "platform/icons/ThemeIcons.h"
 #include "services/transcription/TranscriptionEngine.h"
 
 #include <QAction>
@@ -11,7 +12,7 @@ namespace {
 
 QIcon themeIcon(const QString &name)
 {
-    return QIcon::fromTheme(name);
+    return ThemeIcons::themed(name);
 }
 
 } // namespace

@@ -29,6 +29,7 @@ public:
     TextInjectionMethod method() const { return m_method; }
     bool isSelected() const { return m_isSelected; }
     void setSelected(bool selected);
+    QLabel *nameLabel() const { return m_name; }
     QLabel *descriptionLabel() const { return m_description; }
 
     QSize sizeHint() const override;

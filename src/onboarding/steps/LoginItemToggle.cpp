@@ -2,6 +2,7 @@
 
 #include "platform/logging/Logger.h"
 #include "platform/loginitem/LoginItem.h"
+#include "platform/look/ControlStyle.h"
 
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -11,6 +12,7 @@ LoginItemToggle::LoginItemToggle(std::shared_ptr<LoginItem> loginItem, const QSt
     , m_loginItem(std::move(loginItem))
 {
     setObjectName(QStringLiteral("loginItemToggle"));
+    setStyle(ControlStyle::instance());
     setAccessibleName(QStringLiteral("Launch at Login"));
     refresh();
     connect(this, &QCheckBox::clicked, this, &LoginItemToggle::apply);

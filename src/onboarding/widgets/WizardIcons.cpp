@@ -29,14 +29,14 @@ const QHash<QString, QString> &symbolTable()
         {QStringLiteral("doc.on.clipboard.fill"), QStringLiteral("edit-paste")},
         {QStringLiteral("power"), QStringLiteral("system-shutdown")},
         {QStringLiteral("arrow.down.circle.fill"), QStringLiteral("download")},
+        // No theme has a plain lightning bolt or a check mark bold enough for a small tile.
+        {QStringLiteral("bolt.fill"), ThemeIcons::boltSymbol},
+        {QStringLiteral("checkmark"), ThemeIcons::checkMarkSymbol},
     };
     return table;
 }
 
 const QString checkmarkCircleSymbol = QStringLiteral("checkmark.circle.fill");
-const QString checkmarkSymbol = QStringLiteral("checkmark");
-// The theme has no plain lightning bolt: it is drawn.
-const QString boltSymbol = QStringLiteral("bolt.fill");
 // The welcome screen's emblem, drawn so that it stays crisp at its large size.
 const QString waveformCircleSymbol = QStringLiteral("waveform.circle.fill");
 
@@ -51,8 +51,6 @@ QStringList WizardIcons::symbols()
 {
     QStringList all = symbolTable().keys();
     all.append(checkmarkCircleSymbol);
-    all.append(checkmarkSymbol);
-    all.append(boltSymbol);
     all.append(waveformCircleSymbol);
     all.sort();
     return all;
@@ -62,10 +60,6 @@ QPixmap WizardIcons::tinted(const QString &symbol, qreal pixelSize, const QColor
 {
     if (symbol == checkmarkCircleSymbol)
         return checkmarkCircle(pixelSize, color, devicePixelRatio);
-    if (symbol == checkmarkSymbol)
-        return checkmark(pixelSize, color, devicePixelRatio);
-    if (symbol == boltSymbol)
-        return bolt(pixelSize, color, devicePixelRatio);
     if (symbol == waveformCircleSymbol)
         return waveformCircle(pixelSize, color, devicePixelRatio);
     const QString name = themeName(symbol);
@@ -77,29 +71,6 @@ QPixmap WizardIcons::tinted(const QString &symbol, qreal pixelSize, const QColor
 QPixmap WizardIcons::checkmarkCircle(qreal pixelSize, const QColor &color, qreal devicePixelRatio)
 {
     return ThemeIcons::checkMarkCircle(pixelSize, color, devicePixelRatio, 0.12);
-}
-
-QPixmap WizardIcons::checkmark(qreal pixelSize, const QColor &color, qreal devicePixelRatio)
-{
-    return ThemeIcons::drawn(pixelSize, devicePixelRatio, [&color](QPainter &painter, int pixels) {
-        painter.setPen(QPen(color, pixels * 0.16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(QPolygonF {QPointF(pixels * 0.14, pixels * 0.55), QPointF(pixels * 0.39, pixels * 0.80),
-            QPointF(pixels * 0.88, pixels * 0.22)});
-    });
-}
-
-QPixmap WizardIcons::bolt(qreal pixelSize, const QColor &color, qreal devicePixelRatio)
-{
-    return ThemeIcons::drawn(pixelSize, devicePixelRatio, [&color](QPainter &painter, int pixels) {
-        painter.setPen(QPen(color, pixels * 0.04, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(color);
-        // Drawn on a 24-unit grid with the theme icons' margin of about a sixth.
-        const qreal unit = pixels / 24.0;
-        QPolygonF shape {{13.5, 3}, {5.5, 13.5}, {11.5, 13.5}, {10.5, 21}, {18.5, 10.5}, {12.5, 10.5}};
-        for (QPointF &point : shape)
-            point *= unit;
-        painter.drawPolygon(shape);
-    });
 }
 
 QPixmap WizardIcons::waveformCircle(qreal pixelSize, const QColor &color, qreal devicePixelRatio)

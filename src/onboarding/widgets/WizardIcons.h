@@ -21,14 +21,8 @@ QPixmap tinted(const QString &symbol, qreal pixelSize, const QColor &color, qrea
 // A filled disc of `color` with a check mark cut out of it.
 QPixmap checkmarkCircle(qreal pixelSize, const QColor &color, qreal devicePixelRatio);
 
-// A bold check mark in `color`.
-QPixmap checkmark(qreal pixelSize, const QColor &color, qreal devicePixelRatio);
-
 // A filled disc of `color` with five waveform bars cut out of it, the bars on whole device
 // pixels so their edges stay sharp at every size.
 QPixmap waveformCircle(qreal pixelSize, const QColor &color, qreal devicePixelRatio);
-
-// A lightning bolt in `color`.
-QPixmap bolt(qreal pixelSize, const QColor &color, qreal devicePixelRatio);
 
 } // namespace WizardIcons

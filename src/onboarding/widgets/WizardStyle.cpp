@@ -125,6 +125,8 @@ void WizardStyle::setMarkupText(QLabel *label, const QString &text, qreal lineSp
 
 void WizardStyle::setLabelColor(QLabel *label, const QColor &color)
 {
+    // A label inside a card (a button) would draw in the button's text role otherwise.
+    label->setForegroundRole(QPalette::WindowText);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);

@@ -10,14 +10,23 @@
 class QPainter;
 
 // Monochrome symbols from the desktop's icon theme, with Breeze standing in for icons the theme
-// lacks, drawn in one colour.
+// lacks, drawn in one colour; and the few symbols no theme has in a fitting form, drawn here.
 namespace ThemeIcons {
 
-// The icon `name` of the desktop's theme, or of Breeze when the theme lacks it.
+// Names of the symbols drawn here rather than looked up: a lightning bolt, a lab flask and a
+// bold check mark. `tinted` draws them like any theme icon.
+inline const QString boltSymbol = QStringLiteral("quillvane-bolt");
+inline const QString flaskSymbol = QStringLiteral("quillvane-flask");
+inline const QString checkMarkSymbol = QStringLiteral("quillvane-checkmark");
+
+// The icon `name` of the desktop's theme, or of Breeze when the theme lacks it; Breeze's dark
+// variant while the application's palette is dark, so an icon shown as it is stays visible.
 QIcon themed(const QString &name);
 
-// The icon `name` at `pixelSize` logical pixels with every opaque pixel in `color`. A null
-// pixmap when neither the theme nor Breeze has the icon.
+// The icon `name` at `pixelSize` logical pixels with every opaque pixel in `color`. A theme's
+// symbolic variant ("name-symbolic") comes first, and a full-colour picture only when no
+// one-coloured icon exists, since tinting a picture leaves a filled silhouette. A null pixmap
+// when neither the theme nor Breeze has the icon.
 QPixmap tinted(const QString &name, qreal pixelSize, const QColor &color, qreal devicePixelRatio);
 
 // A transparent square of `pixelSize` logical pixels that `paint` draws on (given the painter,
@@ -27,5 +36,14 @@ QPixmap drawn(qreal pixelSize, qreal devicePixelRatio, const std::function<void(
 // A filled disc of `color` with a check mark cut out of it; the mark's stroke is `strokeWidth`
 // times the side.
 QPixmap checkMarkCircle(qreal pixelSize, const QColor &color, qreal devicePixelRatio, qreal strokeWidth);
+
+// A bold check mark in `color`.
+QPixmap checkMark(qreal pixelSize, const QColor &color, qreal devicePixelRatio);
+
+// A lightning bolt in `color`.
+QPixmap bolt(qreal pixelSize, const QColor &color, qreal devicePixelRatio);
+
+// A lab flask in `color`: its outline, with the liquid in its lower half.
+QPixmap flask(qreal pixelSize, const QColor &color, qreal devicePixelRatio);
 
 } // namespace ThemeIcons

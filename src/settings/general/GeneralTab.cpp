@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "platform/desktopsettings/DesktopSettings.h"
 #include "platform/loginitem/LoginItem.h"
+#include "platform/look/ControlStyle.h"
 #include "platform/look/Look.h"
 #include "platform/settings/SettingsStore.h"
 #include "settings/widgets/SettingsCard.h"
@@ -175,6 +176,7 @@ QWidget *GeneralTab::makeStartupCard()
     auto *card = new SettingsCard(SettingsIcons::power, settingsAccentColor(), QStringLiteral("Startup"), this);
     m_launchAtLogin = new QCheckBox(QStringLiteral("Launch at Login"), card);
     m_launchAtLogin->setObjectName(QStringLiteral("launchAtLoginToggle"));
+    m_launchAtLogin->setStyle(ControlStyle::instance());
     m_launchAtLogin->setFont(SettingsText::font(m_launchAtLogin->font(), Look::TextSize::body));
     m_launchAtLogin->setChecked(m_platform.loginItem && m_platform.loginItem->isEnabled());
     m_launchAtLogin->setEnabled(bool(m_platform.loginItem));
@@ -191,6 +193,7 @@ QWidget *GeneralTab::makeStartupCard()
 
     m_hideDockIcon = new QCheckBox(card);
     m_hideDockIcon->setObjectName(QStringLiteral("hideDockIconToggle"));
+    m_hideDockIcon->setStyle(ControlStyle::instance());
     m_hideDockIcon->setChecked(m_appState.hideDockIcon());
     connect(m_hideDockIcon, &QCheckBox::toggled, this, [this](bool on) { m_appState.setHideDockIcon(on); });
     card->contentLayout()->addWidget(new CaptionedToggle(m_hideDockIcon, QStringLiteral("Hide Taskbar Icon"),
@@ -244,6 +247,7 @@ QWidget *GeneralTab::makeAudioInputCard()
 
     m_boostSlider = new QSlider(Qt::Horizontal, card);
     m_boostSlider->setObjectName(QStringLiteral("inputBoostSlider"));
+    m_boostSlider->setStyle(ControlStyle::instance());
     m_boostSlider->setRange(0, sliderPosition(maximumGain));
     m_boostSlider->setSingleStep(1);
     m_boostSlider->setPageStep(1);

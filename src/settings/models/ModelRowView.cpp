@@ -82,9 +82,9 @@ QString ModelRowView::modelIcon(WhisperModelSize model)
     case WhisperModelSize::largeV3:
         return QStringLiteral("games-highscores");
     case WhisperModelSize::largeTurbo:
-        return QStringLiteral("quick");
+        return SettingsIcons::bolt;
     case WhisperModelSize::distilLargeV3:
-        return QStringLiteral("tools-check-spelling-symbolic");
+        return SettingsIcons::flask;
     }
     return {};
 }

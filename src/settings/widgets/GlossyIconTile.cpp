@@ -60,6 +60,15 @@ QImage blurred(const QImage &source, int radius)
     return result;
 }
 
+// The box a symbol of `size` points is drawn in: the icon themes' smallest design size (16),
+// where their strokes lie on whole pixels. Drawn smaller, a theme's 16-pixel symbol blurs into
+// grey on the tile.
+int crispSymbolBox(int size)
+{
+    constexpr int smallestDesignSize = 16;
+    return std::max(size, smallestDesignSize);
+}
+
 } // namespace
 
 GlossyIconTile::GlossyIconTile(QString iconName, Look look, QWidget *parent)
@@ -125,7 +134,7 @@ void GlossyIconTile::paint(QPainter &painter, const QRectF &rect, const Look &lo
     gloss.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
     painter.fillPath(shape, gloss);
 
-    const QPixmap symbol = SettingsIcons::tinted(iconName, look.symbolSize, Qt::white, dpr);
+    const QPixmap symbol = SettingsIcons::tinted(iconName, crispSymbolBox(look.symbolSize), Qt::white, dpr);
     if (!symbol.isNull()) {
         const QSizeF symbolSize = QSizeF(symbol.size()) / symbol.devicePixelRatio();
         const QRectF target(

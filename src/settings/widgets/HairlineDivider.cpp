@@ -14,5 +14,5 @@ HairlineDivider::HairlineDivider(QWidget *parent)
 void HairlineDivider::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), SettingsColors::primary(palette(), 0.1));
+    painter.fillRect(rect(), SettingsColors::separator(palette()));
 }

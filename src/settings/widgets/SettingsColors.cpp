@@ -45,6 +45,12 @@ QColor SettingsColors::quaternary(const QPalette &palette)
     return primary(palette, 0.22);
 }
 
+QColor SettingsColors::separator(const QPalette &palette)
+{
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    return primary(palette, dark ? 0.2 : 0.12);
+}
+
 QColor SettingsColors::regularMaterial(const QPalette &palette)
 {
     return withOpacity(palette.color(QPalette::Base), 0.72);

@@ -25,6 +25,9 @@ QColor primary(const QPalette &palette, double opacity = 1.0);
 QColor secondary(const QPalette &palette);
 QColor tertiary(const QPalette &palette);
 QColor quaternary(const QPalette &palette);
+// The colour of dividers: the text colour, faint; a little stronger on a dark palette, where
+// the same opacity shows less.
+QColor separator(const QPalette &palette);
 // The regular material: the base colour over the window, slightly translucent.
 QColor regularMaterial(const QPalette &palette);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/icons/ThemeIcons.h"
+
 #include <QColor>
 #include <QPixmap>
 #include <QString>
@@ -25,12 +27,13 @@ inline const QString bug = QStringLiteral("tools-report-bug");
 inline const QString refresh = QStringLiteral("view-refresh");
 inline const QString envelope = QStringLiteral("mail-message");
 inline const QString hand = QStringLiteral("hand");
-inline const QString checkmark = QStringLiteral("dialog-ok-apply");
+inline const QString checkmark = ThemeIcons::checkMarkSymbol;
 inline const QString textCursor = QStringLiteral("edit-select-text");
 inline const QString connector = QStringLiteral("network-connect");
 inline const QString question = QStringLiteral("help-contextual");
 inline const QString folder = QStringLiteral("folder");
-inline const QString bolt = QStringLiteral("flash");
+inline const QString bolt = ThemeIcons::boltSymbol;
+inline const QString flask = ThemeIcons::flaskSymbol;
 inline const QString clipboard = QStringLiteral("edit-paste");
 inline const QString search = QStringLiteral("edit-find");
 inline const QString textBubble = QStringLiteral("dialog-messages");

@@ -1,8 +1,9 @@
 #include "SettingsText.h"
 
+#include "HairlineDivider.h"
+
 #include "platform/look/Look.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -50,18 +51,15 @@ QWidget *SettingsText::divider(QWidget *parent)
     auto *holder = new QWidget(parent);
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 2, 0, 2);
-    auto *line = new QFrame(holder);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    line->setForegroundRole(QPalette::Midlight);
-    column->addWidget(line);
+    column->addWidget(new HairlineDivider(holder));
     holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return holder;
 }
 
 void SettingsText::setTextColor(QLabel *label, const QColor &color)
 {
+    // A label inside a button would draw in the button's text role otherwise.
+    label->setForegroundRole(QPalette::WindowText);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QProxyStyle>
+
+// The desktop's style with the outlines of check boxes and slider grooves drawn from the text
+// colour of the palette, so they stand out on the windows' cards on light and dark palettes
+// alike; a style draws them in a shade of the window colour, which a dark card swallows.
+class ControlStyle : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    // The one instance, shared by every control that uses it; it lives as long as the
+    // application.
+    static ControlStyle *instance();
+
+    // The outline of a control on `palette`.
+    static QColor outlineColor(const QPalette &palette);
+
+    void drawPrimitive(
+        PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+        const QWidget *widget) const override;
+
+private:
+    ControlStyle() = default;
+};

@@ -1,0 +1,201 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColor>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QPalette>
+#include <QRect>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+// The two desktops the windows are looked at on, and the measurements that tell whether what a
+// window shows can be seen on them.
+namespace DesktopLook {
+
+enum class Scheme { light, dark };
+
+// What a dark GTK desktop (Adwaita-dark) hands a Qt application: a dark palette whose base is
+// darker than the window, and the Adwaita icon theme.
+inline QPalette adwaitaDarkPalette()
+{
+    const QColor window(0x35, 0x35, 0x35);
+    const QColor text(0xee, 0xee, 0xec);
+    QPalette palette(window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    palette.setColor(QPalette::AlternateBase, QColor(0x2d, 0x2d, 0x2d));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::ToolTipBase, QColor(0x20, 0x20, 0x20));
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x91, 0x91, 0x90));
+    palette.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0x8a, 0xb4, 0xf8));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(0x91, 0x91, 0x90));
+    return palette;
+}
+
+// Puts the application in `scheme` for as long as it lives: the light one is the session's own
+// (the default palette and the icon theme with Breeze behind it), the dark one Adwaita-dark.
+class ScopedScheme
+{
+public:
+    explicit ScopedScheme(Scheme scheme)
+        : m_palette(QApplication::palette())
+        , m_iconTheme(QIcon::themeName())
+    {
+        if (scheme == Scheme::dark) {
+            QApplication::setPalette(adwaitaDarkPalette());
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        }
+    }
+    ~ScopedScheme()
+    {
+        QApplication::setPalette(m_palette);
+        QIcon::setThemeName(m_iconTheme);
+    }
+    ScopedScheme(const ScopedScheme &) = delete;
+    ScopedScheme &operator=(const ScopedScheme &) = delete;
+
+private:
+    QPalette m_palette;
+    QString m_iconTheme;
+};
+
+// A test's data: the column "scheme" with a row "light" and a row "dark".
+inline void addSchemeRows()
+{
+    QTest::addColumn<Scheme>("scheme");
+    QTest::newRow("light") << Scheme::light;
+    QTest::newRow("dark") << Scheme::dark;
+}
+
+// The relative luminance of `color` (WCAG).
+inline double luminance(const QColor &color)
+{
+    const auto channel = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.red()) + 0.7152 * channel(color.green()) + 0.0722 * channel(color.blue());
+}
+
+// The contrast ratio of two colours (WCAG): 1 for equal colours, 21 for black on white.
+inline double contrast(const QColor &a, const QColor &b)
+{
+    double lighter = luminance(a);
+    double darker = luminance(b);
+    if (lighter < darker)
+        std::swap(lighter, darker);
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// `area` of `image`, clipped to it.
+inline QRect clipped(const QImage &image, const QRect &area)
+{
+    return area.intersected(image.rect());
+}
+
+// The colour most pixels of `area` have: the surface behind what is drawn there.
+inline QColor surfaceOf(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    const QRect box = clipped(image, area);
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000];
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    }
+    return QColor::fromRgb(best);
+}
+
+// The pixel of `area` that stands out most from `surface`.
+inline QColor strongestInk(const QImage &image, const QRect &area, const QColor &surface)
+{
+    QColor strongest = surface;
+    double best = 1;
+    const QRect box = clipped(image, area);
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const double ratio = contrast(pixel, surface);
+            if (ratio > best) {
+                best = ratio;
+                strongest = pixel;
+            }
+        }
+    }
+    return strongest;
+}
+
+// Where `widget` lies in the picture `image` of `window` (in the picture's device pixels).
+inline QRect placeIn(const QImage &image, const QWidget *window, const QWidget *widget, QRect local = {})
+{
+    if (local.isNull())
+        local = widget->rect();
+    const QPoint topLeft = widget->mapTo(window, local.topLeft());
+    const qreal ratio = image.devicePixelRatio();
+    return QRect(QPoint(qRound(topLeft.x() * ratio), qRound(topLeft.y() * ratio)),
+        QSize(qRound(local.width() * ratio), qRound(local.height() * ratio)));
+}
+
+// The contrast of the box of `checkBox` against the surface around it, read from `image`.
+inline double checkBoxContrast(const QImage &image, const QWidget *window, QCheckBox *checkBox)
+{
+    QStyleOptionButton option;
+    option.initFrom(checkBox);
+    const QRect indicator = checkBox->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, checkBox);
+    const QRect box = placeIn(image, window, checkBox, indicator);
+    // The surface: a strip left of the box, or above it when the box starts the row.
+    const QRect beside = box.left() >= 3 ? QRect(box.left() - 3, box.top(), 2, box.height())
+                                         : QRect(box.left(), box.top() - 3, box.width(), 2);
+    return contrast(strongestInk(image, box, surfaceOf(image, beside)), surfaceOf(image, beside));
+}
+
+// Whether the white symbol drawn in `area` (a coloured tile) is a filled block instead of a
+// glyph: white fills nearly all of the box around it, as a full-colour picture tinted white does.
+inline bool isFilledSymbol(const QImage &image, const QRect &area)
+{
+    const QRect box = clipped(image, area);
+    QRect bounds;
+    int white = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (image.pixelColor(x, y).lightness() >= 235) {
+                bounds |= QRect(x, y, 1, 1);
+                ++white;
+            }
+        }
+    }
+    if (bounds.width() < 4 || bounds.height() < 4)
+        return false;
+    return white >= bounds.width() * bounds.height() * 0.85;
+}
+
+// Where the ink of `ink` lies between `surface` (0) and `full` (1), by lightness.
+inline double inkShare(const QColor &ink, const QColor &surface, const QColor &full)
+{
+    const double span = full.lightnessF() - surface.lightnessF();
+    return std::abs(span) < 0.01 ? 1.0 : (ink.lightnessF() - surface.lightnessF()) / span;
+}
+
+} // namespace DesktopLook
