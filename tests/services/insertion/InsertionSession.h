@@ -17,8 +17,9 @@
 inline std::shared_ptr<TextInjector> makeSessionInjector(
     std::chrono::milliseconds releaseTimeout = std::chrono::milliseconds(1000))
 {
-    return std::make_shared<TextInjector>(std::make_shared<X11WindowSystem>(), std::make_shared<QtClipboard>(),
-        std::make_shared<XTestPasteKeystroke>(releaseTimeout), std::make_shared<AtspiTextInsertion>());
+    auto clipboard = std::make_shared<QtClipboard>();
+    return std::make_shared<TextInjector>(std::make_shared<X11WindowSystem>(), clipboard,
+        std::make_shared<XTestPasteKeystroke>(clipboard, releaseTimeout), std::make_shared<AtspiTextInsertion>());
 }
 
 inline quint32 activeWindowId()
