@@ -112,12 +112,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(emacs.isActive(), 10000);
         // Saved by Emacs itself: the buffer holds the text once, nothing scrolled it away. Emacs
         // yanks once it has fetched the clipboard, so the save is tried until it has something.
+        // Text mode ends the file with a newline.
+        const QString expected = dictated + QLatin1Char('\n');
         const QDeadlineTimer deadline(15000);
-        while (fileText(path) != dictated && !deadline.hasExpired()) {
+        while (fileText(path) != expected && !deadline.hasExpired()) {
             QVERIFY(typeKeys({QStringLiteral("key"), QStringLiteral("ctrl+x"), QStringLiteral("ctrl+s")}));
             QTest::qWait(300);
         }
-        QCOMPARE(fileText(path), dictated);
+        QCOMPARE(fileText(path), expected);
         QVERIFY2(!log.lines.join(u'\n').contains(QStringLiteral("did not take")), qPrintable(log.lines.join(u'\n')));
         QVERIFY(!anyKeyDown());
     }
