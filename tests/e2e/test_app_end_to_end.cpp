@@ -334,14 +334,18 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
 
-        QTRY_VERIFY2_WITH_TIMEOUT(app->hasLine(QStringLiteral("[TextInjector] ✅ Shift+Insert sent to frontmost app")),
-            qPrintable(app->report()), 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(QFile(received).size(), qint64(phrase.size()), 10000);
-        QFile file(received);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()), phrase);
+        const auto receivedText = [&received] {
+            QFile file(received);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(receivedText(), phrase, 60000);
         QVERIFY2(
             app->hasLine(QStringLiteral("[TextInjector] Remembered target app: XTerm")), qPrintable(app->report()));
+        QVERIFY2(app->hasLine(QStringLiteral("[TextInjector] ✅ Shift+Insert sent to frontmost app")),
+            qPrintable(app->report()));
+        // Nothing more arrives.
+        QTest::qWait(500);
+        QCOMPARE(receivedText(), phrase);
         app->stop();
     }
 
