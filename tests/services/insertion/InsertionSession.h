@@ -60,3 +60,20 @@ public:
         return QTest::qWaitFor([this] { return activeWindowId() == winId(); }, 10000);
     }
 };
+
+// A dictation about to be inserted: an injector that has remembered the active window as its
+// target, logging to `log`, and `other`, a window of this process to put in front of the target
+// (as the user's click on the overlay or the tray would).
+class PendingInsertion
+{
+public:
+    explicit PendingInsertion(std::chrono::milliseconds releaseTimeout = std::chrono::milliseconds(1000))
+        : injector(makeSessionInjector(releaseTimeout))
+    {
+        injector->rememberTargetApp();
+    }
+
+    LogRecorder log;
+    std::shared_ptr<TextInjector> injector;
+    OtherWindow other;
+};

@@ -100,15 +100,12 @@ private Q_SLOTS:
         ApplicationProcess emacs;
         QVERIFY2(emacs.start(QStringLiteral("emacs"), {QStringLiteral("-Q"), QStringLiteral("--no-splash"), path}),
             "emacs did not come up");
-        LogRecorder log;
-        auto injector = makeSessionInjector();
-        injector->rememberTargetApp();
-        OtherWindow other;
-        QVERIFY(other.bringToFront());
+        PendingInsertion pending;
+        QVERIFY(pending.other.bringToFront());
 
-        injector->insertText(dictated, TextInjectionMethod::automatic);
+        pending.injector->insertText(dictated, TextInjectionMethod::automatic);
         const QString sent = QStringLiteral("[TextInjector] ✅ Shift+Insert sent to frontmost app");
-        QTRY_VERIFY2_WITH_TIMEOUT(log.lines.contains(sent), qPrintable(log.lines.join(u'\n')), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(sent), qPrintable(pending.log.lines.join(u'\n')), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(emacs.isActive(), 10000);
         // Saved by Emacs itself: the buffer holds the text once, nothing scrolled it away. Emacs
         // yanks once it has fetched the clipboard, so the save is tried until it has something.
@@ -120,7 +117,8 @@ private Q_SLOTS:
             QTest::qWait(300);
         }
         QCOMPARE(fileText(path), expected);
-        QVERIFY2(!log.lines.join(u'\n').contains(QStringLiteral("did not take")), qPrintable(log.lines.join(u'\n')));
+        QVERIFY2(!pending.log.lines.join(u'\n').contains(QStringLiteral("did not take")),
+            qPrintable(pending.log.lines.join(u'\n')));
         QVERIFY(!anyKeyDown());
     }
 
@@ -144,21 +142,18 @@ private Q_SLOTS:
                          QStringLiteral("-N"), QStringLiteral("-f"), QStringLiteral("-c"),
                          QStringLiteral("startinsert"), path}),
             "gvim did not come up");
-        LogRecorder log;
-        auto injector = makeSessionInjector();
+        PendingInsertion pending;
         QStringList notices;
-        injector->setNoticeHandler([&notices](const QString &message) { notices << message; });
-        injector->rememberTargetApp();
-        OtherWindow other;
-        QVERIFY(other.bringToFront());
+        pending.injector->setNoticeHandler([&notices](const QString &message) { notices << message; });
+        QVERIFY(pending.other.bringToFront());
 
-        injector->insertText(dictated, TextInjectionMethod::automatic);
-        QTRY_VERIFY_WITH_TIMEOUT(!injector->previousApp(), 10000);
+        pending.injector->insertText(dictated, TextInjectionMethod::automatic);
+        QTRY_VERIFY_WITH_TIMEOUT(!pending.injector->previousApp(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(gvim.isActive(), 10000);
-        QCOMPARE(log.lines.filter(QStringLiteral("sent to frontmost app")), QStringList {});
-        QVERIFY2(log.lines.contains(QStringLiteral(
+        QCOMPARE(pending.log.lines.filter(QStringLiteral("sent to frontmost app")), QStringList {});
+        QVERIFY2(pending.log.lines.contains(QStringLiteral(
                      "[TextInjector] ⚠️ No safe paste keystroke for Gvim — the text stays on the clipboard")),
-            qPrintable(log.lines.join(u'\n')));
+            qPrintable(pending.log.lines.join(u'\n')));
         QCOMPARE(notices,
             QStringList {QStringLiteral("The text is on the clipboard. Paste it in Gvim with \"+p in Normal mode, "
                                         "Ctrl+R + in Insert mode.")});

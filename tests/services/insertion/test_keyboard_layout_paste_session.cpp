@@ -12,7 +12,6 @@
 #include "platform/pastekeystroke/X11SymbolKey.h"
 #include "platform/x11/X11Connection.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -90,29 +89,20 @@ private Q_SLOTS:
         KeyboardLayout layout(layouts, group);
         QVERIFY(layout.ok());
         QTRY_VERIFY_WITH_TIMEOUT(!activeGroupTypesV(), 5000);
-        LogRecorder log;
-        auto injector = makeSessionInjector();
-        injector->rememberTargetApp();
-        OtherWindow other;
-        QVERIFY(other.bringToFront());
+        PendingInsertion pending;
+        QVERIFY(pending.other.bringToFront());
 
-        injector->insertText(dictated, TextInjectionMethod::automatic);
+        pending.injector->insertText(dictated, TextInjectionMethod::automatic);
         const QString sent = QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app");
-        QTRY_VERIFY2_WITH_TIMEOUT(log.lines.contains(sent), qPrintable(log.lines.join(u'\n')), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!injector->previousApp(), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(sent), qPrintable(pending.log.lines.join(u'\n')), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pending.injector->previousApp(), 10000);
         // The layout and the group are as they were.
         QVERIFY(!activeGroupTypesV());
         QVERIFY(!anyKeyDown());
 
         // Saving presses Ctrl+S: under the session's own layout.
         layout.restore();
-        const QDeadlineTimer deadline(15000);
-        std::optional<QString> saved = editor.savedText();
-        while (saved != dictated && !deadline.hasExpired()) {
-            QTest::qWait(200);
-            saved = editor.savedText();
-        }
-        QCOMPARE(saved.value_or(QStringLiteral("(not saved)")), dictated);
+        QCOMPARE(editor.saveUntil(dictated, 15000), dictated);
     }
 
     void textReachesAVteTerminal_data() { addLayoutRows(); }
@@ -130,16 +120,13 @@ private Q_SLOTS:
         KeyboardLayout layout(layouts, group);
         QVERIFY(layout.ok());
         QTRY_VERIFY_WITH_TIMEOUT(!activeGroupTypesV(), 5000);
-        LogRecorder log;
-        auto injector = makeSessionInjector();
-        injector->rememberTargetApp();
-        OtherWindow other;
-        QVERIFY(other.bringToFront());
+        PendingInsertion pending;
+        QVERIFY(pending.other.bringToFront());
 
-        injector->insertText(dictated, TextInjectionMethod::automatic);
+        pending.injector->insertText(dictated, TextInjectionMethod::automatic);
         QTRY_COMPARE_WITH_TIMEOUT(terminal.received(), dictated, 10000);
         const QString sent = QStringLiteral("[TextInjector] ✅ Ctrl+Shift+V sent to frontmost app");
-        QTRY_VERIFY2_WITH_TIMEOUT(log.lines.contains(sent), qPrintable(log.lines.join(u'\n')), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(sent), qPrintable(pending.log.lines.join(u'\n')), 10000);
         QVERIFY(!activeGroupTypesV());
         QVERIFY(!anyKeyDown());
         // Nothing more arrives, no escape sequence of a Cyrillic key.

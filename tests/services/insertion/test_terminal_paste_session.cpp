@@ -52,17 +52,15 @@ private Q_SLOTS:
 
         TerminalProcess terminal;
         QVERIFY2(terminal.start(program, arguments, withCommand), "the terminal did not come up");
-        LogRecorder log;
-        auto injector = makeSessionInjector();
-        injector->rememberTargetApp();
-        OtherWindow other;
-        QVERIFY(other.bringToFront());
+        PendingInsertion pending;
+        QVERIFY(pending.other.bringToFront());
 
-        injector->insertText(dictated, TextInjectionMethod::automatic);
+        pending.injector->insertText(dictated, TextInjectionMethod::automatic);
         QTRY_COMPARE_WITH_TIMEOUT(terminal.received(), dictated, 10000);
         const QString sent = QStringLiteral("[TextInjector] ✅ %1 sent to frontmost app").arg(keystroke);
-        QTRY_VERIFY2_WITH_TIMEOUT(log.lines.contains(sent), qPrintable(log.lines.join(u'\n')), 10000);
-        QVERIFY(!log.lines.contains(QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text")));
+        QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(sent), qPrintable(pending.log.lines.join(u'\n')), 10000);
+        QVERIFY(!pending.log.lines.contains(
+            QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text")));
         // Nothing arrives twice, and no control character comes after it.
         QTest::qWait(1000);
         QCOMPARE(terminal.received(), dictated);
