@@ -33,8 +33,9 @@ AppPlatform linuxPlatform()
     platform.updatePresenter = [] { return std::make_unique<MessageBoxUpdatePresenter>(); };
     platform.audioCapture = [] { return std::make_unique<QtAudioCapture>(); };
     platform.textInjector = [] {
-        return std::make_shared<TextInjector>(std::make_shared<X11WindowSystem>(), std::make_shared<QtClipboard>(),
-            std::make_shared<XTestPasteKeystroke>(), std::make_shared<AtspiTextInsertion>());
+        auto clipboard = std::make_shared<QtClipboard>();
+        return std::make_shared<TextInjector>(std::make_shared<X11WindowSystem>(), clipboard,
+            std::make_shared<XTestPasteKeystroke>(clipboard), std::make_shared<AtspiTextInsertion>());
     };
     platform.hudController = [](AppState *state) {
         return std::make_shared<HUDWindowController>(state, std::make_shared<X11WindowSystem>());

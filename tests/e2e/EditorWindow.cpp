@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QTest>
 #include <QThread>
 
 EditorWindow::EditorWindow(QString documentPath)
@@ -68,4 +69,15 @@ std::optional<QString> EditorWindow::savedText()
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return QString::fromUtf8(file.readAll());
+}
+
+QString EditorWindow::saveUntil(const QString &expected, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    std::optional<QString> saved = savedText();
+    while (saved != expected && !deadline.hasExpired()) {
+        QTest::qWait(200);
+        saved = savedText();
+    }
+    return saved.value_or(QStringLiteral("(not saved)"));
 }

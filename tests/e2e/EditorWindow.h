@@ -26,6 +26,9 @@ public:
 
     // Saves the document and returns its text; nothing when the file cannot be read.
     std::optional<QString> savedText();
+    // Saves again and again, by the clock, until the document holds `expected` or `timeoutMs`
+    // have passed; the last saved text, or "(not saved)".
+    QString saveUntil(const QString &expected, int timeoutMs);
 
 private:
     QString m_documentPath;

@@ -74,6 +74,30 @@ private:
         QCOMPARE(settings.status(), QSettings::NoError);
     }
 
+    // A micro-shaped model under the small size's real folder and file name: the app's standard
+    // model, fast enough for a test, which transcribes any speech as `phrase`.
+    static void installStandardModel(const QString &phrase)
+    {
+        const QString folder = ModelFolders::variantFolder(ModelFolders::downloadLocation(), WhisperModelSize::small);
+        QCOMPARE(QFileInfo(folder).fileName(), QStringLiteral("openai_whisper-small"));
+        QVERIFY(QDir().mkpath(folder));
+        RandomWhisperModel::Options model;
+        model.phrase = phrase.split(QLatin1Char(' '));
+        QString error;
+        QVERIFY2(RandomWhisperModel::write(
+                     folder + QLatin1Char('/') + ModelRepository::fileName(WhisperModelSize::small), model, &error),
+            qPrintable(error));
+    }
+
+    // A sound file of `words` spoken by espeak-ng.
+    QString speak(const QString &words) const
+    {
+        const QString speech = m_home->path() + QStringLiteral("/speech.wav");
+        if (DesktopTools::run(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), speech, words}) != 0)
+            qWarning("espeak-ng failed");
+        return speech;
+    }
+
     static QString modelFile(WhisperModelSize size)
     {
         return ModelFolders::variantFolder(ModelFolders::downloadLocation(), size) + QLatin1Char('/')
@@ -223,22 +247,9 @@ private Q_SLOTS:
         const QString phrase = QStringLiteral("spoken words reach the editor");
         completeOnboarding();
 
-        // A micro-shaped model under the small size's real folder and file name: the app's
-        // standard model, fast enough for a test.
-        const QString folder = ModelFolders::variantFolder(ModelFolders::downloadLocation(), WhisperModelSize::small);
-        QCOMPARE(QFileInfo(folder).fileName(), QStringLiteral("openai_whisper-small"));
-        QVERIFY(QDir().mkpath(folder));
-        RandomWhisperModel::Options model;
-        model.phrase = phrase.split(QLatin1Char(' '));
+        installStandardModel(phrase);
+        const QString speech = speak(QStringLiteral("Please write this into the editor"));
         QString error;
-        QVERIFY2(RandomWhisperModel::write(
-                     folder + QLatin1Char('/') + ModelRepository::fileName(WhisperModelSize::small), model, &error),
-            qPrintable(error));
-
-        const QString speech = m_home->path() + QStringLiteral("/speech.wav");
-        QCOMPARE(DesktopTools::run(QStringLiteral("espeak-ng"),
-                     {QStringLiteral("-w"), speech, QStringLiteral("Please write this into the editor")}),
-            0);
 
         EditorWindow editor(m_home->path() + QStringLiteral("/document.txt"));
         QVERIFY2(editor.start(&error), qPrintable(error));
@@ -272,6 +283,70 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(recordings().isEmpty(), qPrintable(recordings().join(QLatin1Char(' '))), 15000);
 
         quitApp(*app);
+    }
+
+    // Without a window manager nobody publishes the active window: the window with the keyboard
+    // focus is the target, and it is focused directly again for the paste.
+    void dictationReachesTheFocusedTerminalWithoutAWindowManager()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        const QString phrase = QStringLiteral("typed without a window manager");
+        completeOnboarding();
+        installStandardModel(phrase);
+        if (QTest::currentTestFailed())
+            return;
+        const QString speech = speak(QStringLiteral("Please write this into the terminal"));
+
+        PrivateXServer desktop;
+        QString error;
+        QVERIFY2(desktop.start(&error), qPrintable(error));
+        const PrivateXServer::Use onDesktop(desktop);
+
+        // xterm running `cat` on a raw line: every byte pasted into it lands in a file.
+        const QString ready = m_home->path() + QStringLiteral("/ready");
+        const QString received = m_home->path() + QStringLiteral("/received");
+        QProcess xterm;
+        xterm.setProcessChannelMode(QProcess::ForwardedChannels);
+        xterm.start(QStringLiteral("xterm"),
+            {QStringLiteral("-u8"), QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("stty raw -echo && : > %1 && exec cat > %2").arg(ready, received)});
+        QVERIFY2(xterm.waitForStarted(10000), qPrintable(xterm.errorString()));
+        const auto stopXterm = qScopeGuard([&xterm] {
+            xterm.kill();
+            xterm.waitForFinished(5000);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready), 20000);
+        QString window;
+        QCOMPARE(DesktopTools::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--pid"),
+                         QString::number(xterm.processId())},
+                     &window),
+            0);
+        window = window.split(QLatin1Char('\n')).first().trimmed();
+        QCOMPARE(DesktopTools::run(
+                     QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}),
+            0);
+
+        const std::unique_ptr<AppProcess> app = startApp();
+        QVERIFY2(app->waitForLine(QStringLiteral("✅ SUCCESS — swapped to Standard"), 60s), qPrintable(app->report()));
+        QVERIFY2(app->hasLine(QStringLiteral("global shortcuts active")), qPrintable(app->report()));
+        dictate(*app, speech);
+        if (QTest::currentTestFailed())
+            return;
+
+        const auto receivedText = [&received] {
+            QFile file(received);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(receivedText(), phrase, 60000);
+        QVERIFY2(
+            app->hasLine(QStringLiteral("[TextInjector] Remembered target app: XTerm")), qPrintable(app->report()));
+        QVERIFY2(app->hasLine(QStringLiteral("[TextInjector] ✅ Shift+Insert sent to frontmost app")),
+            qPrintable(app->report()));
+        // Nothing more arrives.
+        QTest::qWait(500);
+        QCOMPARE(receivedText(), phrase);
+        app->stop();
     }
 
     void spokenWordsReachTheEditorWithTheRealModel()

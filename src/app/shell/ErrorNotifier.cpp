@@ -24,3 +24,9 @@ void ErrorNotifier::presentPendingError()
     }
     m_state.setShowError(false);
 }
+
+void ErrorNotifier::presentNotice(const QString &message)
+{
+    if (m_presenter && !message.isEmpty())
+        m_presenter(QStringLiteral("Quillvane"), message);
+}

@@ -19,6 +19,9 @@ public:
 
     ErrorNotifier(AppState &state, Presenter presenter, QObject *parent = nullptr);
 
+    // Puts a notice of a service (which logs it itself) in front of the user the same way.
+    void presentNotice(const QString &message);
+
 private:
     void presentPendingError();
 

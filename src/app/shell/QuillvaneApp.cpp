@@ -107,6 +107,12 @@ void QuillvaneApp::setup()
     auto recorder = std::make_shared<AudioRecorder>(m_platform.audioCapture());
     recorder->cleanupOldRecordings();
     std::shared_ptr<TextInjector> injector = m_platform.textInjector();
+    if (injector) {
+        injector->setNoticeHandler([notifier = QPointer<ErrorNotifier>(m_errorNotifier.get())](const QString &message) {
+            if (notifier)
+                notifier->presentNotice(message);
+        });
+    }
     std::shared_ptr<HUDWindowController> hud = m_platform.hudController ? m_platform.hudController(&state) : nullptr;
 
     state.setAudioRecorder(std::move(recorder));
@@ -136,6 +142,7 @@ void QuillvaneApp::setup()
     // Stop, cancel and reset are grabbed only while a recording runs.
     connect(&state, &AppState::isRecordingChanged, this,
         [this, statePointer] { m_hotkeyManager->setRecording(statePointer->isRecording()); });
+    connect(&hotkeys, &HotkeyManager::shortcutUnavailable, m_errorNotifier.get(), &ErrorNotifier::presentNotice);
     hotkeys.installLocalMonitor();
     hotkeys.installEventTapIfTrusted();
 

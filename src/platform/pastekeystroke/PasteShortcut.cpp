@@ -1,81 +1,65 @@
 #include "PasteShortcut.h"
 
-#include <QSet>
+#include <QHash>
+#include <QList>
+#include <QStringList>
 
 namespace {
 
-// WM_CLASS class names, lower-cased, of the terminals of the xterm family: Shift+Insert pastes
-// the primary selection, Ctrl+Shift+V is not bound.
-const QSet<QString> &xtermFamilyClasses()
+// One row per kind of application: the WM_CLASS class names (lower-cased) and how they paste.
+struct BindingRow
 {
-    static const QSet<QString> classes = {
-        QStringLiteral("xterm"),
-        QStringLiteral("uxterm"),
-        QStringLiteral("koi8rxterm"),
-        QStringLiteral("rxvt"),
-        QStringLiteral("urxvt"),
-        QStringLiteral("urxvt-unicode"),
-        QStringLiteral("rxvt-unicode"),
-        QStringLiteral("mrxvt"),
-        QStringLiteral("aterm"),
-        QStringLiteral("eterm"),
-    };
-    return classes;
-}
+    QStringList classes;
+    PasteBinding binding;
+};
 
-// WM_CLASS class names, lower-cased, of the terminals that paste the clipboard with Ctrl+Shift+V:
-// the VTE-based ones, Konsole, the GPU terminals and others.
-const QSet<QString> &controlShiftVClasses()
+const QHash<QString, PasteBinding> &bindingsByClass()
 {
-    static const QSet<QString> classes = {
-        QStringLiteral("gnome-terminal"),
-        QStringLiteral("gnome-terminal-server"),
-        QStringLiteral("org.gnome.console"),
-        QStringLiteral("kgx"),
-        QStringLiteral("org.gnome.ptyxis"),
-        QStringLiteral("ptyxis"),
-        QStringLiteral("konsole"),
-        QStringLiteral("yakuake"),
-        QStringLiteral("xfce4-terminal"),
-        QStringLiteral("mate-terminal"),
-        QStringLiteral("lxterminal"),
-        QStringLiteral("qterminal"),
-        QStringLiteral("terminator"),
-        QStringLiteral("tilix"),
-        QStringLiteral("guake"),
-        QStringLiteral("tilda"),
-        QStringLiteral("sakura"),
-        QStringLiteral("terminology"),
-        QStringLiteral("kitty"),
-        QStringLiteral("alacritty"),
-        QStringLiteral("wezterm"),
-        QStringLiteral("org.wezfurlong.wezterm"),
-        QStringLiteral("foot"),
-        QStringLiteral("st"),
-        QStringLiteral("st-256color"),
-        QStringLiteral("cool-retro-term"),
-        QStringLiteral("deepin-terminal"),
-        QStringLiteral("io.elementary.terminal"),
-        QStringLiteral("x-terminal-emulator"),
-    };
-    return classes;
+    static const QHash<QString, PasteBinding> table = [] {
+        const QString vimPaste = QStringLiteral("\"+p in Normal mode, Ctrl+R + in Insert mode");
+        const QList<BindingRow> rows = {
+            // The xterm family: Shift+Insert pastes the primary selection, Ctrl+Shift+V is not bound.
+            {{QStringLiteral("xterm"), QStringLiteral("uxterm"), QStringLiteral("koi8rxterm"), QStringLiteral("rxvt"),
+                 QStringLiteral("urxvt"), QStringLiteral("urxvt-unicode"), QStringLiteral("rxvt-unicode"),
+                 QStringLiteral("mrxvt"), QStringLiteral("aterm"), QStringLiteral("eterm")},
+                {PasteShortcut::shiftInsert, PasteSource::primarySelection, {}}},
+            // Terminals that paste the clipboard with Ctrl+Shift+V: the VTE-based ones, Konsole, the
+            // GPU terminals and others.
+            {{QStringLiteral("gnome-terminal"), QStringLiteral("gnome-terminal-server"),
+                 QStringLiteral("org.gnome.console"), QStringLiteral("kgx"), QStringLiteral("org.gnome.ptyxis"),
+                 QStringLiteral("ptyxis"), QStringLiteral("konsole"), QStringLiteral("yakuake"),
+                 QStringLiteral("xfce4-terminal"), QStringLiteral("mate-terminal"), QStringLiteral("lxterminal"),
+                 QStringLiteral("qterminal"), QStringLiteral("terminator"), QStringLiteral("tilix"),
+                 QStringLiteral("guake"), QStringLiteral("tilda"), QStringLiteral("sakura"),
+                 QStringLiteral("terminology"), QStringLiteral("kitty"), QStringLiteral("alacritty"),
+                 QStringLiteral("wezterm"), QStringLiteral("org.wezfurlong.wezterm"), QStringLiteral("foot"),
+                 QStringLiteral("st"), QStringLiteral("st-256color"), QStringLiteral("cool-retro-term"),
+                 QStringLiteral("deepin-terminal"), QStringLiteral("io.elementary.terminal"),
+                 QStringLiteral("x-terminal-emulator")},
+                {PasteShortcut::controlShiftV, PasteSource::clipboard, {}}},
+            // Emacs (GTK, Lucid and Motif builds): Shift+Insert yanks the clipboard.
+            {{QStringLiteral("emacs")}, {PasteShortcut::shiftInsert, PasteSource::clipboard, {}}},
+            // Vim's GUIs and the Neovim ones: no keystroke is safe in every mode.
+            {{QStringLiteral("gvim"), QStringLiteral("vim"), QStringLiteral("nvim-qt"), QStringLiteral("neovide"),
+                 QStringLiteral("goneovim"), QStringLiteral("fvim")},
+                {std::nullopt, PasteSource::clipboard, vimPaste}},
+        };
+        QHash<QString, PasteBinding> byClass;
+        for (const BindingRow &row : rows) {
+            for (const QString &windowClass : row.classes)
+                byClass.insert(windowClass, row.binding);
+        }
+        return byClass;
+    }();
+    return table;
 }
 
 } // namespace
 
-PasteShortcut pasteShortcutFor(const QString &windowClass)
+PasteBinding pasteBindingFor(const QString &windowClass)
 {
-    const QString key = windowClass.toLower();
-    if (xtermFamilyClasses().contains(key))
-        return PasteShortcut::shiftInsert;
-    if (controlShiftVClasses().contains(key))
-        return PasteShortcut::controlShiftV;
-    return PasteShortcut::controlV;
-}
-
-bool pastesPrimarySelection(PasteShortcut shortcut)
-{
-    return shortcut == PasteShortcut::shiftInsert;
+    return bindingsByClass().value(
+        windowClass.toLower(), PasteBinding {PasteShortcut::controlV, PasteSource::clipboard, {}});
 }
 
 QString shortcutText(PasteShortcut shortcut)

@@ -2,15 +2,31 @@
 
 #include <QString>
 
-// The keystroke that pastes into the focused window. Ctrl+V in ordinary applications. Terminal
+#include <optional>
+
+// A keystroke that pastes into the focused window. Ctrl+V in ordinary applications. Terminal
 // emulators keep Ctrl+V as a control character for the program inside: most paste the clipboard
 // with Ctrl+Shift+V, while xterm and its relatives (rxvt, urxvt, Eterm …) have no such binding
-// and paste the primary selection with Shift+Insert.
+// and paste the primary selection with Shift+Insert. Emacs scrolls on Ctrl+V and yanks the
+// clipboard on Shift+Insert.
 enum class PasteShortcut { controlV, controlShiftV, shiftInsert };
 
-// The shortcut for a window of the given WM_CLASS class (case does not matter).
-PasteShortcut pasteShortcutFor(const QString &windowClass);
-// Whether the shortcut pastes the primary selection rather than the clipboard.
-bool pastesPrimarySelection(PasteShortcut shortcut);
+// Where the pasted text comes from.
+enum class PasteSource { clipboard, primarySelection };
+
+// How windows of one class take a paste. Without a shortcut no keystroke pastes safely: in Vim
+// every candidate changes the user's text in some mode (Ctrl+V inserts the next key literally,
+// Shift+Insert types "<S-Insert>"), so the text is left on the clipboard and the user is told
+// `manualPaste`, how to paste it there.
+struct PasteBinding
+{
+    std::optional<PasteShortcut> shortcut;
+    PasteSource source = PasteSource::clipboard;
+    QString manualPaste;
+};
+
+// The binding for a window of the given WM_CLASS class (case does not matter); Ctrl+V from the
+// clipboard for every class the table does not know.
+PasteBinding pasteBindingFor(const QString &windowClass);
 // "Ctrl+V", "Ctrl+Shift+V" or "Shift+Insert".
 QString shortcutText(PasteShortcut shortcut);

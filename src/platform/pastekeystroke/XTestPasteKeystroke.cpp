@@ -1,5 +1,7 @@
 #include "XTestPasteKeystroke.h"
 
+#include "X11SymbolKey.h"
+#include "platform/clipboard/Clipboard.h"
 #include "platform/clock/Clock.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XcbReply.h"
@@ -18,8 +20,6 @@ constexpr xcb_keysym_t keysymInsert = 0xff63;
 constexpr xcb_keysym_t keysymControlL = 0xffe3;
 constexpr xcb_keysym_t keysymShiftL = 0xffe1;
 // X keycodes of the same keys on an evdev keyboard, for keymaps without those symbols.
-constexpr xcb_keycode_t fallbackV = 55;
-constexpr xcb_keycode_t fallbackInsert = 118;
 constexpr xcb_keycode_t fallbackControlL = 37;
 constexpr xcb_keycode_t fallbackShiftL = 50;
 
@@ -127,9 +127,10 @@ private:
 
 } // namespace
 
-XTestPasteKeystroke::XTestPasteKeystroke(
-    std::chrono::milliseconds releaseTimeout, std::chrono::milliseconds pollInterval)
-    : m_releaseTimeout(releaseTimeout)
+XTestPasteKeystroke::XTestPasteKeystroke(std::shared_ptr<Clipboard> clipboard, std::chrono::milliseconds releaseTimeout,
+    std::chrono::milliseconds pollInterval)
+    : m_clipboard(std::move(clipboard))
+    , m_releaseTimeout(releaseTimeout)
     , m_pollInterval(pollInterval)
 { }
 
@@ -151,31 +152,42 @@ QCoro::Task<bool> XTestPasteKeystroke::sendPaste(PasteShortcut shortcut)
         co_await Clock::current().sleep(pollInterval);
 
     const std::unique_ptr<xcb_key_symbols_t, KeySymbolsFree> symbols(xcb_key_symbols_alloc(connection));
-    const xcb_keycode_t key = shortcut == PasteShortcut::shiftInsert
-        ? keycodeFor(symbols.get(), keysymInsert, fallbackInsert)
-        : keycodeFor(symbols.get(), keysymV, fallbackV);
     const xcb_keycode_t control = keycodeFor(symbols.get(), keysymControlL, fallbackControlL);
     const xcb_keycode_t shift = keycodeFor(symbols.get(), keysymShiftL, fallbackShiftL);
     const bool needsControl = shortcut != PasteShortcut::shiftInsert;
     const bool needsShift = shortcut != PasteShortcut::controlV;
-
-    SyntheticKeys keys(connection);
-    bool controlHeld = false;
-    bool shiftHeld = false;
-    for (const HeldModifier &held : heldModifiers(connection)) {
-        if (held.modifierIndex == controlIndex && needsControl)
-            controlHeld = true;
-        else if (held.modifierIndex == shiftIndex && needsShift)
-            shiftHeld = true;
-        else
-            keys.releaseHeld(held.keycode);
+    // Locks a group or binds a spare key where the layout in force has no such key.
+    const X11SymbolKey key(connection, shortcut == PasteShortcut::shiftInsert ? keysymInsert : keysymV);
+    if (key.keycode() == 0)
+        co_return false;
+    const quint64 fetchesBefore = m_clipboard ? m_clipboard->fetchCount() : 0;
+    {
+        SyntheticKeys keys(connection);
+        bool controlHeld = false;
+        bool shiftHeld = false;
+        for (const HeldModifier &held : heldModifiers(connection)) {
+            if (held.modifierIndex == controlIndex && needsControl)
+                controlHeld = true;
+            else if (held.modifierIndex == shiftIndex && needsShift)
+                shiftHeld = true;
+            else
+                keys.releaseHeld(held.keycode);
+        }
+        if (needsControl && !controlHeld && !keys.press(control))
+            co_return false;
+        if (needsShift && !shiftHeld && !keys.press(shift))
+            co_return false;
+        if (!keys.press(key.keycode()))
+            co_return false;
+        keys.release(key.keycode());
     }
-    if (needsControl && !controlHeld && !keys.press(control))
-        co_return false;
-    if (needsShift && !shiftHeld && !keys.press(shift))
-        co_return false;
-    if (!keys.press(key))
-        co_return false;
-    keys.release(key);
+    // A toolkit reads the changed keymap or group when it handles the key press, which may be
+    // later: the change stays until the target has fetched the text, or for a short while.
+    if (key.changedKeyboard()) {
+        const qint64 takeDeadline = Clock::current().monotonicMs() + m_takeTimeout.count();
+        while ((!m_clipboard || m_clipboard->fetchCount() == fetchesBefore)
+            && Clock::current().monotonicMs() < takeDeadline)
+            co_await Clock::current().sleep(pollInterval);
+    }
     co_return true;
 }

@@ -41,6 +41,60 @@ QList<xcb_window_t> windowListProperty(xcb_window_t window, xcb_atom_t property)
     return QList<xcb_window_t>(windows, windows + count);
 }
 
+// The window that _NET_ACTIVE_WINDOW names, XCB_NONE when no window is active; nothing when no
+// window manager publishes the active window.
+std::optional<xcb_window_t> publishedActiveWindow()
+{
+    const auto active = X11Connection::cardinalProperty(
+        X11Connection::rootWindow(), X11Connection::atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (!active)
+        return std::nullopt;
+    return static_cast<xcb_window_t>(*active);
+}
+
+xcb_window_t parentOf(xcb_connection_t *connection, xcb_window_t window)
+{
+    XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+    return tree ? tree->parent : XCB_NONE;
+}
+
+// The client window with the keyboard focus: the focus window, or the top-level window under the
+// pointer while the focus follows the pointer, and up from there to the first window with a
+// WM_CLASS (a toolkit may focus a child window of its own).
+xcb_window_t focusedClientWindow()
+{
+    xcb_connection_t *connection = X11Connection::connection();
+    const xcb_window_t root = X11Connection::rootWindow();
+    if (!connection)
+        return XCB_NONE;
+    XcbReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    if (!focus || focus->focus == XCB_NONE)
+        return XCB_NONE;
+    xcb_window_t window = focus->focus;
+    if (window == XCB_INPUT_FOCUS_POINTER_ROOT || window == root) {
+        XcbReply<xcb_query_pointer_reply_t> pointer(
+            xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
+        window = pointer ? pointer->child : XCB_NONE;
+    }
+    while (window != XCB_NONE && window != root) {
+        if (!X11Connection::byteProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).isEmpty())
+            return window;
+        window = parentOf(connection, window);
+    }
+    return XCB_NONE;
+}
+
+// The active window: the one the window manager publishes, or, where none publishes it, the
+// focused client window.
+xcb_window_t activeWindow()
+{
+    if (const auto published = publishedActiveWindow())
+        return *published;
+    return focusedClientWindow();
+}
+
 } // namespace
 
 std::optional<RunningApplication> X11WindowSystem::applicationOfWindow(xcb_window_t window)
@@ -60,21 +114,18 @@ std::optional<RunningApplication> X11WindowSystem::applicationOfWindow(xcb_windo
 
 std::optional<RunningApplication> X11WindowSystem::activeApplication() const
 {
-    const auto active = X11Connection::cardinalProperty(
-        X11Connection::rootWindow(), X11Connection::atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-    if (!active || *active == XCB_NONE)
+    const xcb_window_t active = activeWindow();
+    if (active == XCB_NONE)
         return std::nullopt;
-    return applicationOfWindow(*active);
+    return applicationOfWindow(active);
 }
 
 std::optional<QRect> X11WindowSystem::activeWindowGeometry() const
 {
     xcb_connection_t *connection = X11Connection::connection();
-    const auto active = X11Connection::cardinalProperty(
-        X11Connection::rootWindow(), X11Connection::atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-    if (!connection || !active || *active == XCB_NONE)
+    const xcb_window_t window = activeWindow();
+    if (!connection || window == XCB_NONE)
         return std::nullopt;
-    const auto window = static_cast<xcb_window_t>(*active);
     XcbReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
     XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
@@ -103,6 +154,14 @@ bool X11WindowSystem::activate(const RunningApplication &application)
     xcb_connection_t *connection = X11Connection::connection();
     if (!connection || application.windowId == XCB_NONE || !windowExists(connection, application.windowId))
         return false;
+    if (!publishedActiveWindow()) {
+        // No window manager to ask: raise the window and give it the focus directly.
+        const uint32_t stackMode = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(connection, application.windowId, XCB_CONFIG_WINDOW_STACK_MODE, &stackMode);
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, application.windowId, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+        return true;
+    }
     xcb_client_message_event_t message = {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;

@@ -8,8 +8,9 @@
 // connection: _NET_ACTIVE_WINDOW for the active window, _NET_CLIENT_LIST_STACKING for the
 // topmost one, the window's geometry translated to the root window, _NET_WM_PID for its process and
 // WM_CLASS for its application (never the window's title). Activation is a _NET_ACTIVE_WINDOW client
-// message to the window manager. Outside an X11 session there is no application and activation
-// fails.
+// message to the window manager. Without a window manager that publishes _NET_ACTIVE_WINDOW, the
+// client window with the keyboard focus is the active one, and activation raises the window and
+// focuses it directly. Outside an X11 session there is no application and activation fails.
 class X11WindowSystem : public WindowSystem
 {
 public:

@@ -165,8 +165,20 @@ bool TextInjector::insertViaAccessibility(const QString &text)
 QCoro::Task<bool> TextInjector::sendPasteKeystroke(QString text)
 {
     const std::optional<RunningApplication> frontmost = m_windowSystem->frontmostApplication();
-    PasteShortcut shortcut = pasteShortcutFor(frontmost ? frontmost->windowClass : QString());
-    if (pastesPrimarySelection(shortcut) && !m_clipboard->replaceSelectionWithText(text))
+    const PasteBinding binding = pasteBindingFor(frontmost ? frontmost->windowClass : QString());
+    if (!binding.shortcut) {
+        // Every keystroke could change the user's text there: the user pastes it.
+        const QString name = frontmost && !frontmost->name.isEmpty() ? frontmost->name : QStringLiteral("unknown");
+        Logger::log(
+            QStringLiteral("[TextInjector] ⚠️ No safe paste keystroke for %1 — the text stays on the clipboard")
+                .arg(name));
+        if (m_noticeHandler)
+            m_noticeHandler(
+                QStringLiteral("The text is on the clipboard. Paste it in %1 with %2.").arg(name, binding.manualPaste));
+        co_return false;
+    }
+    PasteShortcut shortcut = *binding.shortcut;
+    if (binding.source == PasteSource::primarySelection && !m_clipboard->replaceSelectionWithText(text))
         shortcut = PasteShortcut::controlShiftV;
     if (!co_await m_pasteKeystroke->sendPaste(shortcut)) {
         Logger::log(QStringLiteral("[TextInjector] ❌ Failed to create XTest events"));
@@ -174,4 +186,9 @@ QCoro::Task<bool> TextInjector::sendPasteKeystroke(QString text)
     }
     Logger::log(QStringLiteral("[TextInjector] ✅ %1 sent to frontmost app").arg(shortcutText(shortcut)));
     co_return true;
+}
+
+void TextInjector::setNoticeHandler(NoticeHandler handler)
+{
+    m_noticeHandler = std::move(handler);
 }

@@ -32,6 +32,7 @@ class TextInjector : public std::enable_shared_from_this<TextInjector>
 {
 public:
     using CopyCallback = std::function<void()>;
+    using NoticeHandler = std::function<void(const QString &message)>;
 
     TextInjector(std::shared_ptr<WindowSystem> windowSystem, std::shared_ptr<Clipboard> clipboard,
         std::shared_ptr<PasteKeystroke> pasteKeystroke, std::shared_ptr<AccessibleTextInsertion> accessibility);
@@ -47,11 +48,16 @@ public:
     // this happens once that one is done. An empty text changes nothing.
     virtual void insertText(const QString &text, TextInjectionMethod method, CopyCallback onCopied = {});
 
+    // Receives what the user must be told: how to paste a text that no keystroke could paste.
+    void setNoticeHandler(NoticeHandler handler);
+
     // The steps of the delayed insertion. True when the text was inserted into the focused
     // element of the frontmost application.
     bool insertViaAccessibility(const QString &text);
     // Sends the paste shortcut of the frontmost application's window (after putting `text` on
-    // the primary selection for a terminal that pastes that). True when the keystroke was sent.
+    // the primary selection for a terminal that pastes that). True when the keystroke was sent;
+    // false also for a window that no keystroke pastes into safely, whose user is told how to
+    // paste.
     QCoro::Task<bool> sendPasteKeystroke(QString text);
 
 private:
@@ -73,6 +79,7 @@ private:
     std::shared_ptr<Clipboard> m_clipboard;
     std::shared_ptr<PasteKeystroke> m_pasteKeystroke;
     std::shared_ptr<AccessibleTextInsertion> m_accessibility;
+    NoticeHandler m_noticeHandler;
     std::optional<RunningApplication> m_previousApp;
     // Counts the targets remembered so far, so that an insertion clears only its own target.
     quint64 m_targetGeneration = 0;

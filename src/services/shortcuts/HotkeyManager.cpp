@@ -1,5 +1,6 @@
 #include "HotkeyManager.h"
 
+#include "platform/clock/Clock.h"
 #include "platform/inputtrust/InputControlTrust.h"
 #include "platform/logging/Logger.h"
 #include "platform/settings/SettingsStore.h"
@@ -9,9 +10,15 @@
 
 #include <utility>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 QPointer<HotkeyManager> sharedManager;
+
+// How often a key that another application holds is asked for again. X11 tells nobody when a
+// grab ends, so the only way to learn it is to ask.
+constexpr Clock::Duration refusedGrabRetryInterval = 1s;
 
 const QString startKey = QStringLiteral("startShortcut");
 const QString stopKey = QStringLiteral("stopShortcut");
@@ -129,8 +136,8 @@ void HotkeyManager::installEventTap()
         return;
     }
     m_eventTap = std::move(session);
+    m_announcedActive = false;
     updateGrabs();
-    Logger::log(QStringLiteral("[HotkeyManager] ✅ Key grab installed — global shortcuts active"));
 }
 
 void HotkeyManager::installEventTapIfTrusted()
@@ -161,19 +168,36 @@ void HotkeyManager::updateGrabs()
     // A key that was not refused this time is ours now (or no longer wanted): a later refusal
     // is news again.
     m_loggedRefusals = *std::exchange(m_refusedInThisUpdate, std::nullopt);
+    // The shortcuts are active once the start shortcut is ours; a refused key is asked for
+    // again until its holder lets go.
+    if (!m_announcedActive && !m_loggedRefusals.contains(_start.chord())) {
+        m_announcedActive = true;
+        Logger::log(QStringLiteral("[HotkeyManager] ✅ Key grab installed — global shortcuts active"));
+    }
+    if (!m_loggedRefusals.isEmpty() && !m_retryScheduled) {
+        m_retryScheduled = true;
+        Clock::current().schedule(refusedGrabRetryInterval, this, [this] {
+            m_retryScheduled = false;
+            updateGrabs();
+        });
+    }
 }
 
 void HotkeyManager::noteRefusedGrab(KeyChord chord)
 {
-    // The grab is asked for again at every start and end of a recording; a refusal is logged
-    // once until it changes.
+    // The grab is asked for again while it is refused and at every start and end of a
+    // recording; a refusal is logged and shown once until it changes.
     if (m_refusedInThisUpdate && !m_refusedInThisUpdate->contains(chord))
         m_refusedInThisUpdate->append(chord);
     if (m_loggedRefusals.contains(chord))
         return;
     m_loggedRefusals.append(chord);
-    Logger::log(QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds %1")
-                    .arg(AppShortcut {chord.keyCode, chord.modifiers}.displayString()));
+    const QString shortcut = AppShortcut {chord.keyCode, chord.modifiers}.displayString();
+    Logger::log(QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds %1").arg(shortcut));
+    Q_EMIT shortcutUnavailable(QStringLiteral("Another application uses the shortcut %1, so it does not reach "
+                                              "Quillvane. Choose another one in Settings › Shortcuts, or free it "
+                                              "in that application: Quillvane takes it as soon as it is free.")
+                                   .arg(shortcut));
 }
 
 HotkeyManager::Match HotkeyManager::match(quint16 keyCode, quint64 flags, const AppShortcut &start,

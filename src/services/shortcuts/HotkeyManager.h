@@ -97,6 +97,9 @@ public:
 Q_SIGNALS:
     // Before each assignment of one of the four shortcuts.
     void aboutToChange();
+    // Another application holds a shortcut's key, so the grab does not get it: `message` tells
+    // the user. Once per refusal; the key is asked for again until it is free.
+    void shortcutUnavailable(const QString &message);
 
 private:
     enum class Match { none, start, stop, cancel, reset };
@@ -122,6 +125,10 @@ private:
     // Refused keys that have been logged, and the keys refused during the running grab update.
     QList<KeyChord> m_loggedRefusals;
     std::optional<QList<KeyChord>> m_refusedInThisUpdate;
+    // Whether the open grab has logged that the start shortcut is ours, and whether a retry of
+    // refused keys is pending.
+    bool m_announcedActive = false;
+    bool m_retryScheduled = false;
     // Last, so that they go first: neither reports to a half-destroyed manager.
     std::unique_ptr<KeyGrabSession> m_eventTap;
     std::unique_ptr<KeyMonitor::Registration> m_localMonitor;

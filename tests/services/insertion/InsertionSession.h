@@ -17,8 +17,9 @@
 inline std::shared_ptr<TextInjector> makeSessionInjector(
     std::chrono::milliseconds releaseTimeout = std::chrono::milliseconds(1000))
 {
-    return std::make_shared<TextInjector>(std::make_shared<X11WindowSystem>(), std::make_shared<QtClipboard>(),
-        std::make_shared<XTestPasteKeystroke>(releaseTimeout), std::make_shared<AtspiTextInsertion>());
+    auto clipboard = std::make_shared<QtClipboard>();
+    return std::make_shared<TextInjector>(std::make_shared<X11WindowSystem>(), clipboard,
+        std::make_shared<XTestPasteKeystroke>(clipboard, releaseTimeout), std::make_shared<AtspiTextInsertion>());
 }
 
 inline quint32 activeWindowId()
@@ -58,4 +59,21 @@ public:
         X11WindowSystem().activate(RunningApplication {static_cast<quint32>(winId()), 0, {}, {}});
         return QTest::qWaitFor([this] { return activeWindowId() == winId(); }, 10000);
     }
+};
+
+// A dictation about to be inserted: an injector that has remembered the active window as its
+// target, logging to `log`, and `other`, a window of this process to put in front of the target
+// (as the user's click on the overlay or the tray would).
+class PendingInsertion
+{
+public:
+    explicit PendingInsertion(std::chrono::milliseconds releaseTimeout = std::chrono::milliseconds(1000))
+        : injector(makeSessionInjector(releaseTimeout))
+    {
+        injector->rememberTargetApp();
+    }
+
+    LogRecorder log;
+    std::shared_ptr<TextInjector> injector;
+    OtherWindow other;
 };

@@ -240,25 +240,60 @@ private Q_SLOTS:
         QCOMPARE(f.log.last(), line);
     }
 
-    void pasteShortcutByWindowClass_data()
+    void pasteBindingByWindowClass_data()
     {
         QTest::addColumn<QString>("windowClass");
-        QTest::addColumn<PasteShortcut>("shortcut");
+        QTest::addColumn<std::optional<PasteShortcut>>("shortcut");
+        QTest::addColumn<PasteSource>("source");
         for (const char *xtermFamily : {"XTerm", "UXTerm", "URxvt", "Rxvt", "Eterm", "urxvt-unicode"})
-            QTest::newRow(xtermFamily) << QString::fromLatin1(xtermFamily) << PasteShortcut::shiftInsert;
+            QTest::newRow(xtermFamily) << QString::fromLatin1(xtermFamily) << std::optional(PasteShortcut::shiftInsert)
+                                       << PasteSource::primarySelection;
         for (const char *terminal : {"Gnome-terminal", "Xfce4-terminal", "Lxterminal", "Tilix", "Terminator", "konsole",
                  "kitty", "Alacritty", "org.wezfurlong.wezterm"})
-            QTest::newRow(terminal) << QString::fromLatin1(terminal) << PasteShortcut::controlShiftV;
-        QTest::newRow("editor") << QStringLiteral("Mousepad") << PasteShortcut::controlV;
-        QTest::newRow("browser") << QStringLiteral("firefox") << PasteShortcut::controlV;
-        QTest::newRow("unknown class") << QString() << PasteShortcut::controlV;
+            QTest::newRow(terminal) << QString::fromLatin1(terminal) << std::optional(PasteShortcut::controlShiftV)
+                                    << PasteSource::clipboard;
+        QTest::newRow("Emacs yanks the clipboard on Shift+Insert")
+            << QStringLiteral("Emacs") << std::optional(PasteShortcut::shiftInsert) << PasteSource::clipboard;
+        for (const char *vim : {"Gvim", "nvim-qt", "neovide"})
+            QTest::newRow(vim) << QString::fromLatin1(vim) << std::optional<PasteShortcut>() << PasteSource::clipboard;
+        QTest::newRow("editor") << QStringLiteral("Mousepad") << std::optional(PasteShortcut::controlV)
+                                << PasteSource::clipboard;
+        QTest::newRow("browser") << QStringLiteral("firefox") << std::optional(PasteShortcut::controlV)
+                                 << PasteSource::clipboard;
+        QTest::newRow("unknown class") << QString() << std::optional(PasteShortcut::controlV) << PasteSource::clipboard;
     }
 
-    void pasteShortcutByWindowClass()
+    void pasteBindingByWindowClass()
     {
         QFETCH(QString, windowClass);
-        QFETCH(PasteShortcut, shortcut);
-        QCOMPARE(pasteShortcutFor(windowClass), shortcut);
+        QFETCH(std::optional<PasteShortcut>, shortcut);
+        QFETCH(PasteSource, source);
+        const PasteBinding binding = pasteBindingFor(windowClass);
+        QCOMPARE(binding.shortcut, shortcut);
+        QCOMPARE(binding.source, source);
+        QCOMPARE(binding.manualPaste.isEmpty(), shortcut.has_value());
+    }
+
+    void aVimWindowGetsNoKeystrokeAndTheUserIsTold()
+    {
+        Fixture f;
+        QStringList notices;
+        f.injector->setNoticeHandler([&notices](const QString &message) { notices << message; });
+        f.windows->active = app(0x600, 600, QStringLiteral("Gvim"), QStringLiteral("Gvim"));
+        f.injector->rememberTargetApp();
+        f.injector->insertText(QStringLiteral("kept for the user"), TextInjectionMethod::automatic);
+        f.clock.advance(500ms);
+        f.clock.advance(3s);
+        QVERIFY(f.keystroke->sent.isEmpty());
+        QCOMPARE(f.clipboard->content, QStringLiteral("kept for the user"));
+        QCOMPARE(f.clipboard->selection, QString());
+        QVERIFY(!f.injector->previousApp());
+        QCOMPARE(f.log.last(),
+            QStringLiteral(
+                "[TextInjector] ⚠️ No safe paste keystroke for Gvim — the text stays on the clipboard"));
+        QCOMPARE(notices,
+            QStringList {QStringLiteral("The text is on the clipboard. Paste it in Gvim with \"+p in Normal mode, "
+                                        "Ctrl+R + in Insert mode.")});
     }
 
     void failedKeyEventsAreLoggedAndTheTextStaysOnTheClipboard()

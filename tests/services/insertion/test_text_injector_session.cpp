@@ -173,13 +173,7 @@ private Q_SLOTS:
         QVERIFY2(!log.lines.join(u'\n').contains(QStringLiteral("did not take")), qPrintable(log.lines.join(u'\n')));
         // Each save takes a while: poll by the clock, not by a count of tries.
         const QString expected = texts.join(QString());
-        const QDeadlineTimer deadline(15000);
-        std::optional<QString> saved = editor.savedText();
-        while (saved != expected && !deadline.hasExpired()) {
-            QTest::qWait(200);
-            saved = editor.savedText();
-        }
-        QCOMPARE(saved.value_or(QStringLiteral("(not saved)")), expected);
+        QCOMPARE(editor.saveUntil(expected, 15000), expected);
     }
 
     void accessibilityReplacesTheSelection()

@@ -133,9 +133,13 @@ class TestGlobalShortcutsSession : public QObject
         manager->_cancelAction = [this] { m_actions << QStringLiteral("cancel"); };
         manager->_resetAction = [this] { m_actions << QStringLiteral("reset"); };
         manager->_isRecording = [this] { return m_recording; };
-        manager->installLocalMonitor();
-        manager->installEventTapIfTrusted();
         return manager;
+    }
+
+    static void install(HotkeyManager &manager)
+    {
+        manager.installLocalMonitor();
+        manager.installEventTapIfTrusted();
     }
 
     void setRecording(bool recording)
@@ -155,6 +159,7 @@ private Q_SLOTS:
     void init()
     {
         m_manager = makeManager();
+        install(*m_manager);
         QVERIFY(m_manager->eventTap());
         m_actions.clear();
         m_recording = false;
@@ -303,6 +308,49 @@ private Q_SLOTS:
         QCOMPARE(withoutModifierKeys(pressIntoWindow(*m_window, {QStringLiteral("ctrl+alt+k")})), QList<quint32> {});
         QCOMPARE(m_actions, QStringList {QStringLiteral("start")});
         m_manager->setStartShortcut(AppShortcut::defaultStart);
+    }
+
+    void aStartShortcutHeldAtLaunchIsShownAndTakenOnceFree()
+    {
+        // Another X client (a window manager's own binding, say) holds Ctrl+Alt+Space before the
+        // manager starts.
+        m_manager.reset();
+        xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(other));
+        const auto disconnect = qScopeGuard([other] { xcb_disconnect(other); });
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+        XcbReply<xcb_generic_error_t> error(xcb_request_check(other,
+            xcb_grab_key_checked(other, 0, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, xKeycode(spaceKey),
+                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+        QVERIFY(!error);
+
+        QStringList lines;
+        Logger::Capture capture([&lines](const QString &line) { lines << line; });
+        m_manager = makeManager();
+        QSignalSpy notices(m_manager.get(), &HotkeyManager::shortcutUnavailable);
+        install(*m_manager);
+        // Only what is true: the key is refused, the shortcuts are not active.
+        const QStringList refused {
+            QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds ⌃⌥Space")};
+        QCOMPARE(lines, refused);
+        QCOMPARE(notices.size(), 1);
+        const QString notice = notices.first().first().toString();
+        QVERIFY2(notice.contains(QStringLiteral("⌃⌥Space")) && notice.contains(QStringLiteral("Settings › Shortcuts")),
+            qPrintable(notice));
+        QCOMPARE(
+            withoutModifierKeys(pressIntoWindow(*m_window, {QStringLiteral("ctrl+alt+space")})), QList<quint32> {});
+        QVERIFY(m_actions.isEmpty());
+
+        // The other client lets go: the key is taken without a recording or a restart.
+        xcb_ungrab_key(other, xKeycode(spaceKey), root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+        xcb_flush(other);
+        const QString active = QStringLiteral("[HotkeyManager] ✅ Key grab installed — global shortcuts active");
+        QTRY_VERIFY2_WITH_TIMEOUT(lines.contains(active), qPrintable(lines.join(u'\n')), 10000);
+        QCOMPARE(lines, refused + QStringList {active});
+        QCOMPARE(
+            withoutModifierKeys(pressIntoWindow(*m_window, {QStringLiteral("ctrl+alt+space")})), QList<quint32> {});
+        QCOMPARE(m_actions, QStringList {QStringLiteral("start")});
+        QCOMPARE(notices.size(), 1);
     }
 
     void aDestroyedManagerReleasesItsKeys()

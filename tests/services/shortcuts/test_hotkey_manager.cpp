@@ -293,6 +293,44 @@ private Q_SLOTS:
         QCOMPARE(f.actions, QStringList {QStringLiteral("start")});
     }
 
+    void aRefusedStartIsShownAndAskedForUntilItIsFree()
+    {
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Fixture f;
+        f.grab->heldByOthers << AppShortcut::defaultStart.chord();
+        auto manager = f.manager();
+        QSignalSpy notices(manager.get(), &HotkeyManager::shortcutUnavailable);
+        QStringList lines;
+        Logger::Capture capture([&lines](const QString &line) { lines << line; });
+        manager->installEventTap();
+        const QStringList refused {
+            QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds ⌃⌥Space")};
+        QCOMPARE(lines, refused);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().first().toString(),
+            QStringLiteral("Another application uses the shortcut ⌃⌥Space, so it does not reach Quillvane. Choose "
+                           "another one in Settings › Shortcuts, or free it in that application: Quillvane takes it "
+                           "as soon as it is free."));
+
+        // Asked for again every second while it is held, without repeating the news.
+        const int updates = f.grab->grabUpdates;
+        clock.advance(std::chrono::seconds(3));
+        QCOMPARE(f.grab->grabUpdates, updates + 3);
+        QCOMPARE(lines, refused);
+        QCOMPARE(notices.size(), 1);
+
+        f.grab->heldByOthers.clear();
+        clock.advance(std::chrono::seconds(1));
+        const QString active = QStringLiteral("[HotkeyManager] ✅ Key grab installed — global shortcuts active");
+        QCOMPARE(lines, refused + QStringList {active});
+        QVERIFY(f.grab->press(AppShortcut::defaultStart.chord()));
+        // Nothing is refused any more: no more asking.
+        const int settled = f.grab->grabUpdates;
+        clock.advance(std::chrono::seconds(5));
+        QCOMPARE(f.grab->grabUpdates, settled);
+    }
+
     void aRefusalIsLoggedOnceUntilItChanges()
     {
         Fixture f;

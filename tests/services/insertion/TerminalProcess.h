@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A terminal emulator running `cat` on a raw terminal line, so that pasted bytes reach the
+// output file as they arrive, without a newline.
+class TerminalProcess
+{
+public:
+    using WithCommand = QStringList (*)(const QString &shellCommand);
+
+    ~TerminalProcess();
+
+    // Starts the terminal `program` with `arguments` and, inside it, the shell command that
+    // `withCommand` adds to the arguments; true once its window is active and `cat` reads.
+    bool start(const QString &program, const QStringList &arguments, WithCommand withCommand);
+
+    // The bytes the program inside has read so far, as UTF-8.
+    QString received() const;
+
+    // How xterm and lxterminal are told the command to run.
+    static QStringList xtermCommand(const QString &shellCommand);
+    static QStringList lxterminalCommand(const QString &shellCommand);
+
+private:
+    QString outputPath() const { return m_dir.filePath(QStringLiteral("received")); }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
