@@ -48,11 +48,11 @@ qsizetype stackingIndex(const QWidget *window)
     return -1;
 }
 
-QMessageBox *topLevelBox(const QString &name)
+QMessageBox *shownBox(const QString &title)
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
+    for (QWidget *widget : QApplication::allWidgets()) {
         auto *box = qobject_cast<QMessageBox *>(widget);
-        if (box && box->objectName() == name && box->isVisible())
+        if (box && box->windowTitle() == title && box->isVisible())
             return box;
     }
     return nullptr;
@@ -99,8 +99,7 @@ private Q_SLOTS:
         settings->findChild<QAbstractButton *>(QStringLiteral("Check for Updates"))->click();
         QVERIFY(finished.wait(10000));
         QMessageBox *box = nullptr;
-        QTRY_VERIFY((box = topLevelBox(QStringLiteral("updateResult"))));
-        QCOMPARE(box->windowTitle(), QStringLiteral("Software Update"));
+        QTRY_VERIFY((box = shownBox(QStringLiteral("Software Update"))));
         QVERIFY(QTest::qWaitForWindowExposed(box));
         QTRY_VERIFY(stackingIndex(box) >= 0);
         QTRY_VERIFY2(stackingIndex(box) > stackingIndex(settings),

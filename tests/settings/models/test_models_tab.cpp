@@ -409,12 +409,13 @@ private Q_SLOTS:
         QVERIFY(f.row(WhisperModelSize::medium)->isActive());
     }
 
-    // The offline failure is the longest error the tab shows: its line keeps to two whole lines
-    // inside the tab, with one full stop where the error's sentence meets the advice.
+    // An offline failure is among the longest errors the tab shows: its line keeps to two whole
+    // lines inside the tab, with one full stop where the error's sentence meets the advice.
     void offlineErrorKeepsToTwoWholeLines()
     {
         Fixture f;
-        f.hub->setFailure(QStringLiteral("The network is not available; the computer may be offline."));
+        f.hub->setFailure(QStringLiteral(
+            "Could not connect to the server: the host huggingface.co was not found; the computer may be offline."));
         f.tap(WhisperModelSize::medium, "downloadButton");
         settle();
         const QString error = f.errorLine();
