@@ -74,8 +74,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<AppShortcut>("shortcut");
         QTest::addColumn<QKeySequence>("shown");
-        QTest::newRow("control option space")
-            << AppShortcut {49, AppShortcut::control | AppShortcut::option} << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space);
+        QTest::newRow("control option space") << AppShortcut {49, AppShortcut::control | AppShortcut::option}
+                                              << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space);
         QTest::newRow("command shift R") << AppShortcut {15, AppShortcut::command | AppShortcut::shift}
                                          << QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_R);
         QTest::newRow("F1 alone") << AppShortcut {122, 0} << QKeySequence(Qt::Key_F1);
@@ -89,7 +89,8 @@ private Q_SLOTS:
         AppState state(taskbar, inputs);
         TrayMenu tray(state, {});
         // Until told otherwise: the default start shortcut, Ctrl+Alt+Space.
-        QCOMPARE(tray.recordAction()->shortcut().toString(QKeySequence::PortableText), QStringLiteral("Ctrl+Alt+Space"));
+        QCOMPARE(
+            tray.recordAction()->shortcut().toString(QKeySequence::PortableText), QStringLiteral("Ctrl+Alt+Space"));
         tray.setRecordShortcut(shortcut);
         QCOMPARE(tray.recordAction()->shortcut(), shown);
     }

@@ -62,8 +62,8 @@ QMessageBox *shownBox(const QString &title)
 int shownLines(const QLabel *label)
 {
     const QFontMetrics metrics(label->font());
-    const QRect needed = metrics.boundingRect(
-        QRect(0, 0, label->contentsRect().width(), 100000), Qt::TextWordWrap, label->text());
+    const QRect needed
+        = metrics.boundingRect(QRect(0, 0, label->contentsRect().width(), 100000), Qt::TextWordWrap, label->text());
     return qRound(double(needed.height()) / metrics.lineSpacing());
 }
 
@@ -87,8 +87,8 @@ private Q_SLOTS:
         auto updater = std::make_shared<Updater>(nullptr, [](const QUrl &) { return true; });
         f.appState.setUpdater(updater);
         WindowRouter router;
-        router.registerFactory(QString::fromLatin1(WindowRouter::settingsId),
-            [&f] { return f.view(SettingsTab::about).release(); });
+        router.registerFactory(
+            QString::fromLatin1(WindowRouter::settingsId), [&f] { return f.view(SettingsTab::about).release(); });
         QWidget *settings = router.openWindow(QString::fromLatin1(WindowRouter::settingsId));
         QVERIFY(settings);
         QVERIFY(QTest::qWaitForWindowExposed(settings));
@@ -103,7 +103,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(box));
         QTRY_VERIFY(stackingIndex(box) >= 0);
         QTRY_VERIFY2(stackingIndex(box) > stackingIndex(settings),
-            qPrintable(QStringLiteral("box at %1, settings at %2").arg(stackingIndex(box)).arg(stackingIndex(settings))));
+            qPrintable(
+                QStringLiteral("box at %1, settings at %2").arg(stackingIndex(box)).arg(stackingIndex(settings))));
         // The settings window stays usable while the answer is up.
         QVERIFY(!box->isModal());
         box->close();
@@ -134,9 +135,8 @@ private Q_SLOTS:
         titleFont.setBold(true);
         const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(alert->windowTitle());
         QVERIFY2(alert->frameGeometry().width() >= titleWidth + 4 * titleBar,
-            qPrintable(QStringLiteral("%1 px wide for a title of %2 px")
-                           .arg(alert->frameGeometry().width())
-                           .arg(titleWidth)));
+            qPrintable(
+                QStringLiteral("%1 px wide for a title of %2 px").arg(alert->frameGeometry().width()).arg(titleWidth)));
 
         auto *informative = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
         QVERIFY(informative);

@@ -50,8 +50,8 @@ int ClampedLabel::heightForWidth(int width) const
 QSize ClampedLabel::sizeHint() const
 {
     // As wide as the text on one line; the layout narrows it and asks for the height there.
-    const int width = QFontMetrics(font()).horizontalAdvance(m_text) + contentsMargins().left()
-        + contentsMargins().right();
+    const int width
+        = QFontMetrics(font()).horizontalAdvance(m_text) + contentsMargins().left() + contentsMargins().right();
     return {width, heightForWidth(width)};
 }
 

@@ -149,8 +149,8 @@ private Q_SLOTS:
     // The tray's record item shows the start shortcut the user has, and follows a new one.
     void trayMenuShowsTheStoredStartShortcut()
     {
-        SettingsStore::setData(QStringLiteral("startShortcut"),
-            AppShortcut {15, AppShortcut::control | AppShortcut::shift}.toJson());
+        SettingsStore::setData(
+            QStringLiteral("startShortcut"), AppShortcut {15, AppShortcut::control | AppShortcut::shift}.toJson());
         ManualClock clock;
         ScopedClock scoped(clock);
         Fakes fakes;

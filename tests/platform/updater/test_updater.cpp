@@ -389,7 +389,8 @@ private Q_SLOTS:
         available.currentVersion = QStringLiteral("1.2.0");
         // The version comes from the feed: markup in it is shown as text, never as a link.
         available.latestVersion = QStringLiteral("<a href=\"file:///etc/passwd\">1.3</a>");
-        presenter.present(available, [&opened] { ++opened; }, nullptr);
+        presenter.present(
+            available, [&opened] { ++opened; }, nullptr);
         QPointer<QMessageBox> box = openBox();
         QVERIFY(box);
         QVERIFY(box->informativeText().contains(QLatin1String("1.3")));

@@ -275,9 +275,8 @@ private Q_SLOTS:
         QVERIFY(!m_engine->isLoading());
         QCOMPARE(m_engine->loadProgress(), 0.0);
         QCOMPARE(*m_engine->loadError(),
-            QStringLiteral(
-                "Network error: The request timed out while downloading ggml-small.bin. Check your internet "
-                "and ensure Outgoing Connections is enabled in your firewall."));
+            QStringLiteral("Network error: The request timed out while downloading ggml-small.bin. Check your internet "
+                           "and ensure Outgoing Connections is enabled in your firewall."));
         QVERIFY(m_log.contains(
             QStringLiteral("[TranscriptionEngine] ❌ FAILED: The request timed out while downloading ggml-small.bin.")));
     }
