@@ -1,7 +1,16 @@
 #include "HistoryClearAlert.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+
+namespace {
+
+// The question's text column is at least this wide, so that the title bar has room for the
+// whole title and the explanation wraps to a line or two.
+constexpr int minimumTextWidth = 280;
+
+} // namespace
 
 void HistoryClearAlert::present(
     QPointer<QMessageBox> &alert, QWidget *parent, const QString &informativeText, std::function<void()> confirmed)
@@ -25,6 +34,9 @@ void HistoryClearAlert::present(
             if (button == clear && confirmed)
                 confirmed();
         });
+    // A message box is only as wide as its first line; the window title needs more.
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        label->setMinimumWidth(minimumTextWidth);
     alert = box;
     box->open();
 }

@@ -56,7 +56,7 @@ SettingsView::~SettingsView() = default;
 
 void SettingsView::checkForUpdates()
 {
-    AboutTab::requestUpdateCheck(m_appState);
+    AboutTab::requestUpdateCheck(m_appState, this);
 }
 
 void SettingsView::animateTabSelection(SettingsTab tab)

@@ -68,6 +68,33 @@ private Q_SLOTS:
         QCOMPARE(tray.statusAction()->text(), QStringLiteral("No model loaded"));
     }
 
+    // The record item names the key that starts a dictation from anywhere: the global start
+    // shortcut, where control is the Ctrl key and command the Super key (Qt's Meta).
+    void recordItemShowsTheStartShortcut_data()
+    {
+        QTest::addColumn<AppShortcut>("shortcut");
+        QTest::addColumn<QKeySequence>("shown");
+        QTest::newRow("control option space") << AppShortcut {49, AppShortcut::control | AppShortcut::option}
+                                              << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space);
+        QTest::newRow("command shift R") << AppShortcut {15, AppShortcut::command | AppShortcut::shift}
+                                         << QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_R);
+        QTest::newRow("F1 alone") << AppShortcut {122, 0} << QKeySequence(Qt::Key_F1);
+        QTest::newRow("control tab") << AppShortcut {48, AppShortcut::control} << QKeySequence(Qt::CTRL | Qt::Key_Tab);
+    }
+
+    void recordItemShowsTheStartShortcut()
+    {
+        QFETCH(AppShortcut, shortcut);
+        QFETCH(QKeySequence, shown);
+        AppState state(taskbar, inputs);
+        TrayMenu tray(state, {});
+        // Until told otherwise: the default start shortcut, Ctrl+Alt+Space.
+        QCOMPARE(
+            tray.recordAction()->shortcut().toString(QKeySequence::PortableText), QStringLiteral("Ctrl+Alt+Space"));
+        tray.setRecordShortcut(shortcut);
+        QCOMPARE(tray.recordAction()->shortcut(), shown);
+    }
+
     void actionsReachTheirTargets()
     {
         AppState state(taskbar, inputs);

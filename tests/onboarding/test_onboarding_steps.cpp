@@ -351,9 +351,7 @@ private Q_SLOTS:
         QVERIFY(fixture.permissions().accessibilityPollTimer() != first);
         QVERIFY(!first || !first->isValid());
         QCOMPARE(fixture.permissions().findChildren<RepeatingTimer *>().size() - (first ? 1 : 0), 1);
-        QVERIFY(
-            labelTexts(view->currentStepView())
-                .contains(QStringLiteral("2. If missing, click \uFF0B and add the app from its installation folder")));
+        QVERIFY(labelTexts(view->currentStepView()).contains(QStringLiteral("2. Log in and start Quillvane again")));
     }
 
     void languageStepSelectsAndStores()

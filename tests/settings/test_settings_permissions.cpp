@@ -171,8 +171,9 @@ private Q_SLOTS:
             texts << label->text();
         QVERIFY(texts.contains(QStringLiteral("How to enable Accessibility")));
         QVERIFY(texts.contains(QStringLiteral("1. Click <b>Open Settings</b> above")));
-        QVERIFY(texts.contains(QStringLiteral("2. Find <b>Quillvane</b> in the list and toggle it on")));
-        QVERIFY(texts.contains(QStringLiteral("3. If missing, click <b>\uFF0B</b> and add the app")));
+        // Input control comes with an X11 session; no settings list holds an entry to switch on.
+        QVERIFY(texts.contains(QStringLiteral("2. At the login screen, pick an <b>X11 (Xorg)</b> session")));
+        QVERIFY(texts.contains(QStringLiteral("3. Log in and start <b>Quillvane</b> again")));
         auto *reveal = howToBox(*view)->findChild<QAbstractButton *>(QStringLiteral("showInFileManagerButton"));
         QCOMPARE(reveal->text(), QStringLiteral("Show in File Manager"));
         QTest::mouseClick(reveal, Qt::LeftButton);

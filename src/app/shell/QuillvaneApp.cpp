@@ -80,6 +80,11 @@ void QuillvaneApp::createWindows()
     // Quitting ends the process at once: nothing is stopped or saved first.
     actions.quit = [] { QCoreApplication::quit(); };
     m_trayMenu = std::make_unique<TrayMenu>(*m_appState, std::move(actions));
+    const auto showStartShortcut = [this] { m_trayMenu->setRecordShortcut(m_hotkeyManager->startShortcut()); };
+    showStartShortcut();
+    // The manager announces a change before it assigns the new shortcut: read it afterwards.
+    connect(m_hotkeyManager.get(), &HotkeyManager::aboutToChange, m_trayMenu.get(), showStartShortcut,
+        Qt::QueuedConnection);
     m_trayIcon = std::make_unique<TrayIcon>(m_trayMenu->menu());
     connect(m_trayIcon.get(), &TrayIcon::firstShown, this, &QuillvaneApp::setupIfNeeded);
     m_errorNotifier = std::make_unique<ErrorNotifier>(*m_appState,

@@ -1,5 +1,7 @@
 #include "TrayMenu.h"
 
+#include "ShortcutKeySequence.h"
+
 #include "app/AppState.h"
 #include "platform/icons/ThemeIcons.h"
 #include "services/transcription/TranscriptionEngine.h"
@@ -32,6 +34,11 @@ TrayMenu::TrayMenu(AppState &appState, Actions actions, QObject *parent)
 
 TrayMenu::~TrayMenu() = default;
 
+void TrayMenu::setRecordShortcut(const AppShortcut &startShortcut)
+{
+    m_record->setShortcut(shortcutKeySequence(startShortcut));
+}
+
 void TrayMenu::build()
 {
     m_status = m_menu.addAction(QString());
@@ -40,8 +47,8 @@ void TrayMenu::build()
 
     m_record = m_menu.addAction(QString());
     // Shown in the menu only: the global start shortcut is the one that works everywhere.
-    m_record->setShortcut(QKeySequence(Qt::META | Qt::ALT | Qt::Key_Space));
     m_record->setShortcutContext(Qt::WidgetShortcut);
+    setRecordShortcut(AppShortcut::defaultStart);
     connect(m_record, &QAction::triggered, this, [this] {
         // Read at the moment of the click, not when the label was chosen.
         if (m_appState.isRecording()) {

@@ -2,6 +2,8 @@
 
 #include "TrayMenuStatus.h"
 
+#include "services/shortcuts/AppShortcut.h"
+
 #include <QMenu>
 #include <QMetaObject>
 #include <QObject>
@@ -32,6 +34,10 @@ public:
     ~TrayMenu() override;
 
     QMenu *menu() { return &m_menu; }
+
+    // The record item shows the global start shortcut, the key that starts a dictation from
+    // anywhere; the default one until told otherwise.
+    void setRecordShortcut(const AppShortcut &startShortcut);
 
     QAction *statusAction() const { return m_status; }
     QAction *recordAction() const { return m_record; }

@@ -1,5 +1,6 @@
 #include "WindowRouter.h"
 
+#include "FixedWindowSize.h"
 #include "WindowLevel.h"
 #include "platform/logging/Logger.h"
 
@@ -91,7 +92,7 @@ QWidget *WindowRouter::createWindow(const Scene &scene)
     if (window->objectName().isEmpty())
         window->setObjectName(scene.id);
     window->setWindowTitle(scene.title);
-    window->setFixedSize(scene.size);
+    FixedWindowSize::apply(window, scene.size);
     window->setAttribute(Qt::WA_DeleteOnClose);
 
     m_windows.insert(scene.id, window);

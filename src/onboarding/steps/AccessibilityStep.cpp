@@ -48,11 +48,11 @@ AccessibilityStep::AccessibilityStep(
     howToLayout->setSpacing(4);
     howToLayout->addWidget(
         plainLabel(QStringLiteral("How to enable:"), Look::TextSize::caption, QFont::DemiBold, Tone::secondary, howTo));
-    howToLayout->addWidget(markupLabel(QStringLiteral("1. Find **Quillvane** in the list and toggle it on"),
+    // Typing for the user needs an X11 session (XTEST): there is no per-application switch.
+    howToLayout->addWidget(markupLabel(QStringLiteral("1. At the login screen, pick an **X11 (Xorg)** session"),
         Look::TextSize::caption, QFont::Normal, Tone::secondary, 0, Qt::AlignLeft, howTo));
-    howToLayout->addWidget(markupLabel(QStringLiteral("2. If missing, click **\uFF0B** and add the app from its "
-                                                      "installation folder"),
-        11, QFont::Normal, Tone::secondary, 0, Qt::AlignLeft, howTo));
+    howToLayout->addWidget(markupLabel(QStringLiteral("2. Log in and start **Quillvane** again"), 11, QFont::Normal,
+        Tone::secondary, 0, Qt::AlignLeft, howTo));
     requestLayout()->addWidget(howTo);
     finishSetup(true);
 }

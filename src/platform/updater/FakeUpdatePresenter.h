@@ -8,9 +8,10 @@
 class FakeUpdatePresenter : public UpdatePresenter
 {
 public:
-    void present(const UpdateCheckResult &result, std::function<void()> openReleasePage) override
+    void present(const UpdateCheckResult &result, std::function<void()> openReleasePage, QWidget *origin) override
     {
         results.append(result);
+        origins.append(origin);
         m_open = std::move(openReleasePage);
     }
 
@@ -24,6 +25,7 @@ public:
     }
 
     QList<UpdateCheckResult> results;
+    QList<QWidget *> origins;
 
 private:
     std::function<void()> m_open;

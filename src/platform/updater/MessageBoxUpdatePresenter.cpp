@@ -11,13 +11,18 @@ MessageBoxUpdatePresenter::~MessageBoxUpdatePresenter()
         m_box->deleteLater();
 }
 
-void MessageBoxUpdatePresenter::present(const UpdateCheckResult &result, std::function<void()> openReleasePage)
+void MessageBoxUpdatePresenter::present(
+    const UpdateCheckResult &result, std::function<void()> openReleasePage, QWidget *origin)
 {
     if (m_box)
         m_box->close();
 
-    auto *box = new QMessageBox;
+    QWidget *owner = origin && origin->isVisible() ? origin->window() : nullptr;
+    auto *box = new QMessageBox(owner);
+    box->setObjectName(QStringLiteral("updateResult"));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Its own window at the owner's level: a floating owner would cover a box of the normal level.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     box->setWindowTitle(QStringLiteral("Software Update"));
     box->setTextFormat(Qt::PlainText);
     const QString name = QCoreApplication::applicationName();
@@ -61,7 +66,9 @@ void MessageBoxUpdatePresenter::present(const UpdateCheckResult &result, std::fu
     }
 
     m_box = box;
-    box->open();
+    // Not modal: the owner stays usable while the box is up.
+    box->setWindowModality(Qt::NonModal);
+    box->show();
     box->raise();
     box->activateWindow();
 }

@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QWidget>
 
 namespace {
 
@@ -64,10 +65,11 @@ QString Updater::feedAddress()
     return QString::fromLatin1(defaultFeedURL);
 }
 
-void Updater::checkForUpdates()
+void Updater::checkForUpdates(QWidget *origin)
 {
     if (m_reply)
         return;
+    m_origin = origin;
 
     const auto address = FeedAddress::validated(feedAddress());
     if (!address) {
@@ -166,5 +168,5 @@ void Updater::finish(const UpdateCheckResult &result)
         // The presenter's window may outlive this object: hold what the action needs by value.
         openReleasePage = [opener = m_opener, page = result.releasePage] { opener(page); };
     }
-    m_presenter->present(result, std::move(openReleasePage));
+    m_presenter->present(result, std::move(openReleasePage), m_origin.data());
 }

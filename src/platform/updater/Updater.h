@@ -13,6 +13,7 @@
 #include <memory>
 
 class QNetworkReply;
+class QWidget;
 
 // Checks an appcast feed for a newer version when the user asks for it, and shows the answer:
 // up to date, a newer version with a link to its release page, or why the check failed. It
@@ -44,9 +45,9 @@ public:
     bool isStarted() const { return m_started; }
 
     // The user-initiated check: fetches the feed, compares its newest version with the running
-    // one and shows the result. While a check runs, another request is ignored (the running
-    // check shows its result).
-    virtual void checkForUpdates();
+    // one and shows the result, above `origin` (the window it was asked from) while that is
+    // open. While a check runs, another request is ignored (the running check shows its result).
+    virtual void checkForUpdates(QWidget *origin = nullptr);
 
     bool isChecking() const { return !m_reply.isNull(); }
 
@@ -68,6 +69,7 @@ private:
     UrlOpener m_opener;
     QNetworkAccessManager m_network;
     QPointer<QNetworkReply> m_reply;
+    QPointer<QWidget> m_origin;
     AbortReason m_abortReason = AbortReason::none;
     QUrl m_refusedRedirect;
     bool m_started = false;

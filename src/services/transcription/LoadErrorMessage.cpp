@@ -15,6 +15,12 @@ bool containsAny(const QString &text, const QStringList &words)
     return false;
 }
 
+// `text` without the full stop that ends it, so a sentence can follow with one stop between.
+QString withoutClosingStop(const QString &text)
+{
+    return text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1String("..")) ? text.chopped(1) : text;
+}
+
 } // namespace
 
 QString loadErrorMessage(WhisperModelSize size, const QString &d)
@@ -47,7 +53,7 @@ QString loadErrorMessage(WhisperModelSize size, const QString &d)
     if (containsAny(d,
             {QStringLiteral("Could not connect"), QStringLiteral("NSURLErrorDomain"), QStringLiteral("network"),
                 QStringLiteral("timed out")}))
-        return QStringLiteral("Network error: ") + d
+        return QStringLiteral("Network error: ") + withoutClosingStop(d)
             + QStringLiteral(". Check your internet and ensure Outgoing Connections is enabled in your firewall.");
     if (d.contains(QStringLiteral("cancelled")))
         return QStringLiteral("Download was cancelled.");

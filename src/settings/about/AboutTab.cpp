@@ -104,7 +104,7 @@ AboutTab::AboutTab(AppState &appState, const QColor &accent, QWidget *parent)
     second->setSpacing(8);
     auto *update = aboutButton(
         QStringLiteral("Check for Updates"), SettingsIcons::refresh, QColor::fromRgbF(0.25f, 0.52f, 0.6f), this);
-    connect(update, &QAbstractButton::clicked, this, [this] { requestUpdateCheck(m_appState); });
+    connect(update, &QAbstractButton::clicked, this, [this] { requestUpdateCheck(m_appState, this); });
     auto *contact = aboutButton(
         QStringLiteral("Contact Us"), SettingsIcons::envelope, QColor::fromRgbF(0.2f, 0.55f, 0.35f), this);
     connect(contact, &QAbstractButton::clicked, this, &AboutTab::openContactMail);
@@ -132,10 +132,10 @@ QString AboutTab::appVersionText()
     return QStringLiteral("Version ") + (version.isEmpty() ? QStringLiteral("1.0.0") : version);
 }
 
-void AboutTab::requestUpdateCheck(AppState &appState)
+void AboutTab::requestUpdateCheck(AppState &appState, QWidget *origin)
 {
     if (const auto &updater = appState.updater())
-        updater->checkForUpdates();
+        updater->checkForUpdates(origin ? origin->window() : nullptr);
 }
 
 void AboutTab::openBugReportMail()

@@ -17,8 +17,9 @@ public:
 
     // "Version " and the application's version, or 1.0.0 when it has none.
     static QString appVersionText();
-    // The updater's user-initiated check; nothing without an updater.
-    static void requestUpdateCheck(AppState &appState);
+    // The updater's user-initiated check, its result shown above `origin`'s window; nothing
+    // without an updater.
+    static void requestUpdateCheck(AppState &appState, QWidget *origin = nullptr);
 
     static void openBugReportMail();
     static void openContactMail();

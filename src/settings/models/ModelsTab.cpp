@@ -9,6 +9,7 @@
 #include "platform/look/Look.h"
 #include "platform/tasks/TaskHandle.h"
 #include "services/transcription/TranscriptionEngine.h"
+#include "settings/widgets/ClampedLabel.h"
 #include "settings/widgets/HairlineDivider.h"
 #include "settings/widgets/SettingsColors.h"
 #include "settings/widgets/SettingsIcons.h"
@@ -175,13 +176,11 @@ QWidget *ModelsTab::buildErrorLine()
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(6);
     row->addWidget(symbolLabel(QStringLiteral("dialog-warning-symbolic"), 11, red, m_errorSection), 0, Qt::AlignTop);
-    m_errorText = new QLabel(m_errorSection);
-    m_errorText->setTextFormat(Qt::PlainText);
-    m_errorText->setWordWrap(true);
+    // At most two lines; the alert and the tooltip hold the whole text.
+    m_errorText = new ClampedLabel(2, m_errorSection);
+    m_errorText->setObjectName(QStringLiteral("errorText"));
     m_errorText->setFont(Look::font(font(), Look::TextSize::caption));
     setTextColor(m_errorText, red);
-    // At most two lines.
-    m_errorText->setMaximumHeight(2 * QFontMetrics(m_errorText->font()).lineSpacing());
     row->addWidget(m_errorText, 1);
     section->addLayout(row);
     return m_errorSection;
@@ -391,6 +390,7 @@ void ModelsTab::refresh()
     const bool error = isErrorLineShown();
     m_errorSection->setVisible(error);
     m_errorText->setText(errorLineText());
+    m_errorText->setToolTip(errorLineText());
     refreshAlert();
 }
 

@@ -14,6 +14,7 @@
 
 class AppState;
 class CapsuleButton;
+class ClampedLabel;
 class LinearProgressBar;
 class ModelRowView;
 class QLabel;
@@ -97,6 +98,6 @@ private:
     QLabel *m_bannerPercentage = nullptr;
     LinearProgressBar *m_bannerProgress = nullptr;
     QWidget *m_errorSection = nullptr;
-    QLabel *m_errorText = nullptr;
+    ClampedLabel *m_errorText = nullptr;
     QPointer<QMessageBox> m_errorAlert;
 };

@@ -168,8 +168,8 @@ QWidget *PermissionsTab::makeHowToBox(QWidget *parent)
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
     for (const QString &text : {QStringLiteral("1. Click **Open Settings** above"),
-             QStringLiteral("2. Find **Quillvane** in the list and toggle it on"),
-             QStringLiteral("3. If missing, click **\uFF0B** and add the app")}) {
+             QStringLiteral("2. At the login screen, pick an **X11 (Xorg)** session"),
+             QStringLiteral("3. Log in and start **Quillvane** again")}) {
         auto *line = SettingsText::boldRunsLabel(text, Look::TextSize::footnote, box);
         SettingsText::setTextColor(line, secondary);
         lines->addWidget(line);

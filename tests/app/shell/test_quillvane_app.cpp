@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/shell/QuillvaneApp.h"
 #include "app/shell/QuillvaneAppDelegate.h"
+#include "app/traymenu/TrayMenu.h"
 #include "app/windows/WindowRouter.h"
 #include "platform/accessibility/FakeAccessibleTextInsertion.h"
 #include "platform/audio/FakeAudioCapture.h"
@@ -30,6 +31,7 @@
 #include "services/shortcuts/HotkeyManager.h"
 #include "services/transcription/TranscriptionEngine.h"
 
+#include <QAction>
 #include <QWidget>
 
 using namespace std::chrono_literals;
@@ -142,6 +144,21 @@ private Q_SLOTS:
         QVERIFY(!app.windowRouter().window(QStringLiteral("onboarding")));
         // The quiet load hid the network failures.
         QVERIFY(!app.appState().showError());
+    }
+
+    // The tray's record item shows the start shortcut the user has, and follows a new one.
+    void trayMenuShowsTheStoredStartShortcut()
+    {
+        SettingsStore::setData(
+            QStringLiteral("startShortcut"), AppShortcut {15, AppShortcut::control | AppShortcut::shift}.toJson());
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Fakes fakes;
+        QuillvaneApp app(fakes.platform());
+        QAction *record = app.trayMenu().recordAction();
+        QCOMPARE(record->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+        app.hotkeyManager().setStartShortcut(AppShortcut::defaultStart);
+        QTRY_COMPARE(record->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space));
     }
 
     void setupRunsOnceAndWiresTheServices()

@@ -67,8 +67,10 @@ private Q_SLOTS:
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), title);
         QCOMPARE(window->size(), size);
-        QCOMPARE(window->minimumSize(), size);
-        QCOMPARE(window->maximumSize(), size);
+        // Fixed once the window manager has the window (see FixedWindowSize).
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE(window->minimumSize(), size);
+        QTRY_COMPARE(window->maximumSize(), size);
         QCOMPARE(window->property(WindowRouter::windowIdProperty).toString(), id);
         QCOMPARE(fixture.router.window(id), window);
     }

@@ -389,7 +389,8 @@ private Q_SLOTS:
         available.currentVersion = QStringLiteral("1.2.0");
         // The version comes from the feed: markup in it is shown as text, never as a link.
         available.latestVersion = QStringLiteral("<a href=\"file:///etc/passwd\">1.3</a>");
-        presenter.present(available, [&opened] { ++opened; });
+        presenter.present(
+            available, [&opened] { ++opened; }, nullptr);
         QPointer<QMessageBox> box = openBox();
         QVERIFY(box);
         QVERIFY(box->informativeText().contains(QLatin1String("1.3")));
@@ -407,7 +408,8 @@ private Q_SLOTS:
         QTRY_VERIFY(box.isNull());
 
         // A failure shows its reason as plain text; a newer box replaces an open one.
-        presenter.present(UpdateCheckResult::failure(QStringLiteral("1.2.0"), QStringLiteral("<b>refused</b>")), {});
+        presenter.present(
+            UpdateCheckResult::failure(QStringLiteral("1.2.0"), QStringLiteral("<b>refused</b>")), {}, nullptr);
         box = openBox();
         QVERIFY(box);
         QCOMPARE(box->informativeText(), QStringLiteral("<b>refused</b>"));
@@ -417,7 +419,7 @@ private Q_SLOTS:
         UpdateCheckResult upToDate;
         upToDate.outcome = Outcome::upToDate;
         upToDate.currentVersion = QStringLiteral("1.2.0");
-        presenter.present(upToDate, {});
+        presenter.present(upToDate, {}, nullptr);
         QTRY_VERIFY(box.isNull());
         box = openBox();
         QVERIFY(box);

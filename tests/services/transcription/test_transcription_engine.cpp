@@ -275,9 +275,8 @@ private Q_SLOTS:
         QVERIFY(!m_engine->isLoading());
         QCOMPARE(m_engine->loadProgress(), 0.0);
         QCOMPARE(*m_engine->loadError(),
-            QStringLiteral(
-                "Network error: The request timed out while downloading ggml-small.bin.. Check your internet "
-                "and ensure Outgoing Connections is enabled in your firewall."));
+            QStringLiteral("Network error: The request timed out while downloading ggml-small.bin. Check your internet "
+                           "and ensure Outgoing Connections is enabled in your firewall."));
         QVERIFY(m_log.contains(
             QStringLiteral("[TranscriptionEngine] ❌ FAILED: The request timed out while downloading ggml-small.bin.")));
     }
@@ -308,8 +307,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString network
             = QStringLiteral(". Check your internet and ensure Outgoing Connections is enabled in your firewall.");
+        // One full stop where the description's sentence meets the advice.
         QTest::newRow("timed out") << WhisperModelSize::small << QStringLiteral("The request timed out.")
-                                   << QStringLiteral("Network error: The request timed out.") + network;
+                                   << QStringLiteral("Network error: The request timed out") + network;
+        QTest::newRow("offline") << WhisperModelSize::small
+                                 << QStringLiteral("The network is not available; the computer may be offline.")
+                                 << QStringLiteral(
+                                        "Network error: The network is not available; the computer may be offline")
+                + network;
         QTest::newRow("404 beats network") << WhisperModelSize::small << QStringLiteral("network said 404")
                                            << QStringLiteral("Model ‘openai_whisper-small’ was not found in the "
                                                              "whisper.cpp model repository. Check the model name.");

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/traymenu/TrayMenu.h"
+#include "historywindow/ClampedText.h"
 #include "platform/audioinputs/FakeAudioInputList.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/modelhub/FakeModelHub.h"
@@ -406,6 +407,37 @@ private Q_SLOTS:
         QCOMPARE(f.errorLine(), QString());
         QVERIFY(!f.tab->errorAlert());
         QVERIFY(f.row(WhisperModelSize::medium)->isActive());
+    }
+
+    // An offline failure is among the longest errors the tab shows: its line keeps to two whole
+    // lines inside the tab, with one full stop where the error's sentence meets the advice.
+    void offlineErrorKeepsToTwoWholeLines()
+    {
+        Fixture f;
+        f.hub->setFailure(QStringLiteral(
+            "Could not connect to the server: the host huggingface.co was not found; the computer may be offline."));
+        f.tap(WhisperModelSize::medium, "downloadButton");
+        settle();
+        const QString error = f.errorLine();
+        QVERIFY(error.startsWith(QStringLiteral("Network error: ")));
+        QVERIFY2(!error.contains(QStringLiteral("..")), qPrintable(error));
+
+        // The widget that draws the text, and what it draws.
+        QWidget *text = nullptr;
+        for (QWidget *child : f.tab->findChild<QWidget *>(QStringLiteral("errorLine"))->findChildren<QWidget *>()) {
+            if (child->property("text").toString() == error)
+                text = child;
+        }
+        QVERIFY(text);
+        const QVariant cut = text->property("shownText");
+        const QString shown = cut.isValid() ? cut.toString() : error;
+        const int width = text->contentsRect().width();
+        const int lines = ClampedText::lineCount(shown, text->font(), width, 10);
+        QVERIFY2(lines <= 2, qPrintable(QStringLiteral("%1 lines: %2").arg(lines).arg(shown)));
+        QVERIFY(text->contentsRect().height() >= lines * QFontMetrics(text->font()).lineSpacing());
+        QVERIFY(f.tab->rect().contains(QRect(text->mapTo(f.tab.get(), QPoint(0, 0)), text->size())));
+        // The whole text is a hover away.
+        QCOMPARE(text->toolTip(), error);
     }
 
     void withoutAnEngineNothingLoads()

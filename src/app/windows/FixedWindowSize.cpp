@@ -1,0 +1,62 @@
+#include "FixedWindowSize.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+void FixedWindowSize::apply(QWidget *window, const QSize &size)
+{
+    if (!window)
+        return;
+    for (FixedWindowSize *earlier : window->findChildren<FixedWindowSize *>(Qt::FindDirectChildrenOnly))
+        delete earlier;
+    new FixedWindowSize(window, size);
+}
+
+FixedWindowSize::FixedWindowSize(QWidget *window, const QSize &size)
+    : QObject(window)
+    , m_window(window)
+    , m_size(size)
+{
+    m_window->resize(m_size);
+    if (m_window->isVisible())
+        pin();
+    else
+        loosen();
+    m_window->installEventFilter(this);
+    if (QWindow *handle = m_window->windowHandle())
+        handle->installEventFilter(this);
+}
+
+bool FixedWindowSize::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        // Delivered before the window is mapped: the window manager reads these hints.
+        if (watched == m_window) {
+            loosen();
+            if (QWindow *handle = m_window->windowHandle())
+                handle->installEventFilter(this);
+        }
+        break;
+    case QEvent::Expose:
+        // The window manager has taken the window on: now nothing reads the hints as fullscreen.
+        if (watched == m_window->windowHandle() && m_window->windowHandle()->isExposed())
+            pin();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FixedWindowSize::loosen()
+{
+    m_window->setMinimumSize(m_size);
+    m_window->setMaximumSize(m_size + QSize(1, 1));
+}
+
+void FixedWindowSize::pin()
+{
+    m_window->setFixedSize(m_size);
+}
