@@ -15,7 +15,8 @@ else()
     set(BUILD_SHARED_LIBS OFF CACHE BOOL "" FORCE)
     set(WHISPER_BUILD_TESTS OFF CACHE BOOL "" FORCE)
     set(WHISPER_BUILD_SERVER OFF CACHE BOOL "" FORCE)
-    set(WHISPER_BUILD_EXAMPLES ${QUILLVANE_BUILD_BENCH} CACHE BOOL "" FORCE)
+    # The benchmarks compare with a whisper-cli of whisper.cpp's own build (bench/), not this one.
+    set(WHISPER_BUILD_EXAMPLES OFF CACHE BOOL "" FORCE)
     set(WHISPER_ALL_WARNINGS OFF CACHE BOOL "" FORCE)
     set(GGML_CCACHE OFF CACHE BOOL "" FORCE)
     # OpenMP, not ggml's own worker threads. ggml's threads are created anew for every graph and

@@ -23,9 +23,11 @@ struct ThreadPlan
 ThreadPlan planFor(int cores);
 ThreadPlan plan();
 
-// Passes never get more threads than this: beyond it the steps are too small to share out, and
-// a whisper.cpp pass gets no faster.
-inline constexpr int maximumThreads = 8;
+// A pass never gets more threads than this, whisper.cpp's own default. Its threads meet at every
+// step of a computation, so each one that loses its core to other work holds up the others: on a
+// busy machine (load 60 on 8 cores) stock whisper-cli took 2 s for a 7 s sentence on 2 threads,
+// 26 s on 4 and 64 s on 6, while on an idle one 6 threads gain little over 4.
+inline constexpr int maximumThreads = 4;
 
 // Whole processors granted by a cgroup v2 "cpu.max" file ("max 100000" grants no limit), or by
 // cgroup v1's "cpu.cfs_quota_us" and "cpu.cfs_period_us" (a quota of -1 is no limit). Nothing
