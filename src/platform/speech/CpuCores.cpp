@@ -137,6 +137,22 @@ CpuCores::ThreadPlan CpuCores::planFor(int cores)
     return plan;
 }
 
+int CpuCores::threadsFor(int planned, int usableCores, int otherRunnableTasks)
+{
+    planned = std::max(1, planned);
+    const int free = usableCores - std::max(0, otherRunnableTasks);
+    return std::clamp(free, std::min(2, planned), planned);
+}
+
+int CpuCores::threadsNow(int planned)
+{
+    // The fourth field of /proc/loadavg reads "runnable/total" at this moment, the reader included.
+    const QList<QByteArray> fields = readTrimmed(QStringLiteral("/proc/loadavg")).split(' ');
+    bool ok = false;
+    const int runnable = fields.size() > 3 ? fields.at(3).split('/').first().toInt(&ok) : 0;
+    return threadsFor(planned, usable(), ok ? runnable - 1 : 0);
+}
+
 CpuCores::ThreadPlan CpuCores::plan()
 {
     return planFor(usable());

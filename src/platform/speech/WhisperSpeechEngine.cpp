@@ -109,7 +109,9 @@ private:
         if (language.isEmpty())
             language = whisper_is_multilingual(m_context) ? QByteArrayLiteral("auto") : QByteArrayLiteral("en");
         whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
-        params.n_threads = options.threads > 0 ? options.threads : CpuCores::plan().finalPass;
+        // Fewer threads while other work keeps the cores busy: each thread that waits for a core
+        // holds up all the others at every step.
+        params.n_threads = CpuCores::threadsNow(options.threads > 0 ? options.threads : CpuCores::plan().finalPass);
         params.translate = options.translate;
         params.language = language.constData();
         params.detect_language = false;

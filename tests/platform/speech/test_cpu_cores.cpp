@@ -59,6 +59,27 @@ private Q_SLOTS:
             QVERIFY(plan.finalPass + plan.livePass <= cores);
     }
 
+    void busyCoresLeaveFewerThreads_data()
+    {
+        QTest::addColumn<int>("planned");
+        QTest::addColumn<int>("others");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("idle") << 4 << 0 << 4;
+        QTest::newRow("a build on three cores") << 4 << 3 << 4;
+        QTest::newRow("five busy") << 4 << 5 << 3;
+        QTest::newRow("every core busy") << 4 << 8 << 2;
+        QTest::newRow("overloaded") << 4 << 60 << 2;
+        QTest::newRow("planned one") << 1 << 60 << 1;
+        QTest::newRow("miscounted") << 4 << -3 << 4;
+    }
+    void busyCoresLeaveFewerThreads()
+    {
+        QFETCH(int, planned);
+        QFETCH(int, others);
+        QFETCH(int, threads);
+        QCOMPARE(CpuCores::threadsFor(planned, 8, others), threads);
+    }
+
     // Counted from the processors the process may run on, not from the machine's.
     void usableCoresFollowTheAffinity()
     {
