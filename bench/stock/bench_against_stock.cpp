@@ -226,8 +226,8 @@ int main(int argc, char *argv[])
             afterFirst = Bench::residentMegabytes();
     }
     const double afterTwenty = Bench::residentMegabytes();
-    std::printf("RSS after loading %.0f MB, after 1 dictation %.0f MB, after 20 %.0f MB (%+.0f MB)\n",
-        afterLoad, afterFirst, afterTwenty, afterTwenty - afterFirst);
+    std::printf("RSS after loading %.0f MB, after 1 dictation %.0f MB, after 20 %.0f MB (%+.0f MB)\n", afterLoad,
+        afterFirst, afterTwenty, afterTwenty - afterFirst);
     std::printf("record: \"%s\"\n\n", qPrintable(dictation.text()));
 
     TranscriptionEngine smallEngine(std::make_shared<WhisperSpeechEngine>(), std::make_shared<FakeModelHub>());
@@ -253,8 +253,7 @@ int main(int argc, char *argv[])
                 cliSmallWall << result->wallMilliseconds;
             }
         }
-        std::printf("%s (%s): load average %s at the start, %s at the end\n",
-            loaded ? "Loaded" : "Quiet",
+        std::printf("%s (%s): load average %s at the start, %s at the end\n", loaded ? "Loaded" : "Quiet",
             loaded ? qPrintable(QStringLiteral("%1 endless loops, default threads each").arg(processors))
                    : qPrintable(QStringLiteral("both on %1 threads").arg(plan.finalPass)),
             loadBefore.constData(), Bench::loadAverage().constData());

@@ -71,8 +71,8 @@ Bench::BackgroundLoad::BackgroundLoad(int processes)
 {
     for (int i = 0; i < processes; ++i) {
         qint64 pid = 0;
-        if (QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")},
-                QString(), &pid))
+        if (QProcess::startDetached(
+                QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")}, QString(), &pid))
             m_processes << pid;
     }
 }

@@ -25,6 +25,12 @@ QString WhisperCli::path()
     return {};
 }
 
+int WhisperCli::timeLimitMilliseconds()
+{
+    const int seconds = qEnvironmentVariableIntValue("QUILLVANE_WHISPER_CLI_LIMIT");
+    return (seconds > 0 ? seconds : 1800) * 1000;
+}
+
 int WhisperCli::defaultThreads()
 {
     return std::min(4, int(std::thread::hardware_concurrency()));
@@ -60,7 +66,14 @@ std::optional<WhisperCli::Run> WhisperCli::runTool(const QStringList &arguments)
     QElapsedTimer wall;
     wall.start();
     process.start(path(), arguments);
-    process.waitForFinished(1800000);
+    if (!process.waitForFinished(timeLimitMilliseconds())) {
+        process.kill();
+        process.waitForFinished();
+        const double wallMilliseconds = double(wall.nsecsElapsed()) / 1e6;
+        std::fprintf(stderr, "whisper-cli stopped after %.0f s (QUILLVANE_WHISPER_CLI_LIMIT)\n", wallMilliseconds / 1000);
+        // At least this long: counted as the limit.
+        return Run {wallMilliseconds, 0, wallMilliseconds};
+    }
     const double wallMilliseconds = double(wall.nsecsElapsed()) / 1e6;
     const QString output = QString::fromLocal8Bit(process.readAllStandardError() + process.readAllStandardOutput());
     static const QRegularExpression total(QStringLiteral("total time =\\s*([0-9.]+) ms"));

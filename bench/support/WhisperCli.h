@@ -33,6 +33,10 @@ public:
     // `threads` threads when above 0 (else its own default).
     static std::optional<Run> runWithDefaults(const QString &model, const QString &wav, int threads = 0);
 
+    // How long a run may take before it is stopped and counted as taking that long:
+    // $QUILLVANE_WHISPER_CLI_LIMIT seconds, 30 minutes by default.
+    static int timeLimitMilliseconds();
+
     // The thread count the tool takes when given none.
     static int defaultThreads();
 

@@ -65,9 +65,9 @@ std::optional<int> quotaProcessors()
         const bool v2 = controllers.isEmpty();
         if (!v2 && !controllers.split(',').contains("cpu"))
             continue;
-        const QStringList mounts = v2 ? QStringList {QStringLiteral("/sys/fs/cgroup")}
-                                      : QStringList {QStringLiteral("/sys/fs/cgroup/cpu,cpuacct"),
-                                          QStringLiteral("/sys/fs/cgroup/cpu")};
+        const QStringList mounts = v2
+            ? QStringList {QStringLiteral("/sys/fs/cgroup")}
+            : QStringList {QStringLiteral("/sys/fs/cgroup/cpu,cpuacct"), QStringLiteral("/sys/fs/cgroup/cpu")};
         for (const QString &mount : mounts) {
             if (!QDir(mount).exists())
                 continue;

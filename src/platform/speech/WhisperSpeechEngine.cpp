@@ -65,9 +65,10 @@ public:
         std::vector<float> samples, DecodingOptions options, CancellationToken token) override
     {
         auto self = shared_from_this();
-        return QtConcurrent::run(passWorkers(options.livePreview), [self, samples = std::move(samples), options, token]() mutable {
-            return self->run(std::move(samples), options, token);
-        });
+        return QtConcurrent::run(
+            passWorkers(options.livePreview), [self, samples = std::move(samples), options, token]() mutable {
+                return self->run(std::move(samples), options, token);
+            });
     }
 
 private:
