@@ -61,7 +61,7 @@ std::optional<int> quotaProcessors()
         const QList<QByteArray> fields = line.split(':');
         if (fields.size() < 3)
             continue;
-        const QByteArray controllers = fields.at(1);
+        const QByteArray &controllers = fields.at(1);
         const bool v2 = controllers.isEmpty();
         if (!v2 && !controllers.split(',').contains("cpu"))
             continue;
