@@ -1,4 +1,4 @@
-// bench_against_stock [RUNS]
+// bench_against_stock [RUNS] [tiny]
 // The app beside stock whisper-cli (bench/build-stock-whisper-cli: whisper.cpp's own Release
 // build with OpenMP, unpatched, run with its defaults and -l en -bs 1) on the same spoken WAV:
 // - the app's resident memory after 1 and after 20 dictations (real tiny.en model, a live pass
@@ -7,8 +7,8 @@
 //   RUNS times interleaved (default 3): a dictation from the stop key to its history record
 //   beside whisper-cli's whole run (process start to end, model load included), and the final
 //   pass of a small-shape model (random weights) beside whisper-cli's work after loading.
-// Quiet, whisper-cli gets the app's final-pass thread count; loaded, each takes its own default.
-// Prints medians in milliseconds and the app's time as a multiple of whisper-cli's.
+// With "tiny" the small shape is left out. Quiet, whisper-cli gets the app's final-pass thread count; loaded, each
+// takes its own default. Prints medians in milliseconds and the app's time as a multiple of whisper-cli's.
 #include "Bench.h"
 #include "RandomWhisperModel.h"
 #include "RealWhisperModel.h"
@@ -167,6 +167,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Quillvane"));
     QApplication::setApplicationName(QStringLiteral("Quillvane"));
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const bool withSmallShape = !(argc > 2 && qstrcmp(argv[2], "tiny") == 0);
     whisper_log_set([](ggml_log_level, const char *, void *) {}, nullptr);
 
     const QString cli = WhisperCli::path();
@@ -231,7 +232,7 @@ int main(int argc, char *argv[])
     std::printf("record: \"%s\"\n\n", qPrintable(dictation.text()));
 
     TranscriptionEngine smallEngine(std::make_shared<WhisperSpeechEngine>(), std::make_shared<FakeModelHub>());
-    if (!load(smallEngine, WhisperModelSize::small))
+    if (withSmallShape && !load(smallEngine, WhisperModelSize::small))
         return 1;
 
     for (const bool loaded : {false, true}) {
@@ -246,6 +247,8 @@ int main(int argc, char *argv[])
                 stops << *ms;
             if (const auto result = WhisperCli::runWithDefaults(tiny, wav, cliThreads))
                 cliTiny << result->wallMilliseconds;
+            if (!withSmallShape)
+                continue;
             if (const auto ms = finalPass(smallEngine, wav))
                 passes << *ms;
             if (const auto result = WhisperCli::runWithDefaults(small, wav, cliThreads)) {
@@ -259,10 +262,11 @@ int main(int argc, char *argv[])
             loadBefore.constData(), Bench::loadAverage().constData());
         std::printf("  tiny.en  app stop-to-history %8.0f ms   whisper-cli whole run %8.0f ms   ratio %.2f\n",
             Bench::median(stops), Bench::median(cliTiny), ratio(Bench::median(stops), Bench::median(cliTiny)));
-        std::printf("  small    app final pass      %8.0f ms   whisper-cli work      %8.0f ms   ratio %.2f"
-                    "   (whole run %.0f ms)\n",
-            Bench::median(passes), Bench::median(cliSmall), ratio(Bench::median(passes), Bench::median(cliSmall)),
-            Bench::median(cliSmallWall));
+        if (withSmallShape)
+            std::printf("  small    app final pass      %8.0f ms   whisper-cli work      %8.0f ms   ratio %.2f"
+                        "   (whole run %.0f ms)\n",
+                Bench::median(passes), Bench::median(cliSmall), ratio(Bench::median(passes), Bench::median(cliSmall)),
+                Bench::median(cliSmallWall));
         std::printf("  every run: stop-to-history %s, whisper-cli %s; small: final pass %s, whisper-cli %s\n",
             qPrintable(listed(stops)), qPrintable(listed(cliTiny)), qPrintable(listed(passes)),
             qPrintable(listed(cliSmall)));
