@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+
+#include <signal.h>
 
 void Bench::useHome(const QTemporaryDir &home)
 {
@@ -50,4 +53,32 @@ QByteArray Bench::loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
+}
+
+double Bench::residentMegabytes()
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+Bench::BackgroundLoad::BackgroundLoad(int processes)
+{
+    for (int i = 0; i < processes; ++i) {
+        qint64 pid = 0;
+        if (QProcess::startDetached(
+                QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")}, QString(), &pid))
+            m_processes << pid;
+    }
+}
+
+Bench::BackgroundLoad::~BackgroundLoad()
+{
+    for (const qint64 pid : std::as_const(m_processes))
+        kill(pid_t(pid), SIGTERM);
 }

@@ -28,4 +28,21 @@ void feedInBuffers(FakeAudioCapture &capture, const std::vector<float> &samples)
 // The first line of /proc/loadavg, or "?".
 QByteArray loadAverage();
 
+// This process's resident memory in megabytes (VmRSS), 0 when unknown.
+double residentMegabytes();
+
+// One endless loop per processor in processes of its own while it lives: the busy machine of a
+// developer's desktop. Ends its processes, and only those, when destroyed.
+class BackgroundLoad
+{
+public:
+    explicit BackgroundLoad(int processes);
+    ~BackgroundLoad();
+    BackgroundLoad(const BackgroundLoad &) = delete;
+    BackgroundLoad &operator=(const BackgroundLoad &) = delete;
+
+private:
+    QList<qint64> m_processes;
+};
+
 } // namespace Bench

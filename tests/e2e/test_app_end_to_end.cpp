@@ -482,5 +482,6 @@ private Q_SLOTS:
     }
 };
 
-QUILLVANE_TEST_MAIN(TestAppEndToEnd)
+// The real-model dictation waits up to 20 + 120 + 20 + 180 + 15 + 10 s in turn.
+QUILLVANE_TEST_MAIN_WITH_FUNCTION_TIMEOUT(TestAppEndToEnd, 20 + 120 + 20 + 180 + 15 + 10)
 #include "test_app_end_to_end.moc"

@@ -22,6 +22,9 @@ struct DecodingOptions
     double compressionRatioThreshold = 2.4;
     double logProbThreshold = -1.0;
     double noSpeechThreshold = 0.6;
-    // Worker threads for this transcription; 0 = the machine's physical cores.
+    // Worker threads for this transcription; 0 = the final pass's share of the usable cores.
     int threads = 0;
+    // A live preview: computed apart from final passes, so that one of each can run at once
+    // without waiting for the other.
+    bool livePreview = false;
 };

@@ -4,27 +4,44 @@
 #include "WhisperModelFile.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QtConcurrent>
 
 #include <whisper.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-// One worker pool for the process, never destroyed: a pool waits for its threads when it is
+// Worker pools for the process, never destroyed: a pool waits for its threads when it is
 // destroyed, so it must never be destroyed from one of them — and the last user of a model can
 // be a worker that finishes its transcription after the application has let go of the engine.
-// A live-preview pass, the final pass and a model load may all run at once.
-QThreadPool *speechWorkers()
+QThreadPool *newPool(int threads, int expiryTimeout)
 {
-    static QThreadPool *const pool = [] {
-        auto *workers = new QThreadPool;
-        workers->setMaxThreadCount(4);
-        return workers;
-    }();
+    auto *pool = new QThreadPool;
+    pool->setMaxThreadCount(threads);
+    pool->setExpiryTimeout(expiryTimeout);
     return pool;
+}
+
+// Model loads, which may run while a pass does.
+QThreadPool *loadingWorkers()
+{
+    static QThreadPool *const pool = newPool(2, 30000);
+    return pool;
+}
+
+// Passes compute on one thread for final passes and one for live passes, both kept for the life
+// of the process: whisper.cpp's OpenMP keeps a team of workers for each thread that computes, and
+// spins less between steps once the teams outnumber the processors (cmake/Whisper.cmake). Two
+// passes of one kind run one after the other on their share of the cores.
+QThreadPool *passWorkers(bool livePreview)
+{
+    static QThreadPool *const finalPasses = newPool(1, -1);
+    static QThreadPool *const livePasses = newPool(1, -1);
+    return livePreview ? livePasses : finalPasses;
 }
 
 class WhisperSpeechModel : public SpeechModel, public std::enable_shared_from_this<WhisperSpeechModel>
@@ -35,7 +52,12 @@ public:
         , m_source(std::move(source))
         , m_encoderRuns(std::move(encoderRuns))
     { }
-    ~WhisperSpeechModel() override { whisper_free(m_context); }
+    ~WhisperSpeechModel() override
+    {
+        for (whisper_state *state : m_idleStates)
+            whisper_free_state(state);
+        whisper_free(m_context);
+    }
 
     QString source() const override { return m_source; }
 
@@ -43,9 +65,10 @@ public:
         std::vector<float> samples, DecodingOptions options, CancellationToken token) override
     {
         auto self = shared_from_this();
-        return QtConcurrent::run(speechWorkers(), [self, samples = std::move(samples), options, token]() mutable {
-            return self->run(std::move(samples), options, token);
-        });
+        return QtConcurrent::run(
+            passWorkers(options.livePreview), [self, samples = std::move(samples), options, token]() mutable {
+                return self->run(std::move(samples), options, token);
+            });
     }
 
 private:
@@ -77,7 +100,7 @@ private:
         if (samples.size() < WhisperSpeechEngine::minimumSamples)
             samples.resize(WhisperSpeechEngine::minimumSamples, 0.0f);
 
-        whisper_state *state = whisper_init_state(m_context);
+        whisper_state *state = takeState();
         if (!state)
             return Segments::failure(QStringLiteral("whisper.cpp could not allocate a transcription state."));
 
@@ -87,7 +110,9 @@ private:
         if (language.isEmpty())
             language = whisper_is_multilingual(m_context) ? QByteArrayLiteral("auto") : QByteArrayLiteral("en");
         whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
-        params.n_threads = options.threads > 0 ? options.threads : CpuCores::physical();
+        // Fewer threads while other work keeps the cores busy: each thread that waits for a core
+        // holds up all the others at every step.
+        params.n_threads = CpuCores::threadsNow(options.threads > 0 ? options.threads : CpuCores::plan().finalPass);
         params.translate = options.translate;
         params.language = language.constData();
         params.detect_language = false;
@@ -125,7 +150,7 @@ private:
             for (int i = 0; i < count; ++i)
                 segments << QString::fromUtf8(whisper_full_get_segment_text_from_state(state, i));
         }
-        whisper_free_state(state);
+        giveBack(state);
         if (token.isCancelled())
             return cancelled();
         if (status != 0)
@@ -134,7 +159,32 @@ private:
         return segments;
     }
 
+    // A state holds a pass's buffers (the key-value caches, the encoder's output, the graphs'
+    // memory): tens of megabytes for the smallest model. States are kept and reused, one per kind
+    // of pass at most, instead of being made for every pass and freed into the allocator's
+    // per-thread arenas, which keep the memory.
+    whisper_state *takeState()
+    {
+        {
+            const QMutexLocker lock(&m_statesMutex);
+            if (!m_idleStates.empty()) {
+                whisper_state *state = m_idleStates.back();
+                m_idleStates.pop_back();
+                return state;
+            }
+        }
+        return whisper_init_state(m_context);
+    }
+
+    void giveBack(whisper_state *state)
+    {
+        const QMutexLocker lock(&m_statesMutex);
+        m_idleStates.push_back(state);
+    }
+
     whisper_context *m_context;
+    QMutex m_statesMutex;
+    std::vector<whisper_state *> m_idleStates;
     QString m_source;
     std::shared_ptr<std::atomic<quint64>> m_encoderRuns;
 };
@@ -153,14 +203,16 @@ Result<ModelShape> WhisperSpeechEngine::checkModelFile(const QString &modelFile)
 QFuture<Result<std::shared_ptr<SpeechModel>>> WhisperSpeechEngine::loadModel(QString modelFile)
 {
     const auto encoderRuns = m_encoderRuns;
-    return QtConcurrent::run(speechWorkers(), [modelFile, encoderRuns]() -> Result<std::shared_ptr<SpeechModel>> {
+    return QtConcurrent::run(loadingWorkers(), [modelFile, encoderRuns]() -> Result<std::shared_ptr<SpeechModel>> {
         using Loaded = Result<std::shared_ptr<SpeechModel>>;
         // whisper.cpp trusts the file's counts: a damaged one crashes it or allocates without
         // bound, and a file cut before its tensors loads as an empty model.
         if (const Status checked = WhisperModelFile::check(modelFile); !checked)
             return Loaded::failure(checked.error());
         whisper_context_params params = whisper_context_default_params();
-        whisper_context *context = whisper_init_from_file_with_params(QFile::encodeName(modelFile).constData(), params);
+        // Without the default state, which is never used: every pass takes a state of its own.
+        whisper_context *context
+            = whisper_init_from_file_with_params_no_state(QFile::encodeName(modelFile).constData(), params);
         if (!context)
             return Loaded::failure(QStringLiteral("whisper.cpp could not load the model file %1.").arg(modelFile));
         return std::shared_ptr<SpeechModel>(std::make_shared<WhisperSpeechModel>(context, modelFile, encoderRuns));

@@ -8,8 +8,9 @@
 #include <memory>
 
 // The speech engine on whisper.cpp: one whisper context per loaded model (the weights, shared
-// read-only) and one whisper state per transcription, so several transcriptions of one model
-// run at the same time. Loading and transcribing run on a worker pool of their own.
+// read-only) and one whisper state per running transcription, kept for the next one, so a live
+// pass and a final pass of one model run at the same time. Loads run on a worker pool of their
+// own; final passes and live passes each on a long-lived thread of their own.
 class WhisperSpeechEngine : public SpeechEngine
 {
 public:

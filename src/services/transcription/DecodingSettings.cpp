@@ -23,11 +23,9 @@ DecodingOptions DecodingSettings::forPass(Pass pass, Language language, bool eng
     options.compressionRatioThreshold = 2.4;
     options.logProbThreshold = -1.0;
     options.noSpeechThreshold = 0.6;
-    // whisper.cpp's workers wait for each other at every step, so one core taken by anything else
-    // on the desktop slows a pass that uses every core several times over: the final pass leaves
-    // one core free. A live pass takes half, so that a final pass that starts meanwhile is not
-    // starved.
-    const int cores = CpuCores::physical();
-    options.threads = pass == Pass::file ? qMax(1, cores - 1) : qMax(1, cores / 2);
+    // A live pass and a final pass may run at the same time, each on cores of its own.
+    const CpuCores::ThreadPlan threads = CpuCores::plan();
+    options.livePreview = pass == Pass::sampleWindow;
+    options.threads = options.livePreview ? threads.livePass : threads.finalPass;
     return options;
 }

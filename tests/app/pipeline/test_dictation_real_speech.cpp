@@ -10,6 +10,7 @@
 #include "platform/clock/ManualClock.h"
 #include "platform/modelhub/FakeModelHub.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/speech/AudioFileReader.h"
 #include "platform/speech/WhisperSpeechEngine.h"
 #include "platform/taskbar/FakeTaskbarPresence.h"
 #include "services/audio/AudioRecorder.h"
@@ -81,8 +82,11 @@ private Q_SLOTS:
                 QProcess::execute(QStringLiteral("paplay"),
                     {QStringLiteral("--device=") + qEnvironmentVariable("QUILLVANE_TEST_SPEAKER"), files.at(index)}),
                 0);
-            // The sound server's latency: the last of the sentence arrives a moment after paplay ends.
-            QTest::qWait(500);
+            // The sound server's latency: the last of the sentence arrives a moment after paplay
+            // ends, so wait until the recorder holds as much audio as the sentence lasts.
+            const Result<std::vector<float>> spoken = AudioFileReader::readMono16k(files.at(index));
+            QVERIFY2(spoken, qPrintable(spoken.error()));
+            QTRY_VERIFY_WITH_TIMEOUT(recorder->liveAudioBufferCopy().size() >= spoken->size(), 20000);
 
             // The first live pass is due 2 s after the start; its window holds the whole sentence.
             clock.advance(2s);
@@ -113,5 +117,6 @@ private Q_SLOTS:
     }
 };
 
-QUILLVANE_TEST_MAIN(TestDictationRealSpeech)
+// Loading, then three dictations of a live and a final pass each, every wait up to its own limit.
+QUILLVANE_TEST_MAIN_WITH_FUNCTION_TIMEOUT(TestDictationRealSpeech, 60 + 3 * (20 + 2 * 180))
 #include "test_dictation_real_speech.moc"

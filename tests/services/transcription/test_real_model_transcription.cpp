@@ -80,5 +80,6 @@ private Q_SLOTS:
     }
 };
 
-QUILLVANE_TEST_MAIN(TestRealModelTranscription)
+// Eight sentences, each allowed its own wait: a busy machine stretches a second's work to minutes.
+QUILLVANE_TEST_MAIN_WITH_FUNCTION_TIMEOUT(TestRealModelTranscription, 8 * 180)
 #include "test_real_model_transcription.moc"
