@@ -5,7 +5,7 @@
 #include "WordErrorRate.h"
 
 #include "app/AppState.h"
-#include "platform/audio/QtAudioCapture.h"
+#include "platform/audio/PulseAudioCapture.h"
 #include "platform/audioinputs/FakeAudioInputList.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/modelhub/FakeModelHub.h"
@@ -19,6 +19,7 @@
 #include "services/transcription/TranscriptionEngine.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <whisper.h>
@@ -58,7 +59,7 @@ private Q_SLOTS:
         FakeTaskbarPresence taskbar;
         FakeAudioInputList inputs;
         AppState state(taskbar, inputs);
-        auto recorder = std::make_shared<AudioRecorder>(std::make_unique<QtAudioCapture>());
+        auto recorder = std::make_shared<AudioRecorder>(std::make_unique<PulseAudioCapture>());
         auto engine = std::make_shared<TranscriptionEngine>(
             std::make_shared<WhisperSpeechEngine>(), std::make_shared<FakeModelHub>());
         auto history = std::make_shared<HistoryStore>();
@@ -110,6 +111,83 @@ private Q_SLOTS:
             liveErrors.rate() <= 0.2, qPrintable(QStringLiteral("live word error rate %1").arg(liveErrors.rate())));
         QVERIFY2(
             finalErrors.rate() <= 0.2, qPrintable(QStringLiteral("final word error rate %1").arg(finalErrors.rate())));
+    }
+
+    // A muted microphone types nothing and keeps no record, and says so; speech played far below
+    // full volume still comes through.
+    void mutedMicrophoneTypesNothingAndQuietSpeechStillWorks()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        QUILLVANE_REQUIRE_REAL_MODEL();
+        whisper_log_set([](ggml_log_level, const char *, void *) {}, nullptr);
+        SettingsStore::clear();
+        const WhisperModelSize size = WhisperModelSize::tiny;
+        QString error;
+        QVERIFY2(RealWhisperModel::installAt(ModelFolders::variantFolder(ModelFolders::downloadLocation(), size)
+                         + QLatin1Char('/') + ModelRepository::fileName(size),
+                     &error),
+            qPrintable(error));
+        QTemporaryDir audioDir;
+        const QStringList files = SpokenSentences::speakAll(audioDir.path(), &error);
+        QVERIFY2(!files.isEmpty(), qPrintable(error));
+
+        ManualClock clock;
+        ScopedClock scopedClock(clock);
+        FakeTaskbarPresence taskbar;
+        FakeAudioInputList inputs;
+        AppState state(taskbar, inputs);
+        auto recorder = std::make_shared<AudioRecorder>(std::make_unique<PulseAudioCapture>());
+        auto engine = std::make_shared<TranscriptionEngine>(
+            std::make_shared<WhisperSpeechEngine>(), std::make_shared<FakeModelHub>());
+        auto history = std::make_shared<HistoryStore>();
+        state.setAudioRecorder(recorder);
+        state.setTranscriptionEngine(engine);
+        state.setHistoryStore(history);
+        const TaskHandle load
+            = TaskHandle::start([&state, size](CancellationToken) { return state.loadModel(size, false); });
+        QTRY_VERIFY_WITH_TIMEOUT(load.isFinished(), 60000);
+        QVERIFY2(engine->isReady(), qPrintable(engine->loadErrorText()));
+
+        const auto mute = [](bool muted) {
+            return QProcess::execute(QStringLiteral("pactl"),
+                       {QStringLiteral("set-source-mute"), QStringLiteral("quillvane_mic"),
+                           muted ? QStringLiteral("1") : QStringLiteral("0")})
+                == 0;
+        };
+        const auto unmute = qScopeGuard([&mute] { mute(false); });
+        QVERIFY(mute(true));
+        for (const qsizetype samples : {qsizetype(16000), qsizetype(48000)}) {
+            state.startRecording();
+            QVERIFY2(state.isRecording(), qPrintable(state.lastError().value_or(QString())));
+            // Spoken into a muted microphone.
+            QProcess::execute(QStringLiteral("paplay"),
+                {QStringLiteral("--device=") + qEnvironmentVariable("QUILLVANE_TEST_SPEAKER"), files.at(1)});
+            QTRY_VERIFY_WITH_TIMEOUT(recorder->liveAudioBufferCopy().size() >= size_t(samples), 10000);
+            state.stopRecording();
+            QTRY_VERIFY_WITH_TIMEOUT(!state.isTranscribing(), 180000);
+            QCOMPARE(state.lastError(), QStringLiteral("No speech was heard. Nothing was typed."));
+            QVERIFY(!state.isDoneShowingResult());
+            QVERIFY(history->records().isEmpty());
+        }
+
+        QVERIFY(mute(false));
+        const QString &said = SpokenSentences::texts().at(2);
+        state.startRecording();
+        QVERIFY(state.isRecording());
+        // About -30 dB (the volume scale is cubic): a microphone turned far down.
+        QCOMPARE(QProcess::execute(QStringLiteral("paplay"),
+                     {QStringLiteral("--volume=20724"),
+                         QStringLiteral("--device=") + qEnvironmentVariable("QUILLVANE_TEST_SPEAKER"), files.at(2)}),
+            0);
+        QTest::qWait(500);
+        state.stopRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isTranscribing(), 180000);
+        QVERIFY2(!state.lastError(), qPrintable(state.lastError().value_or(QString())));
+        WordErrorRate errors;
+        errors.add(said, state.lastTranscribedText());
+        qInfo("quiet: \"%s\"", qPrintable(state.lastTranscribedText()));
+        QVERIFY2(errors.rate() <= 0.25, qPrintable(state.lastTranscribedText()));
+        QCOMPARE(history->records().size(), 1);
     }
 };
 
