@@ -18,3 +18,17 @@ bool SpeechPresence::mayHoldSpeech(std::span<const float> samples)
     }
     return false;
 }
+
+bool SpeechPresence::isSpeech(float noSpeechProbability, QStringView text)
+{
+    if (noSpeechProbability > noSpeechLimit)
+        return false;
+    const QStringView trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    const QChar first = trimmed.front();
+    const QChar last = trimmed.back();
+    const bool note = (first == QLatin1Char('[') && last == QLatin1Char(']'))
+        || (first == QLatin1Char('(') && last == QLatin1Char(')'));
+    return !note;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringView>
+
 #include <span>
 
 // Tells audio that holds no speech from audio that may, before and after recognition: a muted or
@@ -13,11 +15,9 @@ constexpr float minimumLoudness = 0.001f;
 // Whether some 20 ms stretch of `samples` is loud enough to hold speech.
 bool mayHoldSpeech(std::span<const float> samples);
 
-// Whether a recognised segment is one the model itself rates as no speech.
+// Whether a recognised segment holds words: not when the model itself rates it as no speech,
+// nor when it is only a note on the sound such as "[BLANK_AUDIO]" or "(wind blowing)".
 constexpr float noSpeechLimit = 0.8f;
-constexpr bool isNoSpeech(float noSpeechProbability)
-{
-    return noSpeechProbability > noSpeechLimit;
-}
+bool isSpeech(float noSpeechProbability, QStringView text);
 
 } // namespace SpeechPresence

@@ -56,6 +56,7 @@ class TestDictationSoundServer : public QObject
 
         bool load()
         {
+            history->clearAll();
             state.setAudioRecorder(recorder);
             state.setTranscriptionEngine(engine);
             state.setHistoryStore(history);

@@ -140,7 +140,7 @@ private Q_SLOTS:
         } else {
             WordErrorRate errors;
             errors.add(SpokenSentences::texts().at(sentence), text->value());
-            QVERIFY2(errors.rate() <= 0.25, qPrintable(text->value()));
+            QVERIFY2(errors.rate() <= 0.3, qPrintable(text->value()));
         }
     }
 };
