@@ -35,42 +35,62 @@ class TestDictationRealSpeech : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_audioDir;
+    QStringList m_files;
+
+    // The application state with the real recorder, engine and history, the model loaded.
+    struct Fixture
+    {
+        ManualClock clock;
+        ScopedClock scopedClock {clock};
+        FakeTaskbarPresence taskbar;
+        FakeAudioInputList inputs;
+        AppState state {taskbar, inputs};
+        std::shared_ptr<AudioRecorder> recorder
+            = std::make_shared<AudioRecorder>(std::make_unique<PulseAudioCapture>());
+        std::shared_ptr<TranscriptionEngine> engine = std::make_shared<TranscriptionEngine>(
+            std::make_shared<WhisperSpeechEngine>(), std::make_shared<FakeModelHub>());
+        std::shared_ptr<HistoryStore> history = std::make_shared<HistoryStore>();
+
+        bool load()
+        {
+            history->clearAll();
+            state.setAudioRecorder(recorder);
+            state.setTranscriptionEngine(engine);
+            state.setHistoryStore(history);
+            const TaskHandle loading = TaskHandle::start(
+                [this](CancellationToken) { return state.loadModel(WhisperModelSize::tiny, false); });
+            return QTest::qWaitFor([&] { return loading.isFinished(); }, 60000) && engine->isReady();
+        }
+    };
+
 private Q_SLOTS:
-    void spokenSentencesReachThePreviewAndTheHistory()
+    void initTestCase()
     {
         QUILLVANE_REQUIRE(SessionFeature::soundServer);
         QUILLVANE_REQUIRE_REAL_MODEL();
         whisper_log_set([](ggml_log_level, const char *, void *) {}, nullptr);
-        SettingsStore::clear();
-
         const WhisperModelSize size = WhisperModelSize::tiny;
         QString error;
         QVERIFY2(RealWhisperModel::installAt(ModelFolders::variantFolder(ModelFolders::downloadLocation(), size)
                          + QLatin1Char('/') + ModelRepository::fileName(size),
                      &error),
             qPrintable(error));
-        QTemporaryDir audioDir;
-        const QStringList files = SpokenSentences::speakAll(audioDir.path(), &error);
-        QVERIFY2(!files.isEmpty(), qPrintable(error));
+        m_files = SpokenSentences::speakAll(m_audioDir.path(), &error);
+        QVERIFY2(!m_files.isEmpty(), qPrintable(error));
+    }
+
+    void init() { SettingsStore::clear(); }
+
+    void spokenSentencesReachThePreviewAndTheHistory()
+    {
+        const QStringList &files = m_files;
         const QStringList sentences = SpokenSentences::texts();
-
-        ManualClock clock;
-        ScopedClock scopedClock(clock);
-        FakeTaskbarPresence taskbar;
-        FakeAudioInputList inputs;
-        AppState state(taskbar, inputs);
-        auto recorder = std::make_shared<AudioRecorder>(std::make_unique<PulseAudioCapture>());
-        auto engine = std::make_shared<TranscriptionEngine>(
-            std::make_shared<WhisperSpeechEngine>(), std::make_shared<FakeModelHub>());
-        auto history = std::make_shared<HistoryStore>();
-        state.setAudioRecorder(recorder);
-        state.setTranscriptionEngine(engine);
-        state.setHistoryStore(history);
-
-        const TaskHandle load
-            = TaskHandle::start([&state, size](CancellationToken) { return state.loadModel(size, false); });
-        QTRY_VERIFY_WITH_TIMEOUT(load.isFinished(), 60000);
-        QVERIFY2(engine->isReady(), qPrintable(engine->loadErrorText()));
+        Fixture f;
+        QVERIFY(f.load());
+        ManualClock &clock = f.clock;
+        AppState &state = f.state;
+        const std::shared_ptr<HistoryStore> &history = f.history;
 
         // Three sentences of different length and kind, one dictation each.
         WordErrorRate finalErrors, liveErrors;
@@ -117,36 +137,12 @@ private Q_SLOTS:
     // full volume still comes through.
     void mutedMicrophoneTypesNothingAndQuietSpeechStillWorks()
     {
-        QUILLVANE_REQUIRE(SessionFeature::soundServer);
-        QUILLVANE_REQUIRE_REAL_MODEL();
-        whisper_log_set([](ggml_log_level, const char *, void *) {}, nullptr);
-        SettingsStore::clear();
-        const WhisperModelSize size = WhisperModelSize::tiny;
-        QString error;
-        QVERIFY2(RealWhisperModel::installAt(ModelFolders::variantFolder(ModelFolders::downloadLocation(), size)
-                         + QLatin1Char('/') + ModelRepository::fileName(size),
-                     &error),
-            qPrintable(error));
-        QTemporaryDir audioDir;
-        const QStringList files = SpokenSentences::speakAll(audioDir.path(), &error);
-        QVERIFY2(!files.isEmpty(), qPrintable(error));
-
-        ManualClock clock;
-        ScopedClock scopedClock(clock);
-        FakeTaskbarPresence taskbar;
-        FakeAudioInputList inputs;
-        AppState state(taskbar, inputs);
-        auto recorder = std::make_shared<AudioRecorder>(std::make_unique<PulseAudioCapture>());
-        auto engine = std::make_shared<TranscriptionEngine>(
-            std::make_shared<WhisperSpeechEngine>(), std::make_shared<FakeModelHub>());
-        auto history = std::make_shared<HistoryStore>();
-        state.setAudioRecorder(recorder);
-        state.setTranscriptionEngine(engine);
-        state.setHistoryStore(history);
-        const TaskHandle load
-            = TaskHandle::start([&state, size](CancellationToken) { return state.loadModel(size, false); });
-        QTRY_VERIFY_WITH_TIMEOUT(load.isFinished(), 60000);
-        QVERIFY2(engine->isReady(), qPrintable(engine->loadErrorText()));
+        const QStringList &files = m_files;
+        Fixture f;
+        QVERIFY(f.load());
+        AppState &state = f.state;
+        const std::shared_ptr<AudioRecorder> &recorder = f.recorder;
+        const std::shared_ptr<HistoryStore> &history = f.history;
 
         const auto mute = [](bool muted) {
             return QProcess::execute(QStringLiteral("pactl"),

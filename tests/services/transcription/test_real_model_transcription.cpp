@@ -29,6 +29,20 @@ class TestRealModelTranscription : public QObject
     QStringList m_files;
     std::unique_ptr<TranscriptionEngine> m_engine;
 
+    // The text of the file at `path`, or nothing when the transcription did not end in time. A
+    // second of work on an idle machine; many times that when every core is busy.
+    std::optional<Result<QString>> transcribe(const QString &path)
+    {
+        std::optional<Result<QString>> text;
+        TranscriptionEngine *engine = m_engine.get();
+        const TaskHandle task = TaskHandle::start([engine, path, &text](CancellationToken) -> QCoro::Task<> {
+            auto transcribing = engine->transcribeFile(path, Language::english);
+            text = co_await transcribing;
+        });
+        QTest::qWaitFor([&] { return task.isFinished(); }, 180000);
+        return text;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -61,17 +75,9 @@ private Q_SLOTS:
         const QStringList sentences = SpokenSentences::texts();
         WordErrorRate total;
         for (qsizetype i = 0; i < sentences.size(); ++i) {
-            std::optional<Result<QString>> text;
-            TranscriptionEngine *engine = m_engine.get();
-            const QString path = m_files.at(i);
             QElapsedTimer timer;
             timer.start();
-            const TaskHandle task = TaskHandle::start([engine, path, &text](CancellationToken) -> QCoro::Task<> {
-                auto transcribing = engine->transcribeFile(path, Language::english);
-                text = co_await transcribing;
-            });
-            // A second of work on an idle machine; many times that when every core is busy.
-            QVERIFY(QTest::qWaitFor([&] { return task.isFinished(); }, 180000));
+            const std::optional<Result<QString>> text = transcribe(m_files.at(i));
             QVERIFY(text.has_value());
             QVERIFY2(text->ok(), qPrintable(text->error()));
             const int errors = total.add(sentences.at(i), text->value());
@@ -125,13 +131,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(TestAudio::writeWav(path, audio, &error), qPrintable(error));
 
-        std::optional<Result<QString>> text;
-        TranscriptionEngine *engine = m_engine.get();
-        const TaskHandle task = TaskHandle::start([engine, path, &text](CancellationToken) -> QCoro::Task<> {
-            auto transcribing = engine->transcribeFile(path, Language::english);
-            text = co_await transcribing;
-        });
-        QVERIFY(QTest::qWaitFor([&] { return task.isFinished(); }, 180000));
+        const std::optional<Result<QString>> text = transcribe(path);
         QVERIFY(text.has_value());
         QVERIFY2(text->ok(), qPrintable(text->error()));
         qInfo("\"%s\"", qPrintable(text->value()));
