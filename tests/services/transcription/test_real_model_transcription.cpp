@@ -103,7 +103,7 @@ private Q_SLOTS:
         QTest::newRow("faint hiss 3 s") << -1 << 0.0f << 0.0003 << 3.0;
         QTest::newRow("room noise 3 s") << -1 << 0.0f << 0.003 << 3.0;
         QTest::newRow("speech at -26 dB") << 1 << 0.05f << 0.0 << 0.0;
-        QTest::newRow("speech at -34 dB with noise") << 2 << 0.02f << 0.0003 << 0.0;
+        QTest::newRow("speech at -34 dB with noise") << 3 << 0.02f << 0.0003 << 0.0;
     }
     void silenceGivesNoWordsAndQuietSpeechStill()
     {
