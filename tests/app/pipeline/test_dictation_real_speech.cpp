@@ -1,22 +1,14 @@
 #include "TestMain.h"
 
+#include "RealDictation.h"
+
 #include "RealWhisperModel.h"
 #include "SpokenSentences.h"
 #include "WordErrorRate.h"
 
-#include "app/AppState.h"
-#include "platform/audio/PulseAudioCapture.h"
-#include "platform/audioinputs/FakeAudioInputList.h"
-#include "platform/clock/ManualClock.h"
-#include "platform/modelhub/FakeModelHub.h"
 #include "platform/settings/SettingsStore.h"
-#include "platform/speech/WhisperSpeechEngine.h"
-#include "platform/taskbar/FakeTaskbarPresence.h"
-#include "services/audio/AudioRecorder.h"
-#include "services/history/HistoryStore.h"
 #include "services/transcription/ModelFolders.h"
 #include "services/transcription/ModelRepository.h"
-#include "services/transcription/TranscriptionEngine.h"
 
 #include <QProcess>
 #include <QScopeGuard>
@@ -39,30 +31,7 @@ class TestDictationRealSpeech : public QObject
     QStringList m_files;
 
     // The application state with the real recorder, engine and history, the model loaded.
-    struct Fixture
-    {
-        ManualClock clock;
-        ScopedClock scopedClock {clock};
-        FakeTaskbarPresence taskbar;
-        FakeAudioInputList inputs;
-        AppState state {taskbar, inputs};
-        std::shared_ptr<AudioRecorder> recorder
-            = std::make_shared<AudioRecorder>(std::make_unique<PulseAudioCapture>());
-        std::shared_ptr<TranscriptionEngine> engine = std::make_shared<TranscriptionEngine>(
-            std::make_shared<WhisperSpeechEngine>(), std::make_shared<FakeModelHub>());
-        std::shared_ptr<HistoryStore> history = std::make_shared<HistoryStore>();
-
-        bool load()
-        {
-            history->clearAll();
-            state.setAudioRecorder(recorder);
-            state.setTranscriptionEngine(engine);
-            state.setHistoryStore(history);
-            const TaskHandle loading = TaskHandle::start(
-                [this](CancellationToken) { return state.loadModel(WhisperModelSize::tiny, false); });
-            return QTest::qWaitFor([&] { return loading.isFinished(); }, 60000) && engine->isReady();
-        }
-    };
+    using Fixture = RealDictation;
 
 private Q_SLOTS:
     void initTestCase()

@@ -1,22 +1,14 @@
 #include "TestMain.h"
+
+#include "RealDictation.h"
 #include "TestSoundServer.h"
 
 #include "RandomWhisperModel.h"
 #include "TestAudio.h"
 
-#include "app/AppState.h"
-#include "platform/audio/PulseAudioCapture.h"
-#include "platform/audioinputs/FakeAudioInputList.h"
-#include "platform/clock/ManualClock.h"
-#include "platform/modelhub/FakeModelHub.h"
 #include "platform/settings/SettingsStore.h"
-#include "platform/speech/WhisperSpeechEngine.h"
-#include "platform/taskbar/FakeTaskbarPresence.h"
-#include "services/audio/AudioRecorder.h"
-#include "services/history/HistoryStore.h"
 #include "services/transcription/ModelFolders.h"
 #include "services/transcription/ModelRepository.h"
-#include "services/transcription/TranscriptionEngine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,30 +33,8 @@ class TestDictationSoundServer : public QObject
 {
     Q_OBJECT
 
-    struct Fixture
+    struct Fixture : RealDictation
     {
-        ManualClock clock;
-        ScopedClock scopedClock {clock};
-        FakeTaskbarPresence taskbar;
-        FakeAudioInputList inputs;
-        AppState state {taskbar, inputs};
-        std::shared_ptr<AudioRecorder> recorder
-            = std::make_shared<AudioRecorder>(std::make_unique<PulseAudioCapture>());
-        std::shared_ptr<TranscriptionEngine> engine = std::make_shared<TranscriptionEngine>(
-            std::make_shared<WhisperSpeechEngine>(), std::make_shared<FakeModelHub>());
-        std::shared_ptr<HistoryStore> history = std::make_shared<HistoryStore>();
-
-        bool load()
-        {
-            history->clearAll();
-            state.setAudioRecorder(recorder);
-            state.setTranscriptionEngine(engine);
-            state.setHistoryStore(history);
-            const TaskHandle loading = TaskHandle::start(
-                [this](CancellationToken) { return state.loadModel(WhisperModelSize::tiny, false); });
-            return QTest::qWaitFor([&] { return loading.isFinished(); }, 60000) && engine->isReady();
-        }
-
         // Starts a dictation and waits until a second of sound has been captured.
         bool dictate()
         {
