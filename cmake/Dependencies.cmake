@@ -5,6 +5,7 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-xtest xcb-keysyms xcb-ewmh xcb-icccm xcb-xkb xkbcommon xkbcommon-x11)
 pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 find_package(Threads REQUIRED)
 
 qcoro_enable_coroutines()

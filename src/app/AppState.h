@@ -159,8 +159,9 @@ public:
     // Clears the live texts and starts the live-preview task.
     void startLiveTranscription();
     // Transcribes the stopped recording at `recordingPath` and delivers the text; removes the
-    // file at every end.
-    QCoro::Task<> finishTranscription(QString recordingPath);
+    // file at every end. A recording that ended by itself (`interruption` names why) is not
+    // inserted: its text is kept in the history and the user is told that the recording stopped.
+    QCoro::Task<> finishTranscription(QString recordingPath, std::optional<QString> interruption = std::nullopt);
 
     // Model management (app/models).
     //
@@ -253,6 +254,13 @@ private:
     void publishLiveWindow(const QString &windowText);
     void appendLevel(float level);
     Status startCapture();
+    // The capture of the running dictation ended by itself (lost sound server or input, full
+    // disk, a server that never answered): the dictation stops as a failure at once.
+    void endInterruptedRecording(quint64 capture, const QString &reason, bool delivering);
+    // Adds a record of `text` to the history and refreshes `transcriptions`.
+    void addToHistory(const QString &text, double durationSeconds);
+    // Identity of the latest started capture, so that the end of an earlier one is ignored.
+    quint64 m_capture = 0;
     // Cancels the live-preview task and forgets it.
     void cancelLiveTranscription();
     // Identity of the latest started dictation, so that a task of an earlier one publishes

@@ -2,15 +2,15 @@
 
 #include "overlay/HUDWindowController.h"
 #include "platform/accessibility/AtspiTextInsertion.h"
-#include "platform/audio/QtAudioCapture.h"
-#include "platform/audioinputs/QtAudioInputList.h"
+#include "platform/audio/PulseAudioCapture.h"
+#include "platform/audioinputs/PulseAudioInputList.h"
 #include "platform/clipboard/QtClipboard.h"
 #include "platform/desktopsettings/LinuxDesktopSettings.h"
 #include "platform/filemanager/DBusFileManager.h"
 #include "platform/inputtrust/X11InputControlTrust.h"
 #include "platform/keygrab/X11GlobalKeyGrab.h"
 #include "platform/keymonitor/QtKeyMonitor.h"
-#include "platform/microphone/QtMicrophoneAccess.h"
+#include "platform/microphone/PulseMicrophoneAccess.h"
 #include "platform/modelhub/HubClient.h"
 #include "platform/pastekeystroke/XTestPasteKeystroke.h"
 #include "platform/speech/WhisperSpeechEngine.h"
@@ -23,15 +23,15 @@ AppPlatform linuxPlatform()
 {
     AppPlatform platform;
     platform.taskbar = std::make_shared<X11TaskbarPresence>();
-    platform.audioInputs = std::make_shared<QtAudioInputList>();
+    platform.audioInputs = std::make_shared<PulseAudioInputList>();
     platform.speechEngine = std::make_shared<WhisperSpeechEngine>();
     platform.modelHub = std::make_shared<HubClient>();
     auto inputTrust = std::make_shared<X11InputControlTrust>();
     platform.hotkeys = {std::make_shared<X11GlobalKeyGrab>(), std::make_shared<QtKeyMonitor>(), inputTrust};
-    platform.permissions = {std::make_shared<QtMicrophoneAccess>(), inputTrust,
+    platform.permissions = {std::make_shared<PulseMicrophoneAccess>(), inputTrust,
         std::make_shared<LinuxDesktopSettings>(), std::make_shared<DBusFileManager>()};
     platform.updatePresenter = [] { return std::make_unique<MessageBoxUpdatePresenter>(); };
-    platform.audioCapture = [] { return std::make_unique<QtAudioCapture>(); };
+    platform.audioCapture = [] { return std::make_unique<PulseAudioCapture>(); };
     platform.textInjector = [] {
         auto clipboard = std::make_shared<QtClipboard>();
         return std::make_shared<TextInjector>(std::make_shared<X11WindowSystem>(), clipboard,

@@ -2,6 +2,6 @@
 
 #include "shell/AppPlatform.h"
 
-// The real desktop: X11, PulseAudio or PipeWire through Qt Multimedia, AT-SPI, D-Bus and
+// The real desktop: X11, PulseAudio or PipeWire through libpulse, AT-SPI, D-Bus and
 // whisper.cpp.
 AppPlatform linuxPlatform();

@@ -26,16 +26,38 @@ QChar processState(qint64 pid)
     return close >= 0 && close + 2 < line.size() ? QChar(line.at(close + 2)) : QChar();
 }
 
-} // namespace
-
-bool TestSoundServer::kill()
+qint64 daemonPid()
 {
     QFile file(pidFile());
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return 0;
     bool ok = false;
     const qint64 pid = file.readAll().trimmed().toLongLong(&ok);
-    if (!ok || pid <= 0 || ::kill(static_cast<pid_t>(pid), SIGKILL) != 0)
+    return ok ? pid : 0;
+}
+
+bool signalDaemon(int signal)
+{
+    const qint64 pid = daemonPid();
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), signal) == 0;
+}
+
+} // namespace
+
+bool TestSoundServer::pause()
+{
+    return signalDaemon(SIGSTOP);
+}
+
+bool TestSoundServer::resume()
+{
+    return signalDaemon(SIGCONT);
+}
+
+bool TestSoundServer::kill()
+{
+    const qint64 pid = daemonPid();
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), SIGKILL) != 0)
         return false;
     QElapsedTimer waited;
     waited.start();

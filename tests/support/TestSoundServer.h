@@ -8,6 +8,10 @@ namespace TestSoundServer {
 // Kills the PulseAudio daemon without warning (SIGKILL) and waits until it has died.
 bool kill();
 
+// Stops the daemon with SIGSTOP, as a server that hangs; `resume` lets it go on (SIGCONT).
+bool pause();
+bool resume();
+
 // Starts the daemon again with the session's sinks and sources and waits until it answers.
 bool start();
 

@@ -22,10 +22,28 @@ namespace {
 constexpr Clock::Duration resultDisplayTime = 3s;
 
 const QString engineMissingText = QStringLiteral("Transcription engine not available.");
+const QString noSpeechText = QStringLiteral("No speech was heard. Nothing was typed.");
+
+QString stoppedText(const QString &reason)
+{
+    return QStringLiteral("Recording stopped: ") + reason;
+}
 
 } // namespace
 
-QCoro::Task<> AppState::finishTranscription(QString recordingPath)
+void AppState::addToHistory(const QString &text, double durationSeconds)
+{
+    const TranscriptionRecord record = TranscriptionRecord::make(
+        text, m_selectedLanguage, Clock::current().now(), durationSeconds, modelDisplayName(storedModelSize()));
+    if (m_historyStore) {
+        m_historyStore->addRecord(record);
+        setTranscriptions(m_historyStore->records());
+    } else {
+        setTranscriptions({});
+    }
+}
+
+QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional<QString> interruption)
 {
     const QPointer<AppState> self(this);
     const quint64 dictation = m_dictation;
@@ -69,6 +87,18 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath)
     const QString text = result.value();
     if (text.isEmpty()) {
         endDictation();
+        // Silence or a muted microphone: nothing is typed or kept, and the user learns why.
+        setLastError(interruption ? stoppedText(*interruption) : noSpeechText);
+        setShowError(true);
+        co_return;
+    }
+    if (interruption) {
+        // The words said before the recording broke off are kept in the history, not typed as
+        // if the dictation were complete.
+        addToHistory(text, durationSeconds);
+        endDictation();
+        setLastError(stoppedText(*interruption) + QStringLiteral(" What you said until then is in the history."));
+        setShowError(true);
         co_return;
     }
 
@@ -80,14 +110,7 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath)
     if (m_textInjector)
         m_textInjector->insertText(text, m_textInjectionMethod);
 
-    const TranscriptionRecord record = TranscriptionRecord::make(
-        text, m_selectedLanguage, Clock::current().now(), durationSeconds, modelDisplayName(storedModelSize()));
-    if (m_historyStore) {
-        m_historyStore->addRecord(record);
-        setTranscriptions(m_historyStore->records());
-    } else {
-        setTranscriptions({});
-    }
+    addToHistory(text, durationSeconds);
 
     co_await Clock::current().sleep(resultDisplayTime);
     if (self && isCurrentDictation(dictation) && !m_isRecording)

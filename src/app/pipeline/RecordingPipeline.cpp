@@ -9,6 +9,8 @@
 #include "services/insertion/TextInjector.h"
 #include "services/transcription/TranscriptionEngine.h"
 
+#include <QFile>
+
 namespace {
 
 const QString modelNotReadyText = QStringLiteral("Model is not ready. Please download a model in Settings first.");
@@ -122,7 +124,37 @@ Status AppState::startCapture()
 {
     if (!m_audioRecorder)
         return Status::success();
-    return m_audioRecorder->startRecording([this](float level) { handleAudioLevel(level); }, microphoneGain());
+    const quint64 capture = ++m_capture;
+    return m_audioRecorder->startRecording([this](float level) { handleAudioLevel(level); }, microphoneGain(),
+        [this, capture](const QString &reason, bool delivering) {
+            // Queued on this object, so it is dropped when AppState is gone.
+            QMetaObject::invokeMethod(
+                this, [this, capture, reason, delivering] { endInterruptedRecording(capture, reason, delivering); },
+                Qt::QueuedConnection);
+        });
+}
+
+void AppState::endInterruptedRecording(quint64 capture, const QString &reason, bool delivering)
+{
+    if (!m_isRecording || capture != m_capture)
+        return;
+    setIsRecording(false);
+    cancelLiveTranscription();
+    const std::optional<QString> recording = m_audioRecorder ? m_audioRecorder->stopRecording() : std::nullopt;
+    if (recording && delivering) {
+        // What was said until the end is transcribed and kept, but not typed into the document
+        // as if the dictation were complete.
+        TaskHandle::start(
+            [this, path = *recording, reason](CancellationToken) { return finishTranscription(path, reason); });
+        return;
+    }
+    if (recording)
+        QFile::remove(*recording);
+    setRecordingTargetApp(std::nullopt);
+    setLastError(QStringLiteral("Failed to start recording: ") + reason);
+    setShowError(true);
+    if (m_hudController)
+        m_hudController->hideHUD();
 }
 
 void AppState::handleAudioLevel(float level)

@@ -1,5 +1,7 @@
 #include "FakeAudioCapture.h"
 
+#include <utility>
+
 Result<AudioCaptureFormat> FakeAudioCapture::open(AudioCaptureFormat wanted)
 {
     lastWanted = wanted;
@@ -9,13 +11,14 @@ Result<AudioCaptureFormat> FakeAudioCapture::open(AudioCaptureFormat wanted)
     return m_format;
 }
 
-Status FakeAudioCapture::start(qsizetype frames, BufferHandler handler)
+Status FakeAudioCapture::start(qsizetype frames, BufferHandler handler, EndHandler ended)
 {
     if (startFailure)
         return Status::failure(*startFailure);
     std::lock_guard lock(m_mutex);
     framesPerBuffer = frames;
     m_handler = std::move(handler);
+    m_ended = std::move(ended);
     ++startCount;
     return Status::success();
 }
@@ -28,6 +31,7 @@ void FakeAudioCapture::stop()
     if (onStop)
         onStop();
     m_handler = nullptr;
+    m_ended = nullptr;
     ++stopCount;
 }
 
@@ -46,4 +50,15 @@ bool FakeAudioCapture::isRunning() const
 {
     std::lock_guard lock(m_mutex);
     return static_cast<bool>(m_handler);
+}
+
+bool FakeAudioCapture::endEarly(const QString &reason, bool delivering)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_ended)
+        return false;
+    const EndHandler ended = std::exchange(m_ended, nullptr);
+    if (ended)
+        ended(reason, delivering);
+    return true;
 }

@@ -16,12 +16,16 @@ class FakeAudioCapture : public AudioCapture
 {
 public:
     Result<AudioCaptureFormat> open(AudioCaptureFormat wanted) override;
-    Status start(qsizetype framesPerBuffer, BufferHandler handler) override;
+    Status start(qsizetype framesPerBuffer, BufferHandler handler, EndHandler ended) override;
     void stop() override;
 
     // Hands `interleaved` (whole frames in the opened format) to the handler as one buffer.
     // Returns false when no capture runs.
     bool feed(const std::vector<float> &interleaved);
+
+    // Ends the running capture by itself, as a lost sound server does. Returns false when no
+    // capture runs.
+    bool endEarly(const QString &reason, bool delivering = true);
 
     bool isRunning() const;
 
@@ -46,4 +50,5 @@ private:
     mutable std::recursive_mutex m_mutex;
     AudioCaptureFormat m_format;
     BufferHandler m_handler;
+    EndHandler m_ended;
 };

@@ -1,6 +1,7 @@
 #include "WhisperSpeechEngine.h"
 
 #include "CpuCores.h"
+#include "SpeechPresence.h"
 #include "WhisperModelFile.h"
 
 #include <QFile>
@@ -97,6 +98,9 @@ private:
         const auto cancelled = [] { return Segments::failure(QStringLiteral("The transcription was cancelled.")); };
         if (token.isCancelled())
             return cancelled();
+        // Whisper makes words up from silence ("you"): audio without a sound is no speech.
+        if (!SpeechPresence::mayHoldSpeech(samples))
+            return QStringList();
         if (samples.size() < WhisperSpeechEngine::minimumSamples)
             samples.resize(WhisperSpeechEngine::minimumSamples, 0.0f);
 
@@ -147,8 +151,14 @@ private:
         QStringList segments;
         if (status == 0 && !token.isCancelled()) {
             const int count = whisper_full_n_segments_from_state(state);
-            for (int i = 0; i < count; ++i)
-                segments << QString::fromUtf8(whisper_full_get_segment_text_from_state(state, i));
+            for (int i = 0; i < count; ++i) {
+                const QString text = QString::fromUtf8(whisper_full_get_segment_text_from_state(state, i));
+                // What the model itself takes for no speech (a hum, breath, a faint noise, its
+                // "[BLANK_AUDIO]") is left out, however confident its made-up words are.
+                if (!SpeechPresence::isSpeech(whisper_full_get_segment_no_speech_prob_from_state(state, i), text))
+                    continue;
+                segments << text;
+            }
         }
         giveBack(state);
         if (token.isCancelled())

@@ -25,7 +25,7 @@ AudioRecorder::~AudioRecorder()
         m_audioFile->close();
 }
 
-Status AudioRecorder::startRecording(LevelHandler levelHandler, float gain)
+Status AudioRecorder::startRecording(LevelHandler levelHandler, float gain, EndHandler endHandler)
 {
     if (m_isCurrentlyRecording)
         return Status::success();
@@ -51,10 +51,12 @@ Status AudioRecorder::startRecording(LevelHandler levelHandler, float gain)
         return Status::failure(created.error());
     RecordingFolder::NewRecording recording = std::move(created).value();
 
-    auto processor = std::make_shared<CaptureProcessor>(
-        std::move(levelHandler), std::move(converter), *input, gain, *recording.file, m_liveAudioBuffer);
-    const Status started = m_audioEngine->start(framesPerBuffer(input->sampleRate),
-        [processor](const AudioCaptureBuffer &buffer) { processor->processTapBuffer(buffer); });
+    auto processor = std::make_shared<CaptureProcessor>(std::move(levelHandler), std::move(converter), *input, gain,
+        *recording.file, m_liveAudioBuffer, std::move(endHandler));
+    const Status started = m_audioEngine->start(
+        framesPerBuffer(input->sampleRate),
+        [processor](const AudioCaptureBuffer &buffer) { processor->processTapBuffer(buffer); },
+        [processor](const QString &reason, bool delivering) { processor->endEarly(reason, delivering); });
     if (!started) {
         recording.file->close();
         QFile::remove(recording.path);

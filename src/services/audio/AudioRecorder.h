@@ -26,6 +26,11 @@ public:
     // Called on the capture thread, once per captured buffer, with a level in [0, 1]. It must not
     // block and must hand anything that touches the user interface over to the main thread.
     using LevelHandler = std::function<void(float level)>;
+    // Called on the capture thread, at most once, when the recording ends by itself: the capture
+    // ended early (see AudioCapture::EndHandler; `delivering` is false when it never got going)
+    // or the file could not be written. What was recorded until then is kept: the caller still
+    // calls `stopRecording`, which returns the file. It must hand over to the main thread.
+    using EndHandler = std::function<void(const QString &reason, bool delivering)>;
 
     static constexpr int targetSampleRate = 16000;
     // A captured buffer spans the time of 4096 frames at 48 kHz (about 85 ms) at every device
@@ -48,7 +53,7 @@ public:
     // while a recording runs. `gain` multiplies the converted samples, which are then clamped to
     // [-1, 1]; a gain that is not a finite number counts as 1. On failure nothing is left behind:
     // the recorder stays idle and a file it had created is removed.
-    virtual Status startRecording(LevelHandler levelHandler, float gain);
+    virtual Status startRecording(LevelHandler levelHandler, float gain, EndHandler endHandler = {});
 
     // Halts the capture, then completes and closes the WAV file, and returns its path; nothing
     // when no recording runs. The file stays on disk for the caller.

@@ -2,14 +2,17 @@
 
 #include "AudioSignal.h"
 
+#include <utility>
+
 CaptureProcessor::CaptureProcessor(LevelHandler levelHandler, std::unique_ptr<StreamResampler> converter,
-    AudioCaptureFormat inputFormat, float gain, WavFileWriter &file, LiveAudioBuffer &liveBuffer)
+    AudioCaptureFormat inputFormat, float gain, WavFileWriter &file, LiveAudioBuffer &liveBuffer, EndHandler endHandler)
     : m_levelHandler(std::move(levelHandler))
     , m_converter(std::move(converter))
     , m_inputFormat(inputFormat)
     , m_gain(gain)
     , m_file(file)
     , m_liveBuffer(liveBuffer)
+    , m_endHandler(std::move(endHandler))
 {
     m_output.reserve(16384);
 }
@@ -45,7 +48,22 @@ void CaptureProcessor::deliver()
     if (m_output.empty())
         return;
     AudioSignal::applyGain(m_output, m_gain);
-    // A failed write loses this buffer only; the recording goes on.
-    m_file.write(m_output);
     m_liveBuffer.append(m_output);
+    if (m_fileFailed)
+        return;
+    // A full disk would otherwise cut the recording without a word: it ends here, and the file
+    // keeps what was written.
+    if (!m_file.write(m_output)) {
+        m_fileFailed = true;
+        endEarly(
+            QStringLiteral("The recording could not be written to the temporary folder (the disk may be full)."), true);
+    }
+}
+
+void CaptureProcessor::endEarly(const QString &reason, bool delivering)
+{
+    if (std::exchange(m_ended, true))
+        return;
+    if (m_endHandler)
+        m_endHandler(reason, delivering);
 }

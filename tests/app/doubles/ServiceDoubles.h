@@ -27,12 +27,13 @@ public:
         , m_folder(std::move(folder))
     { }
 
-    Status startRecording(LevelHandler handler, float gain) override
+    Status startRecording(LevelHandler handler, float gain, EndHandler ended) override
     {
         gains.append(gain);
         if (startFailure)
             return Status::failure(*startFailure);
         levelHandler = std::move(handler);
+        endHandler = std::move(ended);
         recording = true;
         currentFile = m_folder + QStringLiteral("/recording_%1.wav").arg(++m_count);
         QFile file(currentFile);
@@ -59,6 +60,8 @@ public:
     std::optional<QString> startFailure;
     QList<float> gains;
     LevelHandler levelHandler;
+    // Ends the recording by itself, as a lost microphone does (the pipeline's handler).
+    EndHandler endHandler;
     QString currentFile;
     int stopCalls = 0;
     mutable int bufferCopies = 0;

@@ -1,25 +1,17 @@
 #include "TestMain.h"
 
+#include "RealDictation.h"
+
 #include "RealWhisperModel.h"
 #include "SpokenSentences.h"
 #include "WordErrorRate.h"
 
-#include "app/AppState.h"
-#include "platform/audio/QtAudioCapture.h"
-#include "platform/audioinputs/FakeAudioInputList.h"
-#include "platform/clock/ManualClock.h"
-#include "platform/modelhub/FakeModelHub.h"
 #include "platform/settings/SettingsStore.h"
-#include "platform/speech/AudioFileReader.h"
-#include "platform/speech/WhisperSpeechEngine.h"
-#include "platform/taskbar/FakeTaskbarPresence.h"
-#include "services/audio/AudioRecorder.h"
-#include "services/history/HistoryStore.h"
 #include "services/transcription/ModelFolders.h"
 #include "services/transcription/ModelRepository.h"
-#include "services/transcription/TranscriptionEngine.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <whisper.h>
@@ -35,42 +27,39 @@ class TestDictationRealSpeech : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_audioDir;
+    QStringList m_files;
+
+    // The application state with the real recorder, engine and history, the model loaded.
+    using Fixture = RealDictation;
+
 private Q_SLOTS:
-    void spokenSentencesReachThePreviewAndTheHistory()
+    void initTestCase()
     {
         QUILLVANE_REQUIRE(SessionFeature::soundServer);
         QUILLVANE_REQUIRE_REAL_MODEL();
         whisper_log_set([](ggml_log_level, const char *, void *) {}, nullptr);
-        SettingsStore::clear();
-
         const WhisperModelSize size = WhisperModelSize::tiny;
         QString error;
         QVERIFY2(RealWhisperModel::installAt(ModelFolders::variantFolder(ModelFolders::downloadLocation(), size)
                          + QLatin1Char('/') + ModelRepository::fileName(size),
                      &error),
             qPrintable(error));
-        QTemporaryDir audioDir;
-        const QStringList files = SpokenSentences::speakAll(audioDir.path(), &error);
-        QVERIFY2(!files.isEmpty(), qPrintable(error));
+        m_files = SpokenSentences::speakAll(m_audioDir.path(), &error);
+        QVERIFY2(!m_files.isEmpty(), qPrintable(error));
+    }
+
+    void init() { SettingsStore::clear(); }
+
+    void spokenSentencesReachThePreviewAndTheHistory()
+    {
+        const QStringList &files = m_files;
         const QStringList sentences = SpokenSentences::texts();
-
-        ManualClock clock;
-        ScopedClock scopedClock(clock);
-        FakeTaskbarPresence taskbar;
-        FakeAudioInputList inputs;
-        AppState state(taskbar, inputs);
-        auto recorder = std::make_shared<AudioRecorder>(std::make_unique<QtAudioCapture>());
-        auto engine = std::make_shared<TranscriptionEngine>(
-            std::make_shared<WhisperSpeechEngine>(), std::make_shared<FakeModelHub>());
-        auto history = std::make_shared<HistoryStore>();
-        state.setAudioRecorder(recorder);
-        state.setTranscriptionEngine(engine);
-        state.setHistoryStore(history);
-
-        const TaskHandle load
-            = TaskHandle::start([&state, size](CancellationToken) { return state.loadModel(size, false); });
-        QTRY_VERIFY_WITH_TIMEOUT(load.isFinished(), 60000);
-        QVERIFY2(engine->isReady(), qPrintable(engine->loadErrorText()));
+        Fixture f;
+        QVERIFY(f.load());
+        ManualClock &clock = f.clock;
+        AppState &state = f.state;
+        const std::shared_ptr<HistoryStore> &history = f.history;
 
         // Three sentences of different length and kind, one dictation each.
         WordErrorRate finalErrors, liveErrors;
@@ -82,11 +71,7 @@ private Q_SLOTS:
                 QProcess::execute(QStringLiteral("paplay"),
                     {QStringLiteral("--device=") + qEnvironmentVariable("QUILLVANE_TEST_SPEAKER"), files.at(index)}),
                 0);
-            // The sound server's latency: the last of the sentence arrives a moment after paplay
-            // ends, so wait until the recorder holds as much audio as the sentence lasts.
-            const Result<std::vector<float>> spoken = AudioFileReader::readMono16k(files.at(index));
-            QVERIFY2(spoken, qPrintable(spoken.error()));
-            QTRY_VERIFY_WITH_TIMEOUT(recorder->liveAudioBufferCopy().size() >= spoken->size(), 20000);
+            QVERIFY(f.waitForCaptureToCatchUp());
 
             // The first live pass is due 2 s after the start; its window holds the whole sentence.
             clock.advance(2s);
@@ -114,6 +99,59 @@ private Q_SLOTS:
             liveErrors.rate() <= 0.2, qPrintable(QStringLiteral("live word error rate %1").arg(liveErrors.rate())));
         QVERIFY2(
             finalErrors.rate() <= 0.2, qPrintable(QStringLiteral("final word error rate %1").arg(finalErrors.rate())));
+    }
+
+    // A muted microphone types nothing and keeps no record, and says so; speech played far below
+    // full volume still comes through.
+    void mutedMicrophoneTypesNothingAndQuietSpeechStillWorks()
+    {
+        const QStringList &files = m_files;
+        Fixture f;
+        QVERIFY(f.load());
+        AppState &state = f.state;
+        const std::shared_ptr<AudioRecorder> &recorder = f.recorder;
+        const std::shared_ptr<HistoryStore> &history = f.history;
+
+        const auto mute = [](bool muted) {
+            return QProcess::execute(QStringLiteral("pactl"),
+                       {QStringLiteral("set-source-mute"), QStringLiteral("quillvane_mic"),
+                           muted ? QStringLiteral("1") : QStringLiteral("0")})
+                == 0;
+        };
+        const auto unmute = qScopeGuard([&mute] { mute(false); });
+        QVERIFY(mute(true));
+        for (const qsizetype samples : {qsizetype(16000), qsizetype(48000)}) {
+            state.startRecording();
+            QVERIFY2(state.isRecording(), qPrintable(state.lastError().value_or(QString())));
+            // Spoken into a muted microphone.
+            QProcess::execute(QStringLiteral("paplay"),
+                {QStringLiteral("--device=") + qEnvironmentVariable("QUILLVANE_TEST_SPEAKER"), files.at(1)});
+            QTRY_VERIFY_WITH_TIMEOUT(recorder->liveAudioBufferCopy().size() >= size_t(samples), 10000);
+            state.stopRecording();
+            QTRY_VERIFY_WITH_TIMEOUT(!state.isTranscribing(), 180000);
+            QCOMPARE(state.lastError(), QStringLiteral("No speech was heard. Nothing was typed."));
+            QVERIFY(!state.isDoneShowingResult());
+            QVERIFY(history->records().isEmpty());
+        }
+
+        QVERIFY(mute(false));
+        const QString said = SpokenSentences::texts().at(1);
+        state.startRecording();
+        QVERIFY(state.isRecording());
+        // About -30 dB (the volume scale is cubic): a microphone turned far down.
+        QCOMPARE(QProcess::execute(QStringLiteral("paplay"),
+                     {QStringLiteral("--volume=20724"),
+                         QStringLiteral("--device=") + qEnvironmentVariable("QUILLVANE_TEST_SPEAKER"), files.at(1)}),
+            0);
+        QVERIFY(f.waitForCaptureToCatchUp());
+        state.stopRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isTranscribing(), 180000);
+        QVERIFY2(!state.lastError(), qPrintable(state.lastError().value_or(QString())));
+        WordErrorRate errors;
+        errors.add(said, state.lastTranscribedText());
+        qInfo("quiet: \"%s\"", qPrintable(state.lastTranscribedText()));
+        QVERIFY2(errors.rate() <= 0.3, qPrintable(state.lastTranscribedText()));
+        QCOMPARE(history->records().size(), 1);
     }
 };
 

@@ -4,7 +4,7 @@
 #include "TestAudio.h"
 
 #include "app/AppState.h"
-#include "platform/audio/QtAudioCapture.h"
+#include "platform/audio/PulseAudioCapture.h"
 #include "platform/audioinputs/FakeAudioInputList.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/modelhub/FakeModelHub.h"
@@ -59,7 +59,7 @@ private Q_SLOTS:
         FakeTaskbarPresence taskbar;
         FakeAudioInputList inputs;
         AppState state(taskbar, inputs);
-        auto recorder = std::make_shared<AudioRecorder>(std::make_unique<QtAudioCapture>());
+        auto recorder = std::make_shared<AudioRecorder>(std::make_unique<PulseAudioCapture>());
         auto engine = std::make_shared<TranscriptionEngine>(
             std::make_shared<WhisperSpeechEngine>(), std::make_shared<FakeModelHub>());
         auto history = std::make_shared<HistoryStore>();

@@ -381,7 +381,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fails");
         QTest::addColumn<bool>("withoutEngine");
         QTest::addColumn<std::optional<QString>>("error");
-        QTest::newRow("empty text") << false << false << std::optional<QString>();
+        // Silence or a muted microphone: nothing is typed or kept, and the user hears why.
+        QTest::newRow("empty text") << false << false
+                                    << std::optional<QString>("No speech was heard. Nothing was typed.");
         QTest::newRow("failure") << true << false << std::optional<QString>("Transcription failed: decoder crashed");
         QTest::newRow("no engine") << false << true
                                    << std::optional<QString>(
@@ -413,6 +415,88 @@ private Q_SLOTS:
         QVERIFY(f.history->records().isEmpty());
         QCOMPARE(f.state.lastError(), error);
         QCOMPARE(f.state.showError(), bool(error));
+    }
+
+    // The sound server or the microphone went away mid-dictation: the dictation stops at once as
+    // a failure; what was said until then is transcribed and kept in the history, not typed.
+    void lostMicrophoneStopsTheDictationAndKeepsTheWords_data()
+    {
+        QTest::addColumn<QString>("transcribed");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("records");
+        QTest::newRow("words") << QStringLiteral("Our meeting has been moved")
+                               << QStringLiteral("Recording stopped: The connection to the sound server was lost. "
+                                                 "What you said until then is in the history.")
+                               << 1;
+        QTest::newRow("no words") << QString()
+                                  << QStringLiteral("Recording stopped: The connection to the sound server was lost.")
+                                  << 0;
+    }
+    void lostMicrophoneStopsTheDictationAndKeepsTheWords()
+    {
+        QFETCH(QString, transcribed);
+        QFETCH(QString, error);
+        QFETCH(int, records);
+        Fixture f;
+        f.start();
+        const QString file = f.recorder->currentFile;
+        QVERIFY(f.recorder->endHandler);
+        // From the capture thread, as the capture reports it.
+        std::thread([&f] {
+            f.recorder->endHandler(QStringLiteral("The connection to the sound server was lost."), true);
+        }).join();
+        QTRY_VERIFY(!f.state.isRecording());
+        QVERIFY(!f.state.liveTranscriptionTask());
+        QCOMPARE(f.recorder->stopCalls, 1);
+        // The overlay leaves its listening look for the finalizing one at once.
+        QVERIFY(f.state.isTranscribing());
+        QCOMPARE(f.finalCall()->path, file);
+        f.finalCall()->complete(transcribed);
+
+        QVERIFY(!f.state.isTranscribing());
+        QVERIFY(!f.state.isDoneShowingResult());
+        QVERIFY(f.injector->inserted.isEmpty());
+        QCOMPARE(f.history->records().size(), records);
+        if (records > 0)
+            QCOMPARE(f.history->records().first().text, transcribed);
+        QCOMPARE(f.state.lastError(), error);
+        QVERIFY(f.state.showError());
+        QVERIFY(!f.state.recordingTargetApp());
+        QCOMPARE(f.overlay->calls.last(), QStringLiteral("hide"));
+        QVERIFY(!QFileInfo::exists(file));
+
+        // A second report of the same capture, or one after the stop, changes nothing.
+        f.recorder->endHandler(QStringLiteral("again"), true);
+        QTest::qWait(10);
+        QCOMPARE(f.state.lastError(), error);
+    }
+
+    // A sound server that never completes the start (it hangs): the dictation ends as a failed
+    // start, with no transcription.
+    void captureThatNeverStartsIsAFailedStart()
+    {
+        Fixture f;
+        f.start();
+        const QString file = f.recorder->currentFile;
+        f.recorder->endHandler(QStringLiteral("The sound server does not answer."), false);
+        QTRY_VERIFY(!f.state.isRecording());
+        QVERIFY(!f.state.isTranscribing());
+        QVERIFY(f.engine->fileCalls.isEmpty());
+        QCOMPARE(f.state.lastError(), QStringLiteral("Failed to start recording: The sound server does not answer."));
+        QVERIFY(f.state.showError());
+        QVERIFY(!f.state.recordingTargetApp());
+        QCOMPARE(f.overlay->calls.last(), QStringLiteral("hide"));
+        QVERIFY(!QFileInfo::exists(file));
+
+        // The end of a capture that a reset replaced is not the end of the dictation.
+        Fixture g;
+        g.start();
+        const auto firstEnd = g.recorder->endHandler;
+        g.state.resetRecording();
+        firstEnd(QStringLiteral("The sound server does not answer."), false);
+        QTest::qWait(10);
+        QVERIFY(g.state.isRecording());
+        QVERIFY(!g.state.lastError());
     }
 
     void stopWithoutAFileReportsIt()

@@ -15,6 +15,10 @@
 #include <numbers>
 #include <thread>
 
+#include <QScopeGuard>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -198,6 +202,46 @@ private Q_SLOTS:
         QCOMPARE(wav.samples, expected);
         // The live buffer stays after stop, until the next start.
         QCOMPARE(m_recorder->liveAudioBufferCopy(), expected);
+    }
+
+    // The temporary folder fills up in the middle of a recording: the recording ends at once with
+    // a reason, the file keeps everything up to there without a gap, and the live buffer goes on
+    // holding the whole recording. A capture that ends by itself is reported the same way, once.
+    void fullDiskOrLostCaptureEndsTheRecording()
+    {
+        std::vector<std::pair<QString, bool>> ends;
+        const auto recordEnd
+            = [&ends](const QString &reason, bool delivering) { ends.emplace_back(reason, delivering); };
+        QVERIFY(m_recorder->startRecording([](float) {}, 1.0f, recordEnd).ok());
+        const auto buffer = constant(4096, 0.25f);
+        QVERIFY(m_capture->feed(buffer));
+        {
+            // Files may grow no further than they are now, as on a full disk.
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit previous {};
+            ::getrlimit(RLIMIT_FSIZE, &previous);
+            rlimit full = previous;
+            full.rlim_cur = rlim_t(QFileInfo(*m_recorder->recordingURL()).size());
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
+            const auto restore = qScopeGuard([previous] { ::setrlimit(RLIMIT_FSIZE, &previous); });
+            QVERIFY(m_capture->feed(buffer));
+        }
+        QVERIFY(m_capture->feed(buffer));
+        QCOMPARE(ends.size(), size_t(1));
+        QVERIFY(ends.front().first.contains(QStringLiteral("could not be written")));
+        QVERIFY(ends.front().second);
+        QCOMPARE(m_recorder->liveAudioBufferCopy().size(), 3 * buffer.size());
+        const auto path = m_recorder->stopRecording();
+        QVERIFY(path);
+        QCOMPARE(WavContent::read(*path).samples, buffer);
+
+        ends.clear();
+        QVERIFY(m_recorder->startRecording([](float) {}, 1.0f, recordEnd).ok());
+        QVERIFY(m_capture->endEarly(QStringLiteral("The microphone was disconnected."), true));
+        QVERIFY(!m_capture->endEarly(QStringLiteral("again")));
+        QCOMPARE(
+            ends, (std::vector<std::pair<QString, bool>> {{QStringLiteral("The microphone was disconnected."), true}}));
+        QVERIFY(m_recorder->stopRecording());
     }
 
     // A captured buffer spans the same time (4096 frames of a 48 kHz device, about 85 ms) at

@@ -2,13 +2,14 @@
 #include "TestSoundServer.h"
 #include "WavContent.h"
 
-#include "platform/audio/QtAudioCapture.h"
+#include "platform/audio/PulseAudioCapture.h"
 #include "services/audio/AudioRecorder.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -35,12 +36,15 @@ public:
             opened = *format;
         return format;
     }
-    Status start(qsizetype framesPerBuffer, BufferHandler handler) override
+    Status start(qsizetype framesPerBuffer, BufferHandler handler, EndHandler ended) override
     {
-        return m_inner->start(framesPerBuffer, [this, handler](const AudioCaptureBuffer &buffer) {
-            ++buffers;
-            handler(buffer);
-        });
+        return m_inner->start(
+            framesPerBuffer,
+            [this, handler](const AudioCaptureBuffer &buffer) {
+                ++buffers;
+                handler(buffer);
+            },
+            std::move(ended));
     }
     void stop() override { m_inner->stop(); }
 
@@ -179,6 +183,43 @@ std::pair<double, size_t> bestCorrelation(const std::vector<float> &reference, c
     return best;
 }
 
+// What the recorder's end handler was told, from the capture thread.
+class EndReport
+{
+public:
+    AudioRecorder::EndHandler handler()
+    {
+        return [this](const QString &reason, bool delivering) {
+            QMutexLocker locker(&m_lock);
+            m_reason = reason;
+            m_delivering = delivering;
+            ++m_count;
+        };
+    }
+    bool reported() const { return count() > 0; }
+    int count() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_count;
+    }
+    QString reason() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_reason;
+    }
+    bool delivering() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_delivering;
+    }
+
+private:
+    mutable QMutex m_lock;
+    QString m_reason;
+    bool m_delivering = false;
+    int m_count = 0;
+};
+
 } // namespace
 
 class TestAudioRecorderSession : public QObject
@@ -204,7 +245,7 @@ private Q_SLOTS:
         LowLatencyMicrophone microphone;
         QVERIFY(microphone.waitUntilReady());
 
-        auto capture = std::make_unique<CountingCapture>(std::make_unique<QtAudioCapture>());
+        auto capture = std::make_unique<CountingCapture>(std::make_unique<PulseAudioCapture>());
         CountingCapture *counting = capture.get();
         AudioRecorder recorder(std::move(capture));
         QMutex levelsLock;
@@ -266,25 +307,30 @@ private Q_SLOTS:
         QCOMPARE(recorder.liveAudioBufferCopy(), wav.samples);
     }
 
-    // The sound server going away mid-recording (it crashed, or was restarted) ends the capture
-    // cleanly: stop returns the file with what was recorded until then, a start without the
-    // server fails with a reason, and once the server is back the next recording works.
+    // The sound server going away mid-recording (it crashed, or was restarted) ends the recording
+    // at once with a reason, and stop returns the file with what was recorded until then. A start
+    // without the server fails at once with a reason; once the server is back, also after more
+    // than a few seconds away, the next recording works without a new recorder.
     void soundServerGoingAwayEndsTheRecording()
     {
         QUILLVANE_REQUIRE(SessionFeature::soundServer);
-        AudioRecorder recorder(std::make_unique<QtAudioCapture>());
+        const auto restartServer = qScopeGuard([] { TestSoundServer::start(); });
+        AudioRecorder recorder(std::make_unique<PulseAudioCapture>());
         std::atomic<int> levels = 0;
         const auto countLevel = [&levels](float) { ++levels; };
+        EndReport end;
         {
             LowLatencyMicrophone microphone;
             QVERIFY(microphone.waitUntilReady());
-            const Status started = recorder.startRecording(countLevel, 1.0f);
+            const Status started = recorder.startRecording(countLevel, 1.0f, end.handler());
             QVERIFY2(started.ok(), qPrintable(started.error()));
             QTRY_VERIFY_WITH_TIMEOUT(levels >= 5, 10000);
             QVERIFY(TestSoundServer::kill());
-            // Qt's sound backend notices the lost connection on the event loop.
-            QTest::qWait(1000);
+            QTRY_VERIFY_WITH_TIMEOUT(end.reported(), 10000);
         }
+        QCOMPARE(end.reason(), QStringLiteral("The connection to the sound server was lost."));
+        QVERIFY(end.delivering());
+        QCOMPARE(end.count(), 1);
         const auto path = recorder.stopRecording();
         QVERIFY(path);
         QVERIFY(!recorder.isCurrentlyRecording());
@@ -297,10 +343,11 @@ private Q_SLOTS:
         QVERIFY(!recorder.stopRecording());
 
         const Status withoutServer = recorder.startRecording(countLevel, 1.0f);
-        QVERIFY(!withoutServer.ok());
-        QVERIFY(!withoutServer.error().isEmpty());
+        QCOMPARE(withoutServer.error(), QStringLiteral("The sound server is not running."));
         QVERIFY(!recorder.isCurrentlyRecording());
 
+        // Away for longer than a quick restart takes.
+        QTest::qWait(3000);
         QVERIFY(TestSoundServer::start());
         const auto second = recordOnceTheServerIsBack(recorder);
         QVERIFY(second);
@@ -308,9 +355,89 @@ private Q_SLOTS:
 
         // The same when the server goes away between two recordings.
         QVERIFY(TestSoundServer::kill());
-        QTest::qWait(1000);
+        QTest::qWait(3000);
         QVERIFY(TestSoundServer::start());
         QVERIFY(recordOnceTheServerIsBack(recorder));
+    }
+
+    // A sound server that hangs (stopped with SIGSTOP) never holds up the caller: the start
+    // returns at once and the recording ends a few seconds later as one that never got going;
+    // stop returns at once too. A server that hangs mid-recording ends it the same way.
+    void hangingSoundServerNeverBlocksTheCaller()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        AudioRecorder recorder(std::make_unique<PulseAudioCapture>());
+        const auto resume = qScopeGuard([] { TestSoundServer::resume(); });
+        QVERIFY(TestSoundServer::pause());
+        QElapsedTimer timer;
+        EndReport end;
+        timer.start();
+        const Status started = recorder.startRecording([](float) {}, 1.0f, end.handler());
+        const qint64 startMs = timer.elapsed();
+        qInfo("start took %lld ms", static_cast<long long>(startMs));
+        QVERIFY2(started.ok(), qPrintable(started.error()));
+        QVERIFY2(startMs < 2000, qPrintable(QString::number(startMs)));
+        QTRY_VERIFY_WITH_TIMEOUT(end.reported(), 15000);
+        QCOMPARE(end.reason(), QStringLiteral("The sound server does not answer."));
+        QVERIFY(!end.delivering());
+        timer.restart();
+        QVERIFY(recorder.stopRecording());
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(TestSoundServer::resume());
+
+        // Hanging in the middle of a recording.
+        LowLatencyMicrophone microphone;
+        QVERIFY(microphone.waitUntilReady());
+        std::atomic<int> levels = 0;
+        EndReport midway;
+        QVERIFY(recorder.startRecording([&levels](float) { ++levels; }, 1.0f, midway.handler()).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(levels >= 5, 10000);
+        QVERIFY(TestSoundServer::pause());
+        QTRY_VERIFY_WITH_TIMEOUT(midway.reported(), 15000);
+        QCOMPARE(midway.reason(), QStringLiteral("The sound server does not answer."));
+        QVERIFY(midway.delivering());
+        timer.restart();
+        const auto path = recorder.stopRecording();
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(path);
+        QVERIFY(WavContent::read(*path).samples.size() > 16000 / 4);
+        QVERIFY(TestSoundServer::resume());
+    }
+
+    // The microphone the recording runs on is removed (unplugged, its module unloaded): the
+    // recording ends with a reason instead of going on with whatever input is left.
+    void removedMicrophoneEndsTheRecording()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        const auto pactl = [](const QStringList &arguments) {
+            QProcess process;
+            process.start(QStringLiteral("pactl"), arguments);
+            process.waitForFinished(10000);
+            return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        };
+        const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+            QStringLiteral("master=quillvane_speaker.monitor"), QStringLiteral("source_name=quillvane_usb_mic")});
+        QVERIFY(!module.isEmpty());
+        pactl({QStringLiteral("set-default-source"), QStringLiteral("quillvane_usb_mic")});
+        const auto restore = qScopeGuard([&] {
+            pactl({QStringLiteral("set-default-source"), QStringLiteral("quillvane_mic")});
+            pactl({QStringLiteral("unload-module"), module});
+        });
+
+        LowLatencyMicrophone microphone;
+        QVERIFY(microphone.waitUntilReady());
+        AudioRecorder recorder(std::make_unique<PulseAudioCapture>());
+        std::atomic<int> levels = 0;
+        EndReport end;
+        QVERIFY(recorder.startRecording([&levels](float) { ++levels; }, 1.0f, end.handler()).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(levels >= 5, 10000);
+        pactl({QStringLiteral("unload-module"), module});
+        QTRY_VERIFY_WITH_TIMEOUT(end.reported(), 10000);
+        QCOMPARE(end.reason(), QStringLiteral("The microphone was disconnected."));
+        QVERIFY(end.delivering());
+        const auto path = recorder.stopRecording();
+        QVERIFY(path);
+        QVERIFY(WavContent::read(*path).samples.size() > 16000 / 4);
     }
 };
 

@@ -1,18 +1,21 @@
 #include "TestMain.h"
+#include "TestSoundServer.h"
 
+#include "platform/audioinputs/PulseAudioInputList.h"
 #include "platform/filemanager/DBusFileManager.h"
 #include "platform/inputtrust/X11InputControlTrust.h"
-#include "platform/microphone/QtMicrophoneAccess.h"
+#include "platform/microphone/PulseMicrophoneAccess.h"
 
-#include <QAudioDevice>
 #include <QCoroTask>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDesktopServices>
-#include <QMediaDevices>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <algorithm>
 
 // Stands in for the desktop's file manager on the session bus.
 class FileManagerService : public QObject
@@ -57,7 +60,7 @@ private Q_SLOTS:
     void theMicrophoneIsAuthorizedWhenTheSoundServerHasAnInput()
     {
         QUILLVANE_REQUIRE(SessionFeature::soundServer);
-        QtMicrophoneAccess microphone;
+        PulseMicrophoneAccess microphone;
         QVERIFY(microphone.isAuthorized());
         QVERIFY(QCoro::waitFor(microphone.requestAccess()));
     }
@@ -66,12 +69,12 @@ private Q_SLOTS:
     void theMicrophoneAnnouncesInputsThatComeAndGo()
     {
         QUILLVANE_REQUIRE(SessionFeature::soundServer);
-        QtMicrophoneAccess microphone;
+        PulseMicrophoneAccess microphone;
         int announced = 0;
         microphone.setChangeHandler([&announced] { ++announced; });
         const auto listed = [] {
-            for (const QAudioDevice &device : QMediaDevices::audioInputs()) {
-                if (device.id().contains("quillvane_plugged_mic"))
+            for (const AudioInput &input : PulseAudioInputList().inputs()) {
+                if (input.id.contains(QLatin1String("quillvane_plugged_mic")))
                     return true;
             }
             return false;
@@ -104,6 +107,34 @@ private Q_SLOTS:
         QTRY_VERIFY(announced > 0);
         // The session's own microphone is still there.
         QVERIFY(microphone.isAuthorized());
+    }
+
+    // The sound server goes away for longer than a quick restart, or starts after the
+    // application: the microphone is reported missing meanwhile and found again once the server
+    // is back, without restarting the application.
+    void theMicrophoneComesBackWithTheSoundServer()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        const auto restart = qScopeGuard([] { TestSoundServer::start(); });
+        PulseMicrophoneAccess microphone;
+        int announced = 0;
+        microphone.setChangeHandler([&announced] { ++announced; });
+        QVERIFY(microphone.isAuthorized());
+
+        QVERIFY(TestSoundServer::kill());
+        QTRY_VERIFY_WITH_TIMEOUT(!microphone.isAuthorized(), 10000);
+        QTRY_VERIFY(announced > 0);
+        QVERIFY(PulseAudioInputList().inputs().isEmpty());
+        QTest::qWait(3000);
+
+        announced = 0;
+        QVERIFY(TestSoundServer::start());
+        QTRY_VERIFY_WITH_TIMEOUT(microphone.isAuthorized(), 10000);
+        QTRY_VERIFY(announced > 0);
+        QVERIFY(QCoro::waitFor(microphone.requestAccess()));
+        const QList<AudioInput> inputs = PulseAudioInputList().inputs();
+        QVERIFY(std::any_of(inputs.cbegin(), inputs.cend(),
+            [](const AudioInput &input) { return input.id == QLatin1String("quillvane_mic"); }));
     }
 
     void revealAsksTheFileManagerOrOpensTheFolder()

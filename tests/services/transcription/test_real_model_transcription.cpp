@@ -2,8 +2,10 @@
 
 #include "RealWhisperModel.h"
 #include "SpokenSentences.h"
+#include "TestAudio.h"
 #include "WordErrorRate.h"
 #include "platform/modelhub/FakeModelHub.h"
+#include "platform/speech/AudioFileReader.h"
 #include "platform/speech/WhisperSpeechEngine.h"
 #include "services/transcription/ModelFolders.h"
 #include "services/transcription/ModelRepository.h"
@@ -13,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <whisper.h>
+
+#include <random>
 
 // Real Whisper weights (the English-only tiny model, installed as the tiny size) on sentences
 // spoken by espeak-ng: the words must come through the whole file path (WAV reading, format,
@@ -24,6 +28,20 @@ class TestRealModelTranscription : public QObject
     QTemporaryDir m_audio;
     QStringList m_files;
     std::unique_ptr<TranscriptionEngine> m_engine;
+
+    // The text of the file at `path`, or nothing when the transcription did not end in time. A
+    // second of work on an idle machine; many times that when every core is busy.
+    std::optional<Result<QString>> transcribe(const QString &path)
+    {
+        std::optional<Result<QString>> text;
+        TranscriptionEngine *engine = m_engine.get();
+        const TaskHandle task = TaskHandle::start([engine, path, &text](CancellationToken) -> QCoro::Task<> {
+            auto transcribing = engine->transcribeFile(path, Language::english);
+            text = co_await transcribing;
+        });
+        QTest::qWaitFor([&] { return task.isFinished(); }, 180000);
+        return text;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -57,17 +75,9 @@ private Q_SLOTS:
         const QStringList sentences = SpokenSentences::texts();
         WordErrorRate total;
         for (qsizetype i = 0; i < sentences.size(); ++i) {
-            std::optional<Result<QString>> text;
-            TranscriptionEngine *engine = m_engine.get();
-            const QString path = m_files.at(i);
             QElapsedTimer timer;
             timer.start();
-            const TaskHandle task = TaskHandle::start([engine, path, &text](CancellationToken) -> QCoro::Task<> {
-                auto transcribing = engine->transcribeFile(path, Language::english);
-                text = co_await transcribing;
-            });
-            // A second of work on an idle machine; many times that when every core is busy.
-            QVERIFY(QTest::qWaitFor([&] { return task.isFinished(); }, 180000));
+            const std::optional<Result<QString>> text = transcribe(m_files.at(i));
             QVERIFY(text.has_value());
             QVERIFY2(text->ok(), qPrintable(text->error()));
             const int errors = total.add(sentences.at(i), text->value());
@@ -77,6 +87,61 @@ private Q_SLOTS:
         }
         qInfo("word error rate %.1f %% (%d of %d words)", total.rate() * 100, total.errors(), total.words());
         QVERIFY2(total.rate() <= 0.2, qPrintable(QStringLiteral("word error rate %1").arg(total.rate())));
+    }
+
+    // A muted or silent microphone gives no words (Whisper alone hears "you" in silence), while
+    // speech recorded far below full scale still comes through.
+    void silenceGivesNoWordsAndQuietSpeechStill_data()
+    {
+        QTest::addColumn<int>("sentence"); // -1: no speech at all
+        QTest::addColumn<float>("scale");
+        QTest::addColumn<double>("noise"); // RMS of white noise added
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("muted 1 s") << -1 << 0.0f << 0.0 << 1.0;
+        QTest::newRow("muted 3 s") << -1 << 0.0f << 0.0 << 3.0;
+        QTest::newRow("muted 8 s") << -1 << 0.0f << 0.0 << 8.0;
+        QTest::newRow("faint hiss 3 s") << -1 << 0.0f << 0.0003 << 3.0;
+        QTest::newRow("room noise 3 s") << -1 << 0.0f << 0.003 << 3.0;
+        QTest::newRow("speech at -26 dB") << 1 << 0.05f << 0.0 << 0.0;
+        QTest::newRow("speech at -34 dB with noise") << 3 << 0.02f << 0.0003 << 0.0;
+    }
+    void silenceGivesNoWordsAndQuietSpeechStill()
+    {
+        QFETCH(int, sentence);
+        QFETCH(float, scale);
+        QFETCH(double, noise);
+        QFETCH(double, seconds);
+        std::vector<float> audio;
+        if (sentence >= 0) {
+            const Result<std::vector<float>> spoken = AudioFileReader::readMono16k(m_files.at(sentence));
+            QVERIFY2(spoken.ok(), qPrintable(spoken.error()));
+            audio = spoken.value();
+            for (float &sample : audio)
+                sample *= scale;
+        } else {
+            audio.assign(size_t(seconds * TestAudio::sampleRate), 0.0f);
+        }
+        std::mt19937 random(7);
+        std::normal_distribution<float> hiss(0.0f, float(noise));
+        if (noise > 0)
+            for (float &sample : audio)
+                sample += hiss(random);
+        const QString path
+            = m_audio.filePath(QStringLiteral("%1.wav").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QString error;
+        QVERIFY2(TestAudio::writeWav(path, audio, &error), qPrintable(error));
+
+        const std::optional<Result<QString>> text = transcribe(path);
+        QVERIFY(text.has_value());
+        QVERIFY2(text->ok(), qPrintable(text->error()));
+        qInfo("\"%s\"", qPrintable(text->value()));
+        if (sentence < 0) {
+            QCOMPARE(text->value(), QString());
+        } else {
+            WordErrorRate errors;
+            errors.add(SpokenSentences::texts().at(sentence), text->value());
+            QVERIFY2(errors.rate() <= 0.3, qPrintable(text->value()));
+        }
     }
 };
 
