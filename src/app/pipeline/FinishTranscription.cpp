@@ -45,9 +45,14 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath)
     const qint64 startedAt = Clock::current().monotonicMs();
 
     Result<QString> result = Result<QString>::failure(engineMissingText);
+    // The record names the model that transcribes, which is not the stored choice after a
+    // switch that failed or was cancelled.
+    std::optional<WhisperModelSize> transcribingModel;
     try {
-        if (const std::shared_ptr<TranscriptionEngine> engine = m_transcriptionEngine)
+        if (const std::shared_ptr<TranscriptionEngine> engine = m_transcriptionEngine) {
+            transcribingModel = engine->loadedModelSize();
             result = co_await engine->transcribeFile(recordingPath, m_selectedLanguage);
+        }
     } catch (const std::exception &error) {
         result = Result<QString>::failure(QString::fromUtf8(error.what()));
     }
@@ -81,7 +86,8 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath)
         m_textInjector->insertText(text, m_textInjectionMethod);
 
     const TranscriptionRecord record = TranscriptionRecord::make(
-        text, m_selectedLanguage, Clock::current().now(), durationSeconds, modelDisplayName(storedModelSize()));
+        text, m_selectedLanguage, Clock::current().now(), durationSeconds,
+        modelDisplayName(transcribingModel.value_or(storedModelSize())));
     if (m_historyStore) {
         m_historyStore->addRecord(record);
         setTranscriptions(m_historyStore->records());

@@ -57,6 +57,8 @@ public:
     QFuture<Result<std::shared_ptr<SpeechModel>>> loadModel(QString modelFile) override;
     // Every file passes.
     Status checkModelFile(const QString &) const override { return Status::success(); }
+    // Nothing of its own runs on a worker.
+    bool shutDown(std::chrono::milliseconds) override { return true; }
 
     void setFailure(std::optional<QString> reason);
     void hold();

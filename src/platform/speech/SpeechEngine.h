@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 // Creates speech models from model files.
@@ -20,4 +21,9 @@ public:
     // Whether `modelFile` is a whole model this engine can load, read without loading it; the
     // failure says the file is damaged or incomplete. Safe on any thread.
     virtual Status checkModelFile(const QString &modelFile) const = 0;
+
+    // For the end of the process: cancels every transcription of this engine's models and waits
+    // at most `timeout` until none of its loads and transcriptions runs on a worker any more.
+    // False when one still runs. Transcriptions started afterwards fail as cancelled.
+    virtual bool shutDown(std::chrono::milliseconds timeout) = 0;
 };

@@ -30,10 +30,12 @@ QThreadPool *speechWorkers()
 class WhisperSpeechModel : public SpeechModel, public std::enable_shared_from_this<WhisperSpeechModel>
 {
 public:
-    WhisperSpeechModel(whisper_context *context, QString source, std::shared_ptr<std::atomic<quint64>> encoderRuns)
+    WhisperSpeechModel(whisper_context *context, QString source, std::shared_ptr<std::atomic<quint64>> encoderRuns,
+        std::shared_ptr<std::atomic<bool>> shutDown)
         : m_context(context)
         , m_source(std::move(source))
         , m_encoderRuns(std::move(encoderRuns))
+        , m_shutDown(std::move(shutDown))
     { }
     ~WhisperSpeechModel() override { whisper_free(m_context); }
 
@@ -54,15 +56,18 @@ private:
     {
         CancellationToken token;
         std::atomic<quint64> *encoderRuns = nullptr;
+        const std::atomic<bool> *shutDown = nullptr;
+
+        bool isCancelled() const { return token.isCancelled() || shutDown->load(); }
     };
 
-    static bool aborted(void *data) { return static_cast<Run *>(data)->token.isCancelled(); }
+    static bool aborted(void *data) { return static_cast<Run *>(data)->isCancelled(); }
     // Called before every encoder run, the language detection's included, which the pinned
     // whisper.cpp shares with the decoding of the first window (scripts/patches/).
     static bool encoderBegins(whisper_context *, whisper_state *, void *data)
     {
         Run *run = static_cast<Run *>(data);
-        if (run->token.isCancelled())
+        if (run->isCancelled())
             return false;
         ++*run->encoderRuns;
         return true;
@@ -72,7 +77,8 @@ private:
     {
         using Segments = Result<QStringList>;
         const auto cancelled = [] { return Segments::failure(QStringLiteral("The transcription was cancelled.")); };
-        if (token.isCancelled())
+        Run run {token, m_encoderRuns.get(), m_shutDown.get()};
+        if (run.isCancelled())
             return cancelled();
         if (samples.size() < WhisperSpeechEngine::minimumSamples)
             samples.resize(WhisperSpeechEngine::minimumSamples, 0.0f);
@@ -112,7 +118,6 @@ private:
         params.entropy_thold = float(options.compressionRatioThreshold);
         params.logprob_thold = float(options.logProbThreshold);
         params.no_speech_thold = float(options.noSpeechThreshold);
-        Run run {token, m_encoderRuns.get()};
         params.abort_callback = &WhisperSpeechModel::aborted;
         params.abort_callback_user_data = &run;
         params.encoder_begin_callback = &WhisperSpeechModel::encoderBegins;
@@ -120,13 +125,13 @@ private:
 
         const int status = whisper_full_with_state(m_context, state, params, samples.data(), int(samples.size()));
         QStringList segments;
-        if (status == 0 && !token.isCancelled()) {
+        if (status == 0 && !run.isCancelled()) {
             const int count = whisper_full_n_segments_from_state(state);
             for (int i = 0; i < count; ++i)
                 segments << QString::fromUtf8(whisper_full_get_segment_text_from_state(state, i));
         }
         whisper_free_state(state);
-        if (token.isCancelled())
+        if (run.isCancelled())
             return cancelled();
         if (status != 0)
             return Segments::failure(
@@ -137,6 +142,7 @@ private:
     whisper_context *m_context;
     QString m_source;
     std::shared_ptr<std::atomic<quint64>> m_encoderRuns;
+    std::shared_ptr<std::atomic<bool>> m_shutDown;
 };
 
 } // namespace
@@ -150,10 +156,17 @@ Status WhisperSpeechEngine::checkModelFile(const QString &modelFile) const
     return WhisperModelFile::check(modelFile);
 }
 
+bool WhisperSpeechEngine::shutDown(std::chrono::milliseconds timeout)
+{
+    m_shutDown->store(true);
+    return speechWorkers()->waitForDone(int(timeout.count()));
+}
+
 QFuture<Result<std::shared_ptr<SpeechModel>>> WhisperSpeechEngine::loadModel(QString modelFile)
 {
     const auto encoderRuns = m_encoderRuns;
-    return QtConcurrent::run(speechWorkers(), [modelFile, encoderRuns]() -> Result<std::shared_ptr<SpeechModel>> {
+    const auto shutDown = m_shutDown;
+    return QtConcurrent::run(speechWorkers(), [modelFile, encoderRuns, shutDown]() -> Result<std::shared_ptr<SpeechModel>> {
         using Loaded = Result<std::shared_ptr<SpeechModel>>;
         // whisper.cpp trusts the file's counts: a damaged one crashes it or allocates without
         // bound, and a file cut before its tensors loads as an empty model.
@@ -163,6 +176,6 @@ QFuture<Result<std::shared_ptr<SpeechModel>>> WhisperSpeechEngine::loadModel(QSt
         whisper_context *context = whisper_init_from_file_with_params(QFile::encodeName(modelFile).constData(), params);
         if (!context)
             return Loaded::failure(QStringLiteral("whisper.cpp could not load the model file %1.").arg(modelFile));
-        return std::shared_ptr<SpeechModel>(std::make_shared<WhisperSpeechModel>(context, modelFile, encoderRuns));
+        return std::shared_ptr<SpeechModel>(std::make_shared<WhisperSpeechModel>(context, modelFile, encoderRuns, shutDown));
     });
 }

@@ -18,6 +18,7 @@ public:
 
     QFuture<Result<std::shared_ptr<SpeechModel>>> loadModel(QString modelFile) override;
     Status checkModelFile(const QString &modelFile) const override;
+    bool shutDown(std::chrono::milliseconds timeout) override;
 
     // How many times whisper.cpp has started its encoder, the bulk of a transcription's work,
     // for the models of this engine.
@@ -30,4 +31,6 @@ public:
 private:
     // Shared with the models, which may outlive the engine.
     std::shared_ptr<std::atomic<quint64>> m_encoderRuns = std::make_shared<std::atomic<quint64>>(0);
+    // Set by shutDown: every transcription of the models stops at its next check.
+    std::shared_ptr<std::atomic<bool>> m_shutDown = std::make_shared<std::atomic<bool>>(false);
 };
