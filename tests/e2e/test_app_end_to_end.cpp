@@ -367,7 +367,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(RandomWhisperModel::write(file, model, &error), qPrintable(error));
 
-        constexpr int launches = 8;
+        constexpr int launches = 12;
         int quitInsideTheFinalPass = 0;
         for (int launch = 0; launch < launches; ++launch) {
             const std::unique_ptr<AppProcess> app = startApp();
@@ -378,7 +378,8 @@ private Q_SLOTS:
             if (finalPass) {
                 QThread::msleep(1200);
                 QVERIFY(DesktopTools::pressKeys(QStringLiteral("space")));
-                QVERIFY2(app->waitForLine(QStringLiteral("🎙️ Transcribing file:"), 10s), qPrintable(app->report()));
+                QVERIFY2(
+                    app->waitForLine(QStringLiteral("🎙️ Transcribing file:"), 10s), qPrintable(app->report()));
             } else {
                 // The live preview's first pass starts 2 s into the recording; passes follow
                 // each other with short pauses.
@@ -393,8 +394,10 @@ private Q_SLOTS:
                 ++quitInsideTheFinalPass;
             QVERIFY2(recordings().isEmpty(), qPrintable(recordings().join(QLatin1Char(' ')) + app->report()));
         }
-        if (finalPass)
+        if (finalPass) {
+            qInfo("%d of %d quits landed inside the final pass", quitInsideTheFinalPass, launches);
             QVERIFY2(quitInsideTheFinalPass > 0, "no quit landed inside a final pass");
+        }
     }
 
     // At login the application can start before the desktop's panel: its icon docks in the tray

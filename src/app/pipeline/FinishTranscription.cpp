@@ -85,9 +85,8 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath)
     if (m_textInjector)
         m_textInjector->insertText(text, m_textInjectionMethod);
 
-    const TranscriptionRecord record = TranscriptionRecord::make(
-        text, m_selectedLanguage, Clock::current().now(), durationSeconds,
-        modelDisplayName(transcribingModel.value_or(storedModelSize())));
+    const TranscriptionRecord record = TranscriptionRecord::make(text, m_selectedLanguage, Clock::current().now(),
+        durationSeconds, modelDisplayName(transcribingModel.value_or(storedModelSize())));
     if (m_historyStore) {
         m_historyStore->addRecord(record);
         setTranscriptions(m_historyStore->records());

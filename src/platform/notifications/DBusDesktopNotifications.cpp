@@ -61,7 +61,8 @@ bool DBusDesktopNotifications::notify(const QString &title, const QString &messa
         send(title, message);
         return true;
     }
-    const QDBusMessage ask = QDBusMessage::createMethodCall(service, objectPath, interfaceName, QStringLiteral("GetCapabilities"));
+    const QDBusMessage ask
+        = QDBusMessage::createMethodCall(service, objectPath, interfaceName, QStringLiteral("GetCapabilities"));
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, title, message](QDBusPendingCallWatcher *call) {
         call->deleteLater();
@@ -85,6 +86,7 @@ void DBusDesktopNotifications::send(const QString &title, const QString &message
         sent->deleteLater();
         const QDBusPendingReply<uint> reply = *sent;
         if (reply.isError())
-            Logger::log(QStringLiteral("[Notifications] ⚠️ The notification could not be shown: ") + reply.error().message());
+            Logger::log(QStringLiteral("[Notifications] ⚠️ The notification could not be shown: ")
+                + reply.error().message());
     });
 }

@@ -27,15 +27,16 @@ QThreadPool *speechWorkers()
     return pool;
 }
 
+// Set when the process ends: every transcription on the pool stops at its next check.
+std::atomic<bool> speechShutDown = false;
+
 class WhisperSpeechModel : public SpeechModel, public std::enable_shared_from_this<WhisperSpeechModel>
 {
 public:
-    WhisperSpeechModel(whisper_context *context, QString source, std::shared_ptr<std::atomic<quint64>> encoderRuns,
-        std::shared_ptr<std::atomic<bool>> shutDown)
+    WhisperSpeechModel(whisper_context *context, QString source, std::shared_ptr<std::atomic<quint64>> encoderRuns)
         : m_context(context)
         , m_source(std::move(source))
         , m_encoderRuns(std::move(encoderRuns))
-        , m_shutDown(std::move(shutDown))
     { }
     ~WhisperSpeechModel() override { whisper_free(m_context); }
 
@@ -56,9 +57,8 @@ private:
     {
         CancellationToken token;
         std::atomic<quint64> *encoderRuns = nullptr;
-        const std::atomic<bool> *shutDown = nullptr;
 
-        bool isCancelled() const { return token.isCancelled() || shutDown->load(); }
+        bool isCancelled() const { return token.isCancelled() || speechShutDown.load(); }
     };
 
     static bool aborted(void *data) { return static_cast<Run *>(data)->isCancelled(); }
@@ -77,7 +77,7 @@ private:
     {
         using Segments = Result<QStringList>;
         const auto cancelled = [] { return Segments::failure(QStringLiteral("The transcription was cancelled.")); };
-        Run run {token, m_encoderRuns.get(), m_shutDown.get()};
+        Run run {token, m_encoderRuns.get()};
         if (run.isCancelled())
             return cancelled();
         if (samples.size() < WhisperSpeechEngine::minimumSamples)
@@ -142,7 +142,6 @@ private:
     whisper_context *m_context;
     QString m_source;
     std::shared_ptr<std::atomic<quint64>> m_encoderRuns;
-    std::shared_ptr<std::atomic<bool>> m_shutDown;
 };
 
 } // namespace
@@ -158,15 +157,14 @@ Status WhisperSpeechEngine::checkModelFile(const QString &modelFile) const
 
 bool WhisperSpeechEngine::shutDown(std::chrono::milliseconds timeout)
 {
-    m_shutDown->store(true);
+    speechShutDown.store(true);
     return speechWorkers()->waitForDone(int(timeout.count()));
 }
 
 QFuture<Result<std::shared_ptr<SpeechModel>>> WhisperSpeechEngine::loadModel(QString modelFile)
 {
     const auto encoderRuns = m_encoderRuns;
-    const auto shutDown = m_shutDown;
-    return QtConcurrent::run(speechWorkers(), [modelFile, encoderRuns, shutDown]() -> Result<std::shared_ptr<SpeechModel>> {
+    return QtConcurrent::run(speechWorkers(), [modelFile, encoderRuns]() -> Result<std::shared_ptr<SpeechModel>> {
         using Loaded = Result<std::shared_ptr<SpeechModel>>;
         // whisper.cpp trusts the file's counts: a damaged one crashes it or allocates without
         // bound, and a file cut before its tensors loads as an empty model.
@@ -176,6 +174,6 @@ QFuture<Result<std::shared_ptr<SpeechModel>>> WhisperSpeechEngine::loadModel(QSt
         whisper_context *context = whisper_init_from_file_with_params(QFile::encodeName(modelFile).constData(), params);
         if (!context)
             return Loaded::failure(QStringLiteral("whisper.cpp could not load the model file %1.").arg(modelFile));
-        return std::shared_ptr<SpeechModel>(std::make_shared<WhisperSpeechModel>(context, modelFile, encoderRuns, shutDown));
+        return std::shared_ptr<SpeechModel>(std::make_shared<WhisperSpeechModel>(context, modelFile, encoderRuns));
     });
 }

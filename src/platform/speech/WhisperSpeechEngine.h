@@ -31,6 +31,4 @@ public:
 private:
     // Shared with the models, which may outlive the engine.
     std::shared_ptr<std::atomic<quint64>> m_encoderRuns = std::make_shared<std::atomic<quint64>>(0);
-    // Set by shutDown: every transcription of the models stops at its next check.
-    std::shared_ptr<std::atomic<bool>> m_shutDown = std::make_shared<std::atomic<bool>>(false);
 };

@@ -124,8 +124,8 @@ private Q_SLOTS:
         const QString historyFile = HistoryStore::historyFileURL();
         QVERIFY(QDir().mkpath(historyFile)); // a folder where the file belongs
         const auto cleanUp = qScopeGuard([historyFile] { QDir(historyFile).removeRecursively(); });
-        app.historyStore().addRecord(TranscriptionRecord::make(QStringLiteral("words"), Language::english,
-            clock.now(), 1.0, QStringLiteral("Standard")));
+        app.historyStore().addRecord(TranscriptionRecord::make(
+            QStringLiteral("words"), Language::english, clock.now(), 1.0, QStringLiteral("Standard")));
         QCOMPARE(notifications->shown.size(), 2);
         QVERIFY2(notifications->shown.last().second.startsWith(QStringLiteral("The history could not be saved: ")),
             qPrintable(notifications->shown.last().second));

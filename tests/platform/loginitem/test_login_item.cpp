@@ -225,7 +225,8 @@ private Q_SLOTS:
         QVERIFY(!status.ok());
         QVERIFY2(status.error().contains(QStringLiteral("No space left on device")), qPrintable(status.error()));
         QCOMPARE(readEntry(), before);
-        QCOMPARE(QDir(QFileInfo(XdgAutostartLoginItem::entryPath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+        QCOMPARE(
+            QDir(QFileInfo(XdgAutostartLoginItem::entryPath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
             QStringList {QStringLiteral("quillvane.desktop")});
     }
 

@@ -35,7 +35,8 @@ private Q_SLOTS:
 
         DBusDesktopNotifications notifications(bus.connect(QStringLiteral("app")));
         QSignalSpy received(&server, &FakeNotificationServer::received);
-        QVERIFY(notifications.notify(QStringLiteral("Quillvane"), QStringLiteral("Transcription failed: <b>&</b> \"quoted\"")));
+        QVERIFY(notifications.notify(
+            QStringLiteral("Quillvane"), QStringLiteral("Transcription failed: <b>&</b> \"quoted\"")));
         QVERIFY(received.wait(10000));
         // A second one uses what the server said of itself.
         QVERIFY(notifications.notify(QStringLiteral("Quillvane"), QStringLiteral("Again")));
