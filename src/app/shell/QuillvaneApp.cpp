@@ -61,6 +61,12 @@ QuillvaneApp::QuillvaneApp(AppPlatform platform, QObject *parent)
 {
     m_updater->startUpdater();
     createWindows();
+    // A history that could not be saved is a notice like any other error.
+    connect(m_historyStore.get(), &HistoryStore::saveFailed, m_appState.get(),
+        [state = m_appState.get()](const QString &reason) {
+            state->setLastError(QStringLiteral("The history could not be saved: ") + reason);
+            state->setShowError(true);
+        });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QuillvaneApp::prepareForQuit);
 }
 
@@ -105,10 +111,6 @@ void QuillvaneApp::createWindows()
             if (!notifications || !notifications->notify(title, message))
                 tray->showMessage(title, message);
         });
-    connect(m_historyStore.get(), &HistoryStore::saveFailed, this, [state](const QString &reason) {
-        state->setLastError(QStringLiteral("The history could not be saved: ") + reason);
-        state->setShowError(true);
-    });
 }
 
 void QuillvaneApp::prepareForQuit()
