@@ -130,8 +130,9 @@ Status write(const QString &path, const QByteArray &data, unsigned newFileMode)
         descriptor = Descriptor(::mkostemp(temporaryName.data(), O_CLOEXEC));
     if (descriptor.get() < 0)
         return failure(target, errno);
+    bool named = !unnamed;
     const auto fail = [&](int error) {
-        if (!unnamed)
+        if (named)
             ::unlink(temporaryName.constData());
         return failure(target, error);
     };
@@ -140,6 +141,7 @@ Status write(const QString &path, const QByteArray &data, unsigned newFileMode)
         return fail(errno);
     if (unnamed && !giveName(fd, targetName, &temporaryName))
         return failure(target, errno);
+    named = true;
     if (!descriptor.close())
         return fail(errno);
     if (::rename(temporaryName.constData(), targetName.constData()) != 0)
