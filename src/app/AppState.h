@@ -258,7 +258,7 @@ private:
     // disk, a server that never answered): the dictation stops as a failure at once.
     void endInterruptedRecording(quint64 capture, const QString &reason, bool delivering);
     // Adds a record of `text` to the history and refreshes `transcriptions`.
-    void addToHistory(const QString &text, double durationSeconds);
+    void addToHistory(const QString &text, double durationSeconds, WhisperModelSize model);
     // Identity of the latest started capture, so that the end of an earlier one is ignored.
     quint64 m_capture = 0;
     // Cancels the live-preview task and forgets it.

@@ -12,6 +12,7 @@
 #include "platform/keymonitor/QtKeyMonitor.h"
 #include "platform/microphone/PulseMicrophoneAccess.h"
 #include "platform/modelhub/HubClient.h"
+#include "platform/notifications/DBusDesktopNotifications.h"
 #include "platform/pastekeystroke/XTestPasteKeystroke.h"
 #include "platform/speech/WhisperSpeechEngine.h"
 #include "platform/taskbar/X11TaskbarPresence.h"
@@ -31,6 +32,7 @@ AppPlatform linuxPlatform()
     platform.permissions = {std::make_shared<PulseMicrophoneAccess>(), inputTrust,
         std::make_shared<LinuxDesktopSettings>(), std::make_shared<DBusFileManager>()};
     platform.updatePresenter = [] { return std::make_unique<MessageBoxUpdatePresenter>(); };
+    platform.notifications = std::make_shared<DBusDesktopNotifications>();
     platform.audioCapture = [] { return std::make_unique<PulseAudioCapture>(); };
     platform.textInjector = [] {
         auto clipboard = std::make_shared<QtClipboard>();

@@ -1,15 +1,17 @@
 #include "HistoryExport.h"
 
 #include "SaveLocationDialog.h"
+#include "app/AppState.h"
+#include "platform/files/DurableFile.h"
 #include "platform/logging/Logger.h"
 #include "services/history/HistoryStore.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-HistoryExport::HistoryExport(QString logTag)
+HistoryExport::HistoryExport(QString logTag, AppState &appState)
     : m_logTag(std::move(logTag))
+    , m_appState(appState)
 { }
 
 HistoryExport::~HistoryExport()
@@ -52,18 +54,18 @@ void HistoryExport::finish(const QString &temporaryFile, const std::optional<QSt
 // user confirm that) in one step, so a failed copy never leaves a half-written file.
 void HistoryExport::copyExportFile(const QString &from, const QString &to) const
 {
-    const QString failed = m_logTag + QStringLiteral(" Export copy failed: ");
     QFile source(from);
+    Status copied = Status::success();
     if (!source.open(QIODevice::ReadOnly)) {
-        Logger::log(failed + source.errorString());
-        return;
+        copied = Status::failure(source.errorString());
+    } else {
+        const QByteArray data = source.readAll();
+        copied = source.error() == QFileDevice::NoError ? DurableFile::write(to, data, 0600)
+                                                        : Status::failure(source.errorString());
     }
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly)) {
-        Logger::log(failed + target.errorString());
+    if (copied)
         return;
-    }
-    target.write(source.readAll());
-    if (!target.commit())
-        Logger::log(failed + target.errorString());
+    Logger::log(m_logTag + QStringLiteral(" Export copy failed: ") + copied.error());
+    m_appState.setLastError(QStringLiteral("The history export could not be saved: ") + copied.error());
+    m_appState.setShowError(true);
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class AppState;
 class HistoryStore;
 class QWidget;
 class SaveLocationDialog;
@@ -12,11 +13,13 @@ class SaveLocationDialog;
 // Exports a history store as JSON to a place the user picks: the store writes a temporary file,
 // a save dialog asks where it goes, the file is copied there in one step, and the temporary file
 // is removed in every case — at the latest when this object goes, for a dialog that never answers.
+// A copy that fails is logged and reported as the application's error, so that the user hears
+// of it.
 class HistoryExport
 {
 public:
     // `logTag` starts every log line, e.g. "[HistoryView]".
-    explicit HistoryExport(QString logTag);
+    HistoryExport(QString logTag, AppState &appState);
     ~HistoryExport();
 
     HistoryExport(const HistoryExport &) = delete;
@@ -32,6 +35,7 @@ private:
     void copyExportFile(const QString &from, const QString &to) const;
 
     QString m_logTag;
+    AppState &m_appState;
     // Temporary export files whose dialog is still open.
     QStringList m_pendingExports;
 };

@@ -71,7 +71,7 @@ HistoryView::HistoryView(AppState &appState, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
     , m_appState(appState)
     , m_saveDialog(std::make_unique<FileSaveLocationDialog>())
-    , m_export(QStringLiteral("[HistoryView]"))
+    , m_export(QStringLiteral("[HistoryView]"), appState)
 {
     setObjectName(QStringLiteral("historyWindow"));
     setWindowTitle(QStringLiteral("Transcription History"));

@@ -3,6 +3,7 @@
 #include "AppProcess.h"
 #include "DesktopTools.h"
 #include "EditorWindow.h"
+#include "FakeNotificationServer.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "PrivateXServer.h"
 #include "RandomWhisperModel.h"
@@ -414,6 +415,66 @@ private Q_SLOTS:
         quitApp(*app);
     }
 
+    // Quitting from the tray while whisper.cpp works on a pass: the process ends cleanly (a
+    // worker that still computed while the process tore down crashed it now and then) and
+    // leaves no recording behind. Launched again and again, to catch a crash of one run in ten.
+    void quitDuringAPassEndsCleanly_data()
+    {
+        QTest::addColumn<bool>("finalPass");
+        QTest::newRow("live pass") << false;
+        QTest::newRow("final pass") << true;
+    }
+
+    void quitDuringAPassEndsCleanly()
+    {
+        QFETCH(bool, finalPass);
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        // The base shape costs a second or more a pass, and a long phrase keeps the decoder busy:
+        // time enough for the tray menu's click to land inside the pass.
+        completeOnboarding(QStringLiteral("base"));
+        RandomWhisperModel::Options model;
+        model.shape = RandomWhisperModel::Shape::base;
+        model.phrase.clear();
+        for (int i = 0; i < 60; ++i)
+            model.phrase << QStringLiteral("word%1").arg(i);
+        const QString file = modelFile(WhisperModelSize::base);
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QString error;
+        QVERIFY2(RandomWhisperModel::write(file, model, &error), qPrintable(error));
+
+        constexpr int launches = 12;
+        int quitInsideTheFinalPass = 0;
+        for (int launch = 0; launch < launches; ++launch) {
+            const std::unique_ptr<AppProcess> app = startApp();
+            QVERIFY2(app->waitForLine(QStringLiteral("✅ SUCCESS — swapped to Lite"), 60s), qPrintable(app->report()));
+            QVERIFY(recordings().isEmpty());
+            QVERIFY(DesktopTools::pressKeys(QStringLiteral("ctrl+alt+space")));
+            QTRY_VERIFY2_WITH_TIMEOUT(recordings().size() == 1, qPrintable(app->report()), 10000);
+            if (finalPass) {
+                QThread::msleep(1200);
+                QVERIFY(DesktopTools::pressKeys(QStringLiteral("space")));
+                QVERIFY2(
+                    app->waitForLine(QStringLiteral("🎙️ Transcribing file:"), 10s), qPrintable(app->report()));
+            } else {
+                // The live preview's first pass starts 2 s into the recording; passes follow
+                // each other with short pauses.
+                QThread::msleep(2500);
+            }
+            quitApp(*app);
+            if (QTest::currentTestFailed()) {
+                qWarning("launch %d of %d", launch + 1, launches);
+                return;
+            }
+            if (finalPass && !app->hasLine(QStringLiteral("✅ Transcribed")))
+                ++quitInsideTheFinalPass;
+            QVERIFY2(recordings().isEmpty(), qPrintable(recordings().join(QLatin1Char(' ')) + app->report()));
+        }
+        if (finalPass) {
+            qInfo("%d of %d quits landed inside the final pass", quitInsideTheFinalPass, launches);
+            QVERIFY2(quitInsideTheFinalPass > 0, "no quit landed inside a final pass");
+        }
+    }
+
     // At login the application can start before the desktop's panel: its icon docks in the tray
     // that appears later, and the menu works from there.
     void iconDocksInATrayThatAppearsLater()
@@ -449,6 +510,34 @@ private Q_SLOTS:
         QVERIFY2(quitThroughTrayMenu(*app, &failure), qPrintable(failure + QLatin1Char('\n') + app->report()));
         QVERIFY2(app->waitForExit(10s), qPrintable(app->report()));
         QCOMPARE(app->exitCode(), 0);
+    }
+
+    // Without a tray an error still reaches the user: the desktop's notification server shows it.
+    void errorsReachTheNotificationServerWithoutATray()
+    {
+        PrivateXServer desktop;
+        QString error;
+        QVERIFY2(desktop.start(&error), qPrintable(error));
+        const PrivateXServer::Use onDesktop(desktop);
+        FakeNotificationServer server;
+        QVERIFY2(server.registerOn(QDBusConnection::sessionBus(), &error), qPrintable(error));
+        completeOnboarding();
+        // A damaged model file: the launch's load fails, and that is no network failure that a
+        // quiet load keeps to itself.
+        const QString model = modelFile(WhisperModelSize::small);
+        QVERIFY(QDir().mkpath(QFileInfo(model).path()));
+        QFile damaged(model);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        QVERIFY(damaged.write(QByteArray(4096, 'x')) == 4096);
+        damaged.close();
+
+        const std::unique_ptr<AppProcess> app = startApp();
+        QTRY_VERIFY2_WITH_TIMEOUT(!server.notifications().isEmpty(), qPrintable(app->report()), 60000);
+        QVERIFY(!TrayIconFinder().hasTray());
+        const FakeNotificationServer::Notification &shown = server.notifications().first();
+        QCOMPARE(shown.summary, QStringLiteral("Quillvane"));
+        QVERIFY2(shown.body.startsWith(QStringLiteral("Model loading failed: ")), qPrintable(shown.body));
+        app->stop();
     }
 
     // Under a StatusNotifier host (KDE Plasma, GNOME with AppIndicator) the icon has no geometry

@@ -31,10 +31,10 @@ QString stoppedText(const QString &reason)
 
 } // namespace
 
-void AppState::addToHistory(const QString &text, double durationSeconds)
+void AppState::addToHistory(const QString &text, double durationSeconds, WhisperModelSize model)
 {
     const TranscriptionRecord record = TranscriptionRecord::make(
-        text, m_selectedLanguage, Clock::current().now(), durationSeconds, modelDisplayName(storedModelSize()));
+        text, m_selectedLanguage, Clock::current().now(), durationSeconds, modelDisplayName(model));
     if (m_historyStore) {
         m_historyStore->addRecord(record);
         setTranscriptions(m_historyStore->records());
@@ -63,9 +63,14 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
     const qint64 startedAt = Clock::current().monotonicMs();
 
     Result<QString> result = Result<QString>::failure(engineMissingText);
+    // The record names the model that transcribes, which is not the stored choice after a
+    // switch that failed or was cancelled.
+    std::optional<WhisperModelSize> transcribingModel;
     try {
-        if (const std::shared_ptr<TranscriptionEngine> engine = m_transcriptionEngine)
+        if (const std::shared_ptr<TranscriptionEngine> engine = m_transcriptionEngine) {
+            transcribingModel = engine->loadedModelSize();
             result = co_await engine->transcribeFile(recordingPath, m_selectedLanguage);
+        }
     } catch (const std::exception &error) {
         result = Result<QString>::failure(QString::fromUtf8(error.what()));
     }
@@ -95,7 +100,7 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
     if (interruption) {
         // The words said before the recording broke off are kept in the history, not typed as
         // if the dictation were complete.
-        addToHistory(text, durationSeconds);
+        addToHistory(text, durationSeconds, transcribingModel.value_or(storedModelSize()));
         endDictation();
         setLastError(stoppedText(*interruption) + QStringLiteral(" What you said until then is in the history."));
         setShowError(true);
@@ -110,7 +115,7 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
     if (m_textInjector)
         m_textInjector->insertText(text, m_textInjectionMethod);
 
-    addToHistory(text, durationSeconds);
+    addToHistory(text, durationSeconds, transcribingModel.value_or(storedModelSize()));
 
     co_await Clock::current().sleep(resultDisplayTime);
     if (self && isCurrentDictation(dictation) && !m_isRecording)

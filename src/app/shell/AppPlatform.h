@@ -9,6 +9,7 @@
 class AppState;
 class AudioCapture;
 class AudioInputList;
+class DesktopNotifications;
 class HUDWindowController;
 class ModelHub;
 class SpeechEngine;
@@ -27,6 +28,8 @@ struct AppPlatform
     HotkeyManager::Platform hotkeys;
     PermissionsManager::Platform permissions;
     std::function<std::unique_ptr<UpdatePresenter>()> updatePresenter;
+    // Where notices for the user go; the tray icon's balloon stands in without it.
+    std::shared_ptr<DesktopNotifications> notifications;
     // Made by the one-time setup.
     std::function<std::unique_ptr<AudioCapture>()> audioCapture;
     std::function<std::shared_ptr<TextInjector>()> textInjector;

@@ -14,7 +14,9 @@
 #include "platform/audio/AudioCapture.h"
 #include "platform/clock/Clock.h"
 #include "platform/logging/Logger.h"
+#include "platform/notifications/DesktopNotifications.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/speech/SpeechEngine.h"
 #include "platform/taskbar/TaskbarPresence.h"
 #include "platform/tasks/TaskHandle.h"
 #include "platform/updater/UpdatePresenter.h"
@@ -28,10 +30,22 @@
 #include "settings/SettingsView.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+
 using namespace std::chrono_literals;
+
+namespace {
+
+// How long quitting waits for the speech engine: a pass stops within moments of its
+// cancellation, a model load cannot be interrupted.
+constexpr std::chrono::milliseconds speechShutDownLimit = 5s;
+
+} // namespace
 
 QuillvaneApp::QuillvaneApp(AppPlatform platform, QObject *parent)
     : QObject(parent)
@@ -47,6 +61,13 @@ QuillvaneApp::QuillvaneApp(AppPlatform platform, QObject *parent)
 {
     m_updater->startUpdater();
     createWindows();
+    // A history that could not be saved is a notice like any other error.
+    connect(m_historyStore.get(), &HistoryStore::saveFailed, m_appState.get(),
+        [state = m_appState.get()](const QString &reason) {
+            state->setLastError(QStringLiteral("The history could not be saved: ") + reason);
+            state->setShowError(true);
+        });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &QuillvaneApp::prepareForQuit);
 }
 
 QuillvaneApp::~QuillvaneApp()
@@ -77,7 +98,7 @@ void QuillvaneApp::createWindows()
     actions.startRecording = [state] { state->startRecording(); };
     actions.stopRecording = [state] { state->stopRecording(); };
     actions.openWindow = [router = m_windowRouter.get()](const QString &id) { router->openWindow(id); };
-    // Quitting ends the process at once: nothing is stopped or saved first.
+    // Settings and history are saved as they change; prepareForQuit ends the running work.
     actions.quit = [] { QCoreApplication::quit(); };
     m_trayMenu = std::make_unique<TrayMenu>(*m_appState, std::move(actions));
     const auto showStartShortcut = [this] { m_trayMenu->setRecordShortcut(m_hotkeyManager->startShortcut()); };
@@ -87,8 +108,31 @@ void QuillvaneApp::createWindows()
         Qt::QueuedConnection);
     m_trayIcon = std::make_unique<TrayIcon>(m_trayMenu->menu());
     connect(m_trayIcon.get(), &TrayIcon::firstShown, this, &QuillvaneApp::setupIfNeeded);
+    // Notices go to the desktop's notification server, tray or not; the tray's balloon stands
+    // in only where there is no such server.
     m_errorNotifier = std::make_unique<ErrorNotifier>(*m_appState,
-        [tray = m_trayIcon.get()](const QString &title, const QString &message) { tray->showMessage(title, message); });
+        [notifications = m_platform.notifications, tray = m_trayIcon.get()](
+            const QString &title, const QString &message) {
+            if (!notifications || !notifications->notify(title, message))
+                tray->showMessage(title, message);
+        });
+}
+
+void QuillvaneApp::prepareForQuit()
+{
+    // A pass cut short is nothing to tell the user about.
+    m_errorNotifier.reset();
+    AppState &state = *m_appState;
+    state.cancelRecording();
+    // The file of the recording that is being made or transcribed: nothing will finish it now.
+    if (const std::shared_ptr<AudioRecorder> recorder = state.audioRecorder(); recorder && recorder->recordingURL())
+        QFile::remove(*recorder->recordingURL());
+    if (m_platform.speechEngine && !m_platform.speechEngine->shutDown(speechShutDownLimit)) {
+        // A worker still computing would meet the process's exit-time destructors.
+        Logger::log(QStringLiteral("[QuillvaneApp] The speech engine is still busy; quitting without waiting for it"));
+        std::fflush(stdout);
+        std::_Exit(EXIT_SUCCESS);
+    }
 }
 
 void QuillvaneApp::start()

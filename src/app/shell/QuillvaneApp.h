@@ -34,6 +34,10 @@ public:
     void start();
     void setupIfNeeded();
     bool hasSetup() const { return m_hasSetup; }
+    // Called as the event loop ends: the dictation in progress ends and its recording goes,
+    // and the speech engine's passes are cancelled and awaited (a few seconds at most), so that
+    // no worker computes while the process tears down.
+    void prepareForQuit();
 
     AppState &appState() const { return *m_appState; }
     TranscriptionEngine &transcriptionEngine() const { return *m_transcriptionEngine; }

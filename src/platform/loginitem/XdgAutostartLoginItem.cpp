@@ -1,10 +1,11 @@
 #include "XdgAutostartLoginItem.h"
 
+#include "platform/files/DurableFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -134,11 +135,5 @@ Status XdgAutostartLoginItem::setEnabled(bool enabled)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return Status::failure(QStringLiteral("Could not create the folder %1").arg(folder));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
-    file.write(desktopEntry(m_executable).toUtf8());
-    if (!file.commit())
-        return Status::failure(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
-    return Status::success();
+    return DurableFile::write(path, desktopEntry(m_executable).toUtf8(), 0644);
 }

@@ -57,6 +57,8 @@ public:
     QFuture<Result<std::shared_ptr<SpeechModel>>> loadModel(QString modelFile) override;
     // Every file passes, of no known shape.
     Result<ModelShape> checkModelFile(const QString &) const override { return ModelShape {}; }
+    // Nothing of its own runs on a worker.
+    bool shutDown(std::chrono::milliseconds) override { return true; }
 
     void setFailure(std::optional<QString> reason);
     void hold();

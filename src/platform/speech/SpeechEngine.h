@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 // Creates speech models from model files.
@@ -23,4 +24,9 @@ public:
     // loaded: it cannot be opened ("Permission denied", "No such file or directory"), is not a
     // regular file, or is damaged or incomplete. Safe on any thread.
     virtual Result<ModelShape> checkModelFile(const QString &modelFile) const = 0;
+
+    // For the end of the process: cancels every transcription of this engine's models and waits
+    // at most `timeout` until none of its loads and transcriptions runs on a worker any more.
+    // False when one still runs. Transcriptions started afterwards fail as cancelled.
+    virtual bool shutDown(std::chrono::milliseconds timeout) = 0;
 };

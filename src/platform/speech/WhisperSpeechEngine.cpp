@@ -4,6 +4,7 @@
 #include "SpeechPresence.h"
 #include "WhisperModelFile.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMutex>
 #include <QtConcurrent>
@@ -45,6 +46,9 @@ QThreadPool *passWorkers(bool livePreview)
     return livePreview ? livePasses : finalPasses;
 }
 
+// Set when the process ends: every transcription on the pool stops at its next check.
+std::atomic<bool> speechShutDown = false;
+
 class WhisperSpeechModel : public SpeechModel, public std::enable_shared_from_this<WhisperSpeechModel>
 {
 public:
@@ -78,15 +82,17 @@ private:
     {
         CancellationToken token;
         std::atomic<quint64> *encoderRuns = nullptr;
+
+        bool isCancelled() const { return token.isCancelled() || speechShutDown.load(); }
     };
 
-    static bool aborted(void *data) { return static_cast<Run *>(data)->token.isCancelled(); }
+    static bool aborted(void *data) { return static_cast<Run *>(data)->isCancelled(); }
     // Called before every encoder run, the language detection's included, which the pinned
     // whisper.cpp shares with the decoding of the first window (scripts/patches/).
     static bool encoderBegins(whisper_context *, whisper_state *, void *data)
     {
         Run *run = static_cast<Run *>(data);
-        if (run->token.isCancelled())
+        if (run->isCancelled())
             return false;
         ++*run->encoderRuns;
         return true;
@@ -96,7 +102,8 @@ private:
     {
         using Segments = Result<QStringList>;
         const auto cancelled = [] { return Segments::failure(QStringLiteral("The transcription was cancelled.")); };
-        if (token.isCancelled())
+        Run run {token, m_encoderRuns.get()};
+        if (run.isCancelled())
             return cancelled();
         // Whisper makes words up from silence ("you"): audio without a sound is no speech.
         if (!SpeechPresence::mayHoldSpeech(samples))
@@ -141,7 +148,6 @@ private:
         params.entropy_thold = float(options.compressionRatioThreshold);
         params.logprob_thold = float(options.logProbThreshold);
         params.no_speech_thold = float(options.noSpeechThreshold);
-        Run run {token, m_encoderRuns.get()};
         params.abort_callback = &WhisperSpeechModel::aborted;
         params.abort_callback_user_data = &run;
         params.encoder_begin_callback = &WhisperSpeechModel::encoderBegins;
@@ -149,7 +155,7 @@ private:
 
         const int status = whisper_full_with_state(m_context, state, params, samples.data(), int(samples.size()));
         QStringList segments;
-        if (status == 0 && !token.isCancelled()) {
+        if (status == 0 && !run.isCancelled()) {
             const int count = whisper_full_n_segments_from_state(state);
             for (int i = 0; i < count; ++i) {
                 const QString text = QString::fromUtf8(whisper_full_get_segment_text_from_state(state, i));
@@ -161,7 +167,7 @@ private:
             }
         }
         giveBack(state);
-        if (token.isCancelled())
+        if (run.isCancelled())
             return cancelled();
         if (status != 0)
             return Segments::failure(
@@ -208,6 +214,17 @@ WhisperSpeechEngine::~WhisperSpeechEngine() = default;
 Result<ModelShape> WhisperSpeechEngine::checkModelFile(const QString &modelFile) const
 {
     return WhisperModelFile::inspect(modelFile);
+}
+
+bool WhisperSpeechEngine::shutDown(std::chrono::milliseconds timeout)
+{
+    speechShutDown.store(true);
+    const QDeadlineTimer deadline(timeout);
+    for (QThreadPool *pool : {passWorkers(false), passWorkers(true), loadingWorkers()}) {
+        if (!pool->waitForDone(int(std::max<qint64>(0, deadline.remainingTime()))))
+            return false;
+    }
+    return true;
 }
 
 QFuture<Result<std::shared_ptr<SpeechModel>>> WhisperSpeechEngine::loadModel(QString modelFile)

@@ -19,6 +19,7 @@ public:
 
     QFuture<Result<std::shared_ptr<SpeechModel>>> loadModel(QString modelFile) override;
     Result<ModelShape> checkModelFile(const QString &modelFile) const override;
+    bool shutDown(std::chrono::milliseconds timeout) override;
 
     // How many times whisper.cpp has started its encoder, the bulk of a transcription's work,
     // for the models of this engine.

@@ -1,6 +1,7 @@
 #include "HistoryStore.h"
 
 #include "platform/clock/Clock.h"
+#include "platform/files/DurableFile.h"
 #include "platform/logging/Logger.h"
 #include "platform/paths/Paths.h"
 
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cmath>
@@ -27,11 +27,6 @@ const QString fileName = QStringLiteral("history.json");
 void logLoadFailed(const QString &reason)
 {
     Logger::log(QStringLiteral("[HistoryStore] Load failed: ") + reason);
-}
-
-void logSaveFailed(const QString &reason)
-{
-    Logger::log(QStringLiteral("[HistoryStore] Save failed: ") + reason);
 }
 
 void logExportFailed(const QString &reason)
@@ -166,33 +161,27 @@ bool HistoryStore::moveUnreadableFileAside()
 
 void HistoryStore::saveHistory()
 {
+    if (const Status saved = writeHistoryFile(); !saved) {
+        Logger::log(QStringLiteral("[HistoryStore] Save failed: ") + saved.error());
+        Q_EMIT saveFailed(saved.error());
+    }
+}
+
+Status HistoryStore::writeHistoryFile()
+{
     const auto data = encodeRecords(withWholeSeconds(m_records));
-    if (!data) {
-        logSaveFailed(data.error());
-        return;
-    }
+    if (!data)
+        return Status::failure(data.error());
     const QString path = historyFileURL();
-    if (m_unreadableFileInTheWay && !moveUnreadableFileAside()) {
-        logSaveFailed(QStringLiteral("The unreadable history file at %1 could not be moved aside").arg(path));
-        return;
-    }
+    if (m_unreadableFileInTheWay && !moveUnreadableFileAside())
+        return Status::failure(QStringLiteral("The unreadable history file at %1 could not be moved aside").arg(path));
     // The replacement takes the mode of the file it replaces: an older file readable by others
-    // is made private first, a new one right after it is written.
+    // is made private first.
     if (QFileInfo(path).isFile())
         Paths::makeOwnerOnly(path);
-    // Written to a temporary file that replaces the old one only once complete, so a crash
-    // mid-write leaves the previous history intact.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        logSaveFailed(file.errorString());
-        return;
-    }
-    file.write(*data);
-    if (!file.commit()) {
-        logSaveFailed(file.errorString());
-        return;
-    }
-    Paths::makeOwnerOnly(path);
+    // Written in full to a temporary file that replaces the old one only once it is on the
+    // disk, so a full disk or a crash mid-write leaves the previous history intact.
+    return DurableFile::write(path, *data, 0600);
 }
 
 void HistoryStore::addRecord(TranscriptionRecord record)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Result.h"
 #include "services/model/TranscriptionRecord.h"
 
 #include <QList>
@@ -10,8 +11,9 @@
 #include <optional>
 
 // The transcription history: the records, newest first, mirrored in "history.json" in the
-// application's data folder. Every change is written at once (atomically); failures are one
-// log line each and never reach the caller.
+// application's data folder. Every change is written at once (atomically, and on the disk
+// before it replaces the old file); a failure is one log line, and a failed save is also
+// announced by `saveFailed` so that the user learns of it. Nothing reaches the caller.
 //
 // `records` notifies when a whole-list assignment changes it (list equality of the records);
 // the in-place changes (adding, deleting, clearing) always notify.
@@ -48,6 +50,8 @@ public:
 
 Q_SIGNALS:
     void recordsChanged();
+    // A change could not be written: the file keeps its previous content. `reason` says why.
+    void saveFailed(const QString &reason);
 
 protected:
     // Whole-list assignment: notifies unless the new list equals the current one.
@@ -56,6 +60,7 @@ protected:
 private:
     void loadHistory();
     void saveHistory();
+    Status writeHistoryFile();
     // Renames an unreadable history file so that no save overwrites it; false when that failed.
     bool moveUnreadableFileAside();
 

@@ -336,6 +336,7 @@ void TranscriptionEngine::finishLoad(std::shared_ptr<SpeechModel> model, Whisper
     setSpeechPipeline(std::move(model));
     setCurrentModelSize(size);
     m_sizeBeforeLoad.reset();
+    m_pipelineSize = size;
     m_pipelineEnglishOnly = isEnglishOnly(size);
     setLoadProgress(1.0);
     setIsReady(true);

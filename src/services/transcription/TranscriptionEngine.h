@@ -55,6 +55,9 @@ public:
     virtual void setLoadError(std::optional<QString> value);
     QString loadErrorText() const { return m_loadError.value_or(QString()); }
     std::shared_ptr<SpeechModel> speechPipeline() const { return m_speechPipeline; }
+    // The size whose model `speechPipeline` holds: the model that transcribes now, which after a
+    // failed or cancelled switch is not `currentModelSize`. None without a model.
+    virtual std::optional<WhisperModelSize> loadedModelSize() const { return m_pipelineSize; }
     void setSpeechPipeline(std::shared_ptr<SpeechModel> value);
     std::optional<TaskHandle> progressTimer() const { return m_progressTimer; }
     void setProgressTimer(std::optional<TaskHandle> value);
@@ -115,6 +118,7 @@ private:
     WhisperModelSize m_currentModelSize = WhisperModelSize::small;
     std::optional<QString> m_loadError;
     std::shared_ptr<SpeechModel> m_speechPipeline;
+    std::optional<WhisperModelSize> m_pipelineSize;
     // The model in `m_speechPipeline` knows only English.
     bool m_pipelineEnglishOnly = false;
     std::optional<TaskHandle> m_progressTimer;

@@ -56,7 +56,7 @@ HistorySettingsTab::HistorySettingsTab(AppState &appState, SaveDialogFactory sav
     : QWidget(parent)
     , m_appState(appState)
     , m_saveDialogFactory(std::move(saveDialog))
-    , m_export(QStringLiteral("[HistorySettingsTab]"))
+    , m_export(QStringLiteral("[HistorySettingsTab]"), appState)
 {
     setObjectName(QStringLiteral("historyTab"));
     auto *column = new QVBoxLayout(this);

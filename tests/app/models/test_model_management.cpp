@@ -6,11 +6,13 @@
 #include "app/AppState.h"
 #include "platform/audioinputs/FakeAudioInputList.h"
 #include "platform/clock/ManualClock.h"
+#include "platform/modelhub/FakeModelHub.h"
 #include "platform/modelhub/HubClient.h"
 #include "platform/paths/Paths.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/speech/FakeSpeechEngine.h"
 #include "platform/taskbar/FakeTaskbarPresence.h"
+#include "services/audio/WavFileWriter.h"
 #include "services/transcription/ModelFolders.h"
 
 #include <QDir>
@@ -200,6 +202,57 @@ private Q_SLOTS:
         QVERIFY(f.engine->isReady());
         QCOMPARE(downloaded(), QStringList {"base"});
         QCOMPARE(f.state.storedModelSize(), WhisperModelSize::base);
+    }
+
+    // The settings window stores the size it activates before loading it; when that switch is
+    // cancelled the choice stays stored, but the next record names the model that transcribed.
+    void recordAfterACancelledSwitchNamesTheModelThatTranscribed()
+    {
+        QDir(Paths::documentsFolder()).removeRecursively();
+        const auto cleanUp = qScopeGuard([] { QDir(Paths::documentsFolder()).removeRecursively(); });
+        ManualClock clock;
+        ScopedClock scopedClock(clock);
+        FakeTaskbarPresence taskbar;
+        FakeAudioInputList inputs;
+        QTemporaryDir recordings;
+        auto speech = std::make_shared<FakeSpeechEngine>();
+        speech->setModelSetup([](FakeSpeechModel &model) { model.setSegments({QStringLiteral("dictated words")}); });
+        auto hub = std::make_shared<FakeModelHub>();
+        auto engine = std::make_shared<TranscriptionEngine>(speech, hub);
+        auto recorder = std::make_shared<RecorderDouble>(recordings.path());
+        auto history = std::make_shared<HistoryDouble>();
+        AppState state(taskbar, inputs);
+        state.setTranscriptionEngine(engine);
+        state.setAudioRecorder(recorder);
+        state.setHistoryStore(history);
+
+        Requests requests;
+        requests.load(state, WhisperModelSize::tiny);
+        QVERIFY(QTest::qWaitFor([&] { return requests.allFinished(); }, 10000));
+        QVERIFY(engine->isReady());
+
+        state.setStoredModelSize(WhisperModelSize::base);
+        hub->hold();
+        requests.load(state, WhisperModelSize::base);
+        QVERIFY(state.isModelLoading());
+        state.cancelModelLoad();
+        hub->release();
+        QVERIFY(QTest::qWaitFor([&] { return requests.allFinished(); }, 10000));
+        QCOMPARE(state.storedModelSize(), WhisperModelSize::base);
+        QCOMPARE(engine->currentModelSize(), WhisperModelSize::tiny);
+
+        state.startRecording();
+        QVERIFY(state.isRecording());
+        QVERIFY(QFile::remove(recorder->currentFile));
+        auto wav = WavFileWriter::createNew(recorder->currentFile, 16000);
+        QVERIFY2(wav.ok(), qPrintable(wav.error()));
+        QVERIFY((*wav)->write(std::vector<float>(16000, 0.0f)));
+        QVERIFY((*wav)->close());
+        state.stopRecording();
+        QVERIFY(QTest::qWaitFor([&] { return !history->records().isEmpty(); }, 10000));
+        QCOMPARE(history->records().first().text, QStringLiteral("dictated words"));
+        QCOMPARE(history->records().first().modelUsed, modelDisplayName(WhisperModelSize::tiny));
+        QCOMPARE(state.storedModelSize(), WhisperModelSize::base);
     }
 
     void cancelResetsTheFieldsAndTheNextLoadWaitsForTheOldOne()

@@ -18,6 +18,7 @@
 #include "platform/logging/Logger.h"
 #include "platform/microphone/FakeMicrophoneAccess.h"
 #include "platform/modelhub/FakeModelHub.h"
+#include "platform/notifications/FakeDesktopNotifications.h"
 #include "platform/pastekeystroke/FakePasteKeystroke.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/speech/FakeSpeechEngine.h"
@@ -32,6 +33,8 @@
 #include "services/transcription/TranscriptionEngine.h"
 
 #include <QAction>
+#include <QDir>
+#include <QScopeGuard>
 #include <QWidget>
 
 using namespace std::chrono_literals;
@@ -98,6 +101,36 @@ private Q_SLOTS:
         QVERIFY(lines.contains(
             QStringLiteral("[AppState] ⚠️ Model is not ready. Please download a model in Settings first.")));
         QVERIFY(!app.appState().showError());
+    }
+
+    // Notices reach the desktop's notification server, with a tray or without one (here: the
+    // offscreen platform has none), among them a history that could not be saved.
+    void noticesGoToTheNotificationServer()
+    {
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Fakes fakes;
+        auto notifications = std::make_shared<FakeDesktopNotifications>();
+        AppPlatform platform = fakes.platform();
+        platform.notifications = notifications;
+        QuillvaneApp app(std::move(platform));
+        app.start();
+        ManualClock::settle();
+
+        app.appState().startRecording();
+        using Shown = QList<QPair<QString, QString>>;
+        QCOMPARE(notifications->shown,
+            (Shown {{QStringLiteral("Quillvane"),
+                QStringLiteral("Model is not ready. Please download a model in Settings first.")}}));
+
+        const QString historyFile = HistoryStore::historyFileURL();
+        QVERIFY(QDir().mkpath(historyFile)); // a folder where the file belongs
+        const auto cleanUp = qScopeGuard([historyFile] { QDir(historyFile).removeRecursively(); });
+        app.historyStore().addRecord(TranscriptionRecord::make(
+            QStringLiteral("words"), Language::english, clock.now(), 1.0, QStringLiteral("Standard")));
+        QCOMPARE(notifications->shown.size(), 2);
+        QVERIFY2(notifications->shown.last().second.startsWith(QStringLiteral("The history could not be saved: ")),
+            qPrintable(notifications->shown.last().second));
     }
 
     void firstRunOpensOnboardingAQuarterSecondLater()

@@ -1,3 +1,4 @@
+#include "SmallFileSystem.h"
 #include "TestMain.h"
 
 #include "platform/loginitem/FakeLoginItem.h"
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -203,6 +205,29 @@ private Q_SLOTS:
         XdgAutostartLoginItem relative(QStringLiteral("quillvane"));
         QVERIFY(!relative.setEnabled(true).ok());
         QVERIFY(!relative.isEnabled());
+    }
+
+    // On a full disk the entry that was there stays whole and the failure names the cause.
+    void fullDiskKeepsTheEntryAndReportsTheFailure()
+    {
+        SmallFileSystem disk;
+        QUILLVANE_MOUNT_SMALL_FILE_SYSTEM(disk, 64 * 1024);
+        const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(disk.path()));
+        const auto restore = qScopeGuard([configHome] { qputenv("XDG_CONFIG_HOME", configHome); });
+
+        QVERIFY(XdgAutostartLoginItem(QStringLiteral("/opt/old/quillvane")).setEnabled(true));
+        const QString before = readEntry();
+        QVERIFY(before.contains(QStringLiteral("/opt/old/quillvane")));
+        QVERIFY(disk.fill());
+
+        const Status status = XdgAutostartLoginItem(QStringLiteral("/usr/bin/quillvane")).setEnabled(true);
+        QVERIFY(!status.ok());
+        QVERIFY2(status.error().contains(QStringLiteral("No space left on device")), qPrintable(status.error()));
+        QCOMPARE(readEntry(), before);
+        QCOMPARE(
+            QDir(QFileInfo(XdgAutostartLoginItem::entryPath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList {QStringLiteral("quillvane.desktop")});
     }
 
     void fakeKeepsStateAndFails()

@@ -1,3 +1,4 @@
+#include "SmallFileSystem.h"
 #include "TestMain.h"
 
 #include "platform/clock/ManualClock.h"
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <fcntl.h>
@@ -316,6 +318,56 @@ private Q_SLOTS:
         store.addRecord(record(QStringLiteral("kept")));
         QCOMPARE(log.starting(QStringLiteral("[HistoryStore] Save failed: ")).size(), 1);
         QCOMPARE(texts(store.records()), QStringList {QStringLiteral("kept")});
+    }
+
+    // A save onto a full disk leaves the file as it was, whether the history fits into the
+    // write buffer of Qt's save file (16 KB) or not, and reports the failure.
+    void saveOnAFullDiskKeepsTheFileAndReportsTheFailure_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<qint64>("freeBytes");
+        QTest::newRow("small history, nothing free") << 40 << qint64(0);
+        QTest::newRow("small history, 4 KB free") << 40 << qint64(4096);
+        QTest::newRow("large history, nothing free") << 200 << qint64(0);
+        QTest::newRow("large history, 4 KB free") << 200 << qint64(4096);
+    }
+
+    void saveOnAFullDiskKeepsTheFileAndReportsTheFailure()
+    {
+        QFETCH(int, records);
+        QFETCH(qint64, freeBytes);
+        SmallFileSystem disk;
+        QUILLVANE_MOUNT_SMALL_FILE_SYSTEM(disk, 256 * 1024);
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path()));
+        const auto restore = qScopeGuard([dataHome] { qputenv("XDG_DATA_HOME", dataHome); });
+
+        HistoryStore store;
+        for (const TranscriptionRecord &r : numberedRecords(records))
+            store.addRecord(r);
+        const QByteArray before = readFile(historyFile());
+        QCOMPARE(QJsonDocument::fromJson(before).array().size(), records);
+        QVERIFY(disk.fill());
+        QVERIFY(disk.release(freeBytes));
+
+        LogLines log;
+        QSignalSpy failures(&store, &HistoryStore::saveFailed);
+        store.addRecord(record(QStringLiteral("one more")));
+        QCOMPARE(readFile(historyFile()), before);
+        QCOMPARE(log.starting(QStringLiteral("[HistoryStore] Save failed: ")).size(), 1);
+        QVERIFY2(log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("No space left on device")),
+            qPrintable(log.lines.join(QLatin1Char('\n'))));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(failures.first().first().toString().contains(QStringLiteral("No space left on device")));
+        // No temporary file is left to take the space the next save needs.
+        QCOMPARE(QDir(Paths::applicationDataFolder()).entryList(QDir::Files | QDir::Hidden),
+            QStringList {QStringLiteral("history.json")});
+        QCOMPARE(store.records().size(), records + 1);
+
+        // Once there is room again, the next save writes everything.
+        QVERIFY(disk.release(64 * 1024));
+        store.addRecord(record(QStringLiteral("after")));
+        QCOMPARE(QJsonDocument::fromJson(readFile(historyFile())).array().size(), records + 2);
     }
 
     void nonFiniteDurationIsStoredAsZero_data()

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A small file system of the test's own (tmpfs), which a test can fill up to see how writes
+// behave on a full disk. Mounting needs root: `mount` says why it failed, and the test skips
+// outside the test session and fails inside it. Unmounted when the object goes.
+class SmallFileSystem
+{
+public:
+    SmallFileSystem() = default;
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+
+    // Mounts a tmpfs of `bytes` (rounded up to whole pages). False with the reason in `error`.
+    bool mount(qint64 bytes, QString *error);
+    QString path() const { return m_dir.path(); }
+
+    // Takes every free byte with a filler file; false when that file could not be written.
+    bool fill();
+    // Gives back `bytes` of the filler file.
+    bool release(qint64 bytes);
+    qint64 freeBytes() const;
+
+private:
+    QString fillerPath() const { return path() + QStringLiteral("/.filler"); }
+
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+// Mounts `fileSystem` with `bytes`, or skips the test where mounting is impossible (not root)
+// outside the test session; inside it, a failure.
+#define QUILLVANE_MOUNT_SMALL_FILE_SYSTEM(fileSystem, bytes)                                                           \
+    do {                                                                                                               \
+        QString quillvaneMountError;                                                                                   \
+        if (!(fileSystem).mount((bytes), &quillvaneMountError)) {                                                      \
+            if (insideTestSession())                                                                                   \
+                QFAIL(qPrintable(quillvaneMountError));                                                                \
+            QSKIP(qPrintable(quillvaneMountError));                                                                    \
+        }                                                                                                              \
+    } while (false)
