@@ -70,7 +70,8 @@ std::optional<WhisperCli::Run> WhisperCli::runTool(const QStringList &arguments)
         process.kill();
         process.waitForFinished();
         const double wallMilliseconds = double(wall.nsecsElapsed()) / 1e6;
-        std::fprintf(stderr, "whisper-cli stopped after %.0f s (QUILLVANE_WHISPER_CLI_LIMIT)\n", wallMilliseconds / 1000);
+        std::fprintf(
+            stderr, "whisper-cli stopped after %.0f s (QUILLVANE_WHISPER_CLI_LIMIT)\n", wallMilliseconds / 1000);
         // At least this long: counted as the limit.
         return Run {wallMilliseconds, 0, wallMilliseconds};
     }

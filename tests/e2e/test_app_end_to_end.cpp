@@ -442,6 +442,15 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(RandomWhisperModel::write(file, model, &error), qPrintable(error));
 
+        // Speech, so that the passes run whisper.cpp: silence never reaches it. The live
+        // preview's first pass starts 2 s into the recording, while this still plays.
+        const QString speech = speak(QStringLiteral("one two three four five six seven eight nine ten"));
+        const auto play = [&speech] {
+            return DesktopTools::run(QStringLiteral("paplay"),
+                       {QStringLiteral("--device=") + qEnvironmentVariable("QUILLVANE_TEST_SPEAKER"), speech})
+                == 0;
+        };
+
         constexpr int launches = 12;
         int quitInsideTheFinalPass = 0;
         for (int launch = 0; launch < launches; ++launch) {
@@ -450,15 +459,11 @@ private Q_SLOTS:
             QVERIFY(recordings().isEmpty());
             QVERIFY(DesktopTools::pressKeys(QStringLiteral("ctrl+alt+space")));
             QTRY_VERIFY2_WITH_TIMEOUT(recordings().size() == 1, qPrintable(app->report()), 10000);
+            QVERIFY(play());
             if (finalPass) {
-                QThread::msleep(1200);
                 QVERIFY(DesktopTools::pressKeys(QStringLiteral("space")));
                 QVERIFY2(
                     app->waitForLine(QStringLiteral("🎙️ Transcribing file:"), 10s), qPrintable(app->report()));
-            } else {
-                // The live preview's first pass starts 2 s into the recording; passes follow
-                // each other with short pauses.
-                QThread::msleep(2500);
             }
             quitApp(*app);
             if (QTest::currentTestFailed()) {
