@@ -113,11 +113,17 @@ private:
         QVERIFY(DesktopTools::pressKeys(QStringLiteral("ctrl+alt+space")));
         // The recording file is created when capture starts; speech played before would be lost.
         QTRY_VERIFY2_WITH_TIMEOUT(recordings().size() == 1, qPrintable(app.report()), 10000);
+        const QString recording = privateTemporaryFolder() + QLatin1Char('/') + recordings().constFirst();
         QCOMPARE(DesktopTools::run(QStringLiteral("paplay"),
                      {QStringLiteral("--device=") + qEnvironmentVariable("QUILLVANE_TEST_SPEAKER"), speech}),
             0);
-        // The sound server's latency: the end of the speech arrives a moment after paplay ends.
-        QThread::msleep(500);
+        // The end of the speech reaches the recording a moment after paplay ends (the latency of
+        // the sound server and of the capture): wait until the recording has taken in another half
+        // second of the microphone (16 kHz mono, 32-bit float samples).
+        constexpr qint64 halfSecondOfAudio = 16000 * 4 / 2;
+        const qint64 playedUpTo = QFileInfo(recording).size();
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            QFileInfo(recording).size() >= playedUpTo + halfSecondOfAudio, qPrintable(app.report()), 10000);
         QVERIFY(DesktopTools::pressKeys(QStringLiteral("space")));
     }
 

@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "X11Sync.h"
 
 #include "app/AppState.h"
 #include "overlay/HUDListeningContent.h"
@@ -90,7 +91,8 @@ private Q_SLOTS:
         controller.showHUD();
         const auto panelWindow = static_cast<xcb_window_t>(controller.panel()->winId());
         QTRY_VERIFY_WITH_TIMEOUT(isViewable(panelWindow), 10000);
-        QTest::qWait(300); // let a window manager that would react to the new window do so
+        // A window manager that would give the new window the focus has done so by now.
+        QVERIFY(X11Sync::windowManagerCaughtUp());
         QCOMPARE(inputFocus(), targetWindow);
         QCOMPARE(activeWindow(), activeBefore);
         QVERIFY(!controller.panel()->isActiveWindow());
@@ -108,7 +110,7 @@ private Q_SLOTS:
                      QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")}),
             0);
         QTRY_COMPARE_WITH_TIMEOUT(stop.size(), 1, 10000);
-        QTest::qWait(300);
+        QVERIFY(X11Sync::windowManagerCaughtUp());
         QCOMPARE(inputFocus(), targetWindow);
         QCOMPARE(activeWindow(), activeBefore);
         QCOMPARE(

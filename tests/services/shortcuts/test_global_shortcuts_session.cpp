@@ -1,6 +1,7 @@
 // The global shortcuts against the real X server: `xdotool key` presses keys (XTEST) while a helper
 // window in another process has the keyboard focus and logs what it receives.
 #include "TestMain.h"
+#include "X11Sync.h"
 
 #include "platform/inputtrust/X11InputControlTrust.h"
 #include "platform/keygrab/KeyCodes.h"
@@ -94,12 +95,14 @@ bool xdotool(const QStringList &arguments)
 }
 
 // Presses `keys` (xdotool key names), then the sentinel key; returns the keys that reached the
-// helper window. Gives this process time to take in the grabbed presses.
+// helper window. The server sent this process the grabbed presses before the sentinel reached the
+// helper, so they have been handled once the events sent before now are.
 QList<quint32> pressIntoWindow(KeyLogWindow &window, const QStringList &keys)
 {
     xdotool(QStringList {QStringLiteral("key")} + keys + QStringList {QStringLiteral("x")});
     const QList<quint32> presses = window.pressesUntilSentinel();
-    QTest::qWait(150);
+    if (!X11Sync::dispatchEarlierEvents())
+        qWarning("the X server did not answer");
     return presses;
 }
 
@@ -176,7 +179,8 @@ private Q_SLOTS:
         // Also while a recording runs, and after a change of the keyboard mapping.
         setRecording(true);
         QVERIFY(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}) == 0);
-        QTest::qWait(200);
+        // The grabs are renewed after the mapping notices, which came before setxkbmap ended.
+        QVERIFY(X11Sync::dispatchEarlierEvents());
         const QList<quint32> later = pressIntoWindow(*m_window, {QStringLiteral("ctrl+alt+space")});
         QCOMPARE(m_actions, (QStringList {QStringLiteral("start"), QStringLiteral("start")}));
         QVERIFY(!later.contains(xKeycode(spaceKey)));
