@@ -8,6 +8,8 @@
 
 #include <xcb/xcb.h>
 
+#include <functional>
+
 namespace {
 
 constexpr int deadlineMs = 20000;
@@ -72,44 +74,50 @@ private:
     bool m_seen = false;
 };
 
+// Makes `request` on Qt's connection for a fresh window of this process and waits until this
+// process has dispatched the change of `property` on that window.
+bool waitForPropertyChange(
+    const char *property, const std::function<void(xcb_connection_t *, xcb_window_t, xcb_atom_t)> &request)
+{
+    xcb_connection_t *connection = X11Connection::connection();
+    if (!connection)
+        return false;
+    const SentinelWindow window(connection);
+    const xcb_atom_t atom = X11Connection::atom(property);
+    const PropertyWatch watch(window.id(), atom);
+    request(connection, window.id(), atom);
+    xcb_flush(connection);
+    return QTest::qWaitFor([&] { return watch.seen(); }, deadlineMs);
+}
+
 } // namespace
 
 bool X11Sync::dispatchEarlierEvents()
 {
-    xcb_connection_t *connection = X11Connection::connection();
-    if (!connection)
-        return false;
     // The server sends each client its events in order: the notice of this change comes after
     // everything it sent before, and Qt dispatches them in that order.
-    const SentinelWindow window(connection);
-    const xcb_atom_t property = X11Connection::atom("QUILLVANE_TEST_SYNC");
-    const PropertyWatch watch(window.id(), property);
-    const char value = 1;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window.id(), property, XCB_ATOM_CARDINAL, 8, 1, &value);
-    xcb_flush(connection);
-    if (!QTest::qWaitFor([&] { return watch.seen(); }, deadlineMs))
-        return false;
+    const bool dispatched = waitForPropertyChange(
+        "QUILLVANE_TEST_SYNC", [](xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property) {
+            const char value = 1;
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_CARDINAL, 8, 1, &value);
+        });
     // What the dispatched events queued runs now.
-    QCoreApplication::sendPostedEvents();
-    return true;
+    if (dispatched)
+        QCoreApplication::sendPostedEvents();
+    return dispatched;
 }
 
 bool X11Sync::windowManagerCaughtUp()
 {
-    xcb_connection_t *connection = X11Connection::connection();
-    if (!connection)
-        return false;
-    const SentinelWindow window(connection);
-    const xcb_atom_t extents = X11Connection::atom("_NET_FRAME_EXTENTS");
-    const PropertyWatch watch(window.id(), extents);
-    xcb_client_message_event_t request {};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = window.id();
-    request.type = X11Connection::atom("_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(connection, 0, X11Connection::rootWindow(),
-        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-        reinterpret_cast<const char *>(&request));
-    xcb_flush(connection);
-    return QTest::qWaitFor([&] { return watch.seen(); }, deadlineMs);
+    return waitForPropertyChange(
+        "_NET_FRAME_EXTENTS", [](xcb_connection_t *connection, xcb_window_t window, xcb_atom_t) {
+            xcb_client_message_event_t request {};
+            request.response_type = XCB_CLIENT_MESSAGE;
+            request.format = 32;
+            request.window = window;
+            request.type = X11Connection::atom("_NET_REQUEST_FRAME_EXTENTS");
+            xcb_send_event(connection, 0, X11Connection::rootWindow(),
+                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                reinterpret_cast<const char *>(&request));
+        });
 }
