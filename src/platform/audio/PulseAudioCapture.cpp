@@ -276,7 +276,8 @@ Result<AudioCaptureFormat> PulseAudioCapture::open(AudioCaptureFormat wanted)
 {
     stop();
     // The server converts from the input's own format to any it is asked for.
-    if (!wanted.isValid() || wanted.channelCount > PA_CHANNELS_MAX || uint32_t(wanted.sampleRate) > PA_RATE_MAX)
+    if (!wanted.isValid() || uint32_t(wanted.channelCount) > PA_CHANNELS_MAX
+        || uint32_t(wanted.sampleRate) > PA_RATE_MAX)
         return Result<AudioCaptureFormat>::failure(
             QStringLiteral("The microphone offers no audio format that can be recorded."));
     m_format = wanted;

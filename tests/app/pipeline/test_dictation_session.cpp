@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "TinyTestModel.h"
 
 #include "RandomWhisperModel.h"
 #include "TestAudio.h"
@@ -41,14 +42,8 @@ private Q_SLOTS:
         const QString phrase = QStringLiteral("dictation reaches history");
 
         // A micro model of the tiny size, on disk where a download would have put it.
-        const QString folder = ModelFolders::variantFolder(ModelFolders::downloadLocation(), WhisperModelSize::tiny);
-        QVERIFY(QDir().mkpath(folder));
-        RandomWhisperModel::Options model;
-        model.phrase = phrase.split(QLatin1Char(' '));
         QString error;
-        QVERIFY2(RandomWhisperModel::write(
-                     folder + QLatin1Char('/') + ModelRepository::fileName(WhisperModelSize::tiny), model, &error),
-            qPrintable(error));
+        QVERIFY2(installTinyTestModel(phrase, &error), qPrintable(error));
 
         QTemporaryDir audioDir;
         const QString speech = audioDir.filePath(QStringLiteral("speech.wav"));

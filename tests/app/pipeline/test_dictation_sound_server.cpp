@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "TinyTestModel.h"
 
 #include "RealDictation.h"
 #include "TestSoundServer.h"
@@ -58,14 +59,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QUILLVANE_REQUIRE(SessionFeature::soundServer);
-        const QString folder = ModelFolders::variantFolder(ModelFolders::downloadLocation(), WhisperModelSize::tiny);
-        QVERIFY(QDir().mkpath(folder));
-        RandomWhisperModel::Options model;
-        model.phrase = phrase.split(QLatin1Char(' '));
         QString error;
-        QVERIFY2(RandomWhisperModel::write(
-                     folder + QLatin1Char('/') + ModelRepository::fileName(WhisperModelSize::tiny), model, &error),
-            qPrintable(error));
+        QVERIFY2(installTinyTestModel(phrase, &error), qPrintable(error));
     }
 
     void init() { SettingsStore::clear(); }
