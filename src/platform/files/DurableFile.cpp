@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -22,7 +23,60 @@ QString systemError(int error)
 
 Status failure(const QString &path, int error)
 {
-    return Status::failure(QStringLiteral("Could not write %1: %2").arg(path, systemError(error)));
+    return Status::failure(QStringLiteral("Could not write %1: %2").arg(path, systemError(error)), error);
+}
+
+// The process's umask, read without changing it (umask() can only be read by setting it, which
+// would race with files that other threads create meanwhile).
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(0077);
+    ::umask(mask);
+    return mask;
+}
+
+// The file a save of `path` replaces: the end of its chain of symbolic links (each relative
+// target read from the folder of the link that holds it), which need not exist yet. Fails with
+// ELOOP for a chain that does not end.
+Result<QByteArray> endOfLinkChain(const QByteArray &path)
+{
+    constexpr int maximumLinks = 40; // the kernel's own limit
+    QByteArray current = path;
+    for (int followed = 0; followed <= maximumLinks; ++followed) {
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(current.constData(), target.data(), size_t(target.size()));
+        if (length < 0) {
+            // Not a link (EINVAL), or nothing there yet (ENOENT): this is the file. Anything
+            // else (a folder on the way that cannot be searched) fails the write later on.
+            return current;
+        }
+        target.truncate(qsizetype(length));
+        if (target.startsWith('/')) {
+            current = target;
+        } else {
+            const qsizetype slash = current.lastIndexOf('/');
+            current = (slash < 0 ? QByteArray() : current.left(slash + 1)) + target;
+        }
+    }
+    return Result<QByteArray>::failure(QString(), ELOOP);
+}
+
+// Whether a failed change of mode only shows that the file system keeps no Unix modes (FAT,
+// exFAT, some network shares): the file then has the mode the file system gives it.
+bool modesUnsupported(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP; // ENOTSUP is EOPNOTSUPP on Linux
 }
 
 // Closes the descriptor when it goes.
@@ -111,11 +165,13 @@ namespace DurableFile {
 
 Status write(const QString &path, const QByteArray &data, unsigned newFileMode)
 {
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
-    const QByteArray targetName = QFile::encodeName(target);
+    const Result<QByteArray> end = endOfLinkChain(QFile::encodeName(path));
+    if (!end)
+        return failure(path, end.systemError());
+    const QByteArray targetName = *end;
+    const QString target = QFile::decodeName(targetName);
 
-    mode_t mode = mode_t(newFileMode);
+    mode_t mode = mode_t(newFileMode) & ~currentUmask();
     struct stat existing = {};
     if (::stat(targetName.constData(), &existing) == 0)
         mode = existing.st_mode & 07777;
@@ -137,7 +193,9 @@ Status write(const QString &path, const QByteArray &data, unsigned newFileMode)
         return failure(target, error);
     };
     const int fd = descriptor.get();
-    if (::fchmod(fd, mode) != 0 || !writeAll(fd, data) || ::fsync(fd) != 0)
+    if (::fchmod(fd, mode) != 0 && !modesUnsupported(errno))
+        return fail(errno);
+    if (!writeAll(fd, data) || ::fsync(fd) != 0)
         return fail(errno);
     if (unnamed && !giveName(fd, targetName, &temporaryName))
         return failure(target, errno);
