@@ -29,7 +29,7 @@ QCoro::Task<Result<QString>> FakeModelHub::downloadVariant(
     if (!self || token.isCancelled())
         co_return Result<QString>::failure(QStringLiteral("The download was cancelled."));
     if (m_failure)
-        co_return Result<QString>::failure(*m_failure);
+        co_return Result<QString>::failure(*m_failure, m_systemError);
     const QString folder = ModelHubPaths::variantFolder(request);
     QDir().mkpath(folder);
     QFile file(folder + QLatin1Char('/') + request.fileName);

@@ -18,7 +18,12 @@ public:
         ModelHubRequest request, Progress progress, CancellationToken token) override;
 
     void setProgressSteps(QList<double> steps) { m_steps = std::move(steps); }
-    void setFailure(std::optional<QString> reason) { m_failure = std::move(reason); }
+    // `systemError` is the error number a failure of the system carries.
+    void setFailure(std::optional<QString> reason, int systemError = 0)
+    {
+        m_failure = std::move(reason);
+        m_systemError = systemError;
+    }
     // The content of the file the download creates.
     void setContent(QByteArray content) { m_content = std::move(content); }
     void hold() { m_held = true; }
@@ -32,6 +37,7 @@ Q_SIGNALS:
 private:
     QList<double> m_steps;
     std::optional<QString> m_failure;
+    int m_systemError = 0;
     QByteArray m_content = QByteArrayLiteral("model");
     bool m_held = false;
     QList<ModelHubRequest> m_requests;

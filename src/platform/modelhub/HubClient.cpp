@@ -8,10 +8,10 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QtConcurrent>
 
 #include <cerrno>
@@ -26,12 +26,6 @@ namespace {
 
 using Downloaded = Result<QString>;
 
-bool isSha256(const QString &etag)
-{
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
-    return hex.match(etag).hasMatch();
-}
-
 HubTransfer::Remote readMetadata(const QString &path)
 {
     QFile file(path);
@@ -41,16 +35,30 @@ HubTransfer::Remote readMetadata(const QString &path)
     const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
     remote.etag = object.value(QStringLiteral("etag")).toString();
     remote.size = object.value(QStringLiteral("size")).toInteger(-1);
+    remote.entityTag = object.value(QStringLiteral("entityTag")).toString().toLatin1();
+    const QJsonValue sha256s = object.value(QStringLiteral("sha256"));
+    if (sha256s.isArray()) {
+        for (const QJsonValue &sha256 : sha256s.toArray()) {
+            if (HubTransfer::isSha256(sha256.toString()))
+                remote.sha256s.append(sha256.toString().toLower());
+        }
+    } else if (HubTransfer::isSha256(remote.etag)) {
+        remote.sha256s.append(remote.etag.toLower()); // written before the list was kept
+    }
     return remote;
 }
 
+// Rewritten before each body is written to the partial file, so that whatever ends the process
+// (a quit, a logout, a crash) leaves a partial file that the next download can resume.
 void writeMetadata(const QString &path, const QUrl &url, const HubTransfer::Remote &remote)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    file.write(QJsonDocument(QJsonObject {{QStringLiteral("url"), url.toString()},
-                                 {QStringLiteral("etag"), remote.etag}, {QStringLiteral("size"), remote.size}})
+    file.write(QJsonDocument(
+        QJsonObject {{QStringLiteral("url"), url.toString()}, {QStringLiteral("etag"), remote.etag},
+            {QStringLiteral("size"), remote.size}, {QStringLiteral("entityTag"), QString::fromLatin1(remote.entityTag)},
+            {QStringLiteral("sha256"), QJsonArray::fromStringList(remote.sha256s)}})
                    .toJson(QJsonDocument::Compact));
 }
 
@@ -59,11 +67,12 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool renamePath(const QString &from, const QString &to, QString *reason)
+bool renamePath(const QString &from, const QString &to, QString *reason, int *error)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
-    *reason = systemError(errno);
+    *error = errno;
+    *reason = systemError(*error);
     return false;
 }
 
@@ -130,7 +139,8 @@ bool syncToDisk(const QString &path)
     return synced;
 }
 
-// What is known of a finished transfer that could show the file is whole.
+// What is known of a finished transfer that could show the file is whole: its size and every
+// SHA-256 named for its bytes.
 struct Evidence
 {
     HubTransfer::Remote remote;
@@ -149,15 +159,18 @@ Result<QString> installVariant(const ModelHubRequest &request, const Evidence &e
     const QString variantFolder = ModelHubPaths::variantFolder(request);
     const qint64 received = QFileInfo(partialPath).size();
     const bool sizeKnown = evidence.remote.size >= 0;
-    const bool checksumKnown = isSha256(evidence.remote.etag);
+    const bool checksumKnown = !evidence.remote.sha256s.isEmpty();
     if (sizeKnown && received != evidence.remote.size)
         return Downloaded::failure(
             QStringLiteral("The download of %1 is incomplete: fewer bytes arrived than the server announced.")
                 .arg(request.fileName));
-    if (checksumKnown && evidence.actualSha256 != evidence.remote.etag.toLower())
-        return Downloaded::failure(
-            QStringLiteral("The download of %1 is incomplete or damaged: its SHA-256 checksum does not match.")
-                .arg(request.fileName));
+    for (const QString &sha256 : evidence.remote.sha256s) {
+        if (evidence.actualSha256 != sha256)
+            return Downloaded::failure(QStringLiteral("The download of %1 is incomplete or damaged: its SHA-256 "
+                                                      "checksum does not match the one the server named. It was "
+                                                      "discarded; the next download starts afresh.")
+                                           .arg(request.fileName));
+    }
     if (!sizeKnown && !checksumKnown && !evidence.chunkedBodyEnded)
         return Downloaded::failure(QStringLiteral("The download of %1 is incomplete: the server sent neither its "
                                                   "length nor a checksum, and the connection ended.")
@@ -168,28 +181,34 @@ Result<QString> installVariant(const ModelHubRequest &request, const Evidence &e
             return Downloaded::failure(
                 QStringLiteral("The download of %1 is incomplete: %2").arg(request.fileName, checked.error()));
     }
-    if (!syncToDisk(partialPath))
-        return Downloaded::failure(QStringLiteral("Cannot save the download of %1: %2")
-                                       .arg(request.fileName, QString::fromLocal8Bit(std::strerror(errno))));
+    if (!syncToDisk(partialPath)) {
+        const int error = errno;
+        return Downloaded::failure(
+            QStringLiteral("Cannot save the download of %1: %2").arg(request.fileName, systemError(error)), error);
+    }
 
     // Stage the variant folder beside the partial file, then make it appear in one rename.
     const QString staging = bookkeeping + QStringLiteral("/staging");
     std::error_code ignored;
     std::filesystem::remove_all(QFile::encodeName(staging).constData(), ignored);
-    if (!QDir().mkpath(staging))
+    std::error_code created;
+    std::filesystem::create_directories(QFile::encodeName(staging).constData(), created);
+    if (created)
         return Downloaded::failure(QStringLiteral("The downloaded file couldn’t be moved into %1: cannot create %2.")
-                                       .arg(variantFolder, staging));
+                                       .arg(variantFolder, staging),
+            created.value());
     QString reason;
+    int error = 0;
     const QString stagedFile = staging + QLatin1Char('/') + request.fileName;
-    if (!renamePath(partialPath, stagedFile, &reason))
+    if (!renamePath(partialPath, stagedFile, &reason, &error))
         return Downloaded::failure(
-            QStringLiteral("The downloaded file couldn’t be moved into %1: %2").arg(variantFolder, reason));
+            QStringLiteral("The downloaded file couldn’t be moved into %1: %2").arg(variantFolder, reason), error);
     // Installed with its hash, so that a later load can tell whether it changed. Without the
     // record (it could not be written) later loads check the file's structure only.
     InstallRecord::write(stagedFile, evidence.actualSha256);
-    if (!renamePath(staging, variantFolder, &reason))
+    if (!renamePath(staging, variantFolder, &reason, &error))
         return Downloaded::failure(
-            QStringLiteral("The downloaded file couldn’t be moved into %1: %2").arg(variantFolder, reason));
+            QStringLiteral("The downloaded file couldn’t be moved into %1: %2").arg(variantFolder, reason), error);
     syncToDisk(request.location);
     std::filesystem::remove_all(QFile::encodeName(bookkeeping).constData(), ignored);
     return variantFolder;
@@ -213,13 +232,23 @@ QCoro::Task<Result<QString>> HubClient::download(ModelHubRequest request, Progre
     std::error_code created;
     std::filesystem::create_directories(QFile::encodeName(bookkeeping).constData(), created);
     if (created)
-        co_return Downloaded::failure(QStringLiteral("Cannot save the download of %1: %2")
-                                          .arg(request.fileName, QString::fromLocal8Bit(created.message().c_str())));
-
-    auto partial = std::make_unique<QFile>(partialPath);
-    if (!partial->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
         co_return Downloaded::failure(
-            QStringLiteral("Cannot save the download of %1: %2").arg(request.fileName, partial->errorString()));
+            QStringLiteral("Cannot save the download of %1: %2").arg(request.fileName, systemError(created.value())),
+            created.value());
+
+    // Opened here rather than by QFile, whose failure keeps only a text.
+    const int descriptor
+        = ::open(QFile::encodeName(partialPath).constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    auto partial = std::make_unique<QFile>();
+    if (descriptor < 0
+        || !partial->open(descriptor, QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered,
+            QFileDevice::AutoCloseHandle)) {
+        const int error = descriptor < 0 ? errno : EIO;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        co_return Downloaded::failure(
+            QStringLiteral("Cannot save the download of %1: %2").arg(request.fileName, systemError(error)), error);
+    }
 
     HubTransfer::Remote known = readMetadata(metadataPath);
     if (known.etag.isEmpty() && partial->size() > 0)
@@ -231,20 +260,21 @@ QCoro::Task<Result<QString>> HubClient::download(ModelHubRequest request, Progre
     for (;;) {
         auto transfer
             = std::make_unique<HubTransfer>(m_network, *partial, url, request.fileName, m_timeout, token, progress);
+        HubTransfer *running = transfer.get();
+        connect(running, &HubTransfer::bodyStarting, running,
+            [running, metadataPath, url] { writeMetadata(metadataPath, url, running->remote()); });
         transfer->start(known);
         co_await qCoro(transfer.get(), &HubTransfer::done);
         if (!self)
             co_return cancelled(request);
-        if (!transfer->remote().etag.isEmpty() || transfer->remote().size >= 0) {
+        if (transfer->remoteKnown())
             known = transfer->remote();
-            writeMetadata(metadataPath, url, known);
-        }
         if (transfer->outcome() == HubTransfer::Outcome::complete) {
             chunkedBodyEnded = transfer->chunkedBodyEnded();
             break;
         }
         if (transfer->outcome() == HubTransfer::Outcome::failed)
-            co_return Downloaded::failure(transfer->error());
+            co_return Downloaded::failure(transfer->error(), transfer->systemError());
         if (token.isCancelled())
             co_return cancelled(request);
         triesWithoutData = partial->size() > before ? 0 : triesWithoutData + 1;

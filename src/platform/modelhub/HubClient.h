@@ -9,17 +9,19 @@
 // Downloads model files from the Hugging Face hub (or a mirror named by HF_ENDPOINT, as the
 // hub's own tools do) at `{endpoint}/{repository}/resolve/{revision}/{file}`.
 //
-// The partial file and its metadata (URL, ETag, size) stay in the variant's bookkeeping folder
-// until the file is installed; a transfer that breaks off or stalls is resumed with an HTTP
-// Range request, and a download that fails (the network, a full disk, a cancel, a quit) keeps
-// them for the next one. They are discarded only when the server disproves them (another ETag
-// or size, a 416 beyond the file) or the finished file fails its checks. The finished file is
-// checked against the size and, where the hub gives one, the SHA-256 that it names as the ETag
-// of LFS files (a chunked body that ended properly stands in for both), then by the request's
-// own check, flushed to disk and only then moved into the variant folder with its install
-// record (InstallRecord), which appears by one atomic rename: an existing variant folder
-// always holds a whole file. The network's read buffer is bounded, so a fast mirror costs no
-// more memory than a slow one.
+// The partial file and its metadata (URL, ETag, size, the SHA-256s named for it) stay in the
+// variant's bookkeeping folder until the file is installed; the metadata is written before
+// each body, so a download that ends in any way (the network, a full disk, a cancel, a quit)
+// leaves a partial file that the next one resumes. The rest is asked for with Range and
+// If-Range, and only from the version of the file the partial file was begun with: a response
+// that names another version, or none, starts it again from zero (HubTransfer). Partial files
+// are discarded when the server disproves them (another version or size, a 416 beyond the
+// file) or the finished file fails its checks. The finished file is checked against the size
+// and every SHA-256 that the hub named for its bytes (the ETag of LFS files; a chunked body
+// that ended properly stands in for both), then by the request's own check, flushed to disk
+// and only then moved into the variant folder with its install record (InstallRecord), which
+// appears by one atomic rename: an existing variant folder always holds a whole file. The
+// network's read buffer is bounded, so a fast mirror costs no more memory than a slow one.
 class HubClient : public QObject, public ModelHub
 {
     Q_OBJECT

@@ -26,6 +26,12 @@ QString unquotedEtag(QByteArray value)
 
 } // namespace
 
+bool HubTransfer::isSha256(const QString &etag)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
+    return hex.match(etag).hasMatch();
+}
+
 HubTransfer::HubTransfer(QNetworkAccessManager &network, QFile &partial, QUrl url, QString fileName,
     Clock::Duration timeout, CancellationToken token, ModelHub::Progress progress, QObject *parent)
     : QObject(parent)
@@ -67,8 +73,12 @@ void HubTransfer::request(const QUrl &url)
     request.setRawHeader("Accept-Encoding", "identity");
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Quillvane"));
     const qint64 offset = m_partial.size();
-    if (offset > 0)
+    if (offset > 0) {
         request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
+        // A server that holds another version by now sends the whole file instead.
+        if (!m_known.entityTag.isEmpty())
+            request.setRawHeader("If-Range", m_known.entityTag);
+    }
     m_status = 0;
     m_writing = false;
     m_chunked = false;
@@ -131,10 +141,15 @@ void HubTransfer::onHeaders()
 
     Remote remote;
     remote.etag = !m_linkedEtag.isEmpty() ? m_linkedEtag : unquotedEtag(m_reply->rawHeader("ETag"));
+    const QByteArray entityTag = m_reply->rawHeader("ETag").trimmed();
+    if (!entityTag.startsWith("W/"))
+        remote.entityTag = entityTag; // If-Range takes only a strong one
+    if (isSha256(remote.etag))
+        remote.sha256s.append(remote.etag.toLower());
     if (m_status == 416) {
         // The partial file already reaches the end the server knows of; the checks that
         // follow the transfer decide whether it is whole.
-        m_remote = m_known;
+        setRemote(m_known);
         return;
     }
     const qint64 offset = m_partial.size();
@@ -156,18 +171,34 @@ void HubTransfer::onHeaders()
     }
     if (remote.size < 0)
         remote.size = m_linkedSize;
-    const bool etagChanged = !m_known.etag.isEmpty() && !remote.etag.isEmpty() && remote.etag != m_known.etag;
-    const bool sizeChanged = m_known.size >= 0 && remote.size >= 0 && remote.size != m_known.size;
-    if ((etagChanged || sizeChanged) && m_partial.size() > 0) {
-        // The file changed on the server since the partial file was begun.
-        restartFromZero();
-        m_remote = remote;
-        finish(Outcome::interrupted);
-        return;
+    if (m_partial.size() > 0) {
+        // The rest of the partial file: only from the version it was begun with. A response
+        // that names no version may come from another one (some servers send an ETag on a 200
+        // but none on a 206).
+        const bool sameVersion = !remote.etag.isEmpty() && remote.etag == m_known.etag
+            && !(m_known.size >= 0 && remote.size >= 0 && remote.size != m_known.size);
+        if (!sameVersion) {
+            restartFromZero();
+            setRemote(remote);
+            finish(Outcome::interrupted);
+            return;
+        }
+        // What earlier responses said of the bytes already there still holds.
+        for (const QString &sha256 : std::as_const(m_known.sha256s)) {
+            if (!remote.sha256s.contains(sha256))
+                remote.sha256s.append(sha256);
+        }
     }
-    m_remote = remote;
+    setRemote(remote);
     m_chunked = m_reply->rawHeader("Transfer-Encoding").trimmed().toLower().contains("chunked");
     m_writing = true;
+    Q_EMIT bodyStarting();
+}
+
+void HubTransfer::setRemote(Remote remote)
+{
+    m_remote = std::move(remote);
+    m_remoteKnown = true;
 }
 
 void HubTransfer::onData()
@@ -251,7 +282,8 @@ bool HubTransfer::append(const QByteArray &data)
         if (written <= 0) {
             const int error = written < 0 ? errno : ENOSPC;
             fail(QStringLiteral("Cannot save the download of %1: %2")
-                     .arg(m_fileName, QString::fromLocal8Bit(std::strerror(error))));
+                     .arg(m_fileName, QString::fromLocal8Bit(std::strerror(error))),
+                error);
             return false;
         }
         next += written;
@@ -260,11 +292,12 @@ bool HubTransfer::append(const QByteArray &data)
     return true;
 }
 
-void HubTransfer::fail(const QString &reason)
+void HubTransfer::fail(const QString &reason, int systemError)
 {
     if (m_finished)
         return;
     m_error = reason;
+    m_systemError = systemError;
     finish(Outcome::failed);
 }
 

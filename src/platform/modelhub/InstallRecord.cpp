@@ -110,8 +110,11 @@ Status InstallRecord::verify(const QString &file, const CancellationToken &token
         return Status::success();
     const QString name = QFileInfo(file).fileName();
     const std::optional<Stamp> stamp = stampOf(file);
-    if (!stamp)
-        return Status::failure(QStringLiteral("Cannot open the model file %1: %2").arg(name, systemError(errno)));
+    if (!stamp) {
+        const int error = errno;
+        return Status::failure(
+            QStringLiteral("Cannot open the model file %1: %2").arg(name, systemError(error)), error);
+    }
     const Stamp installed {
         record.value(QStringLiteral("size")).toInteger(-1), record.value(QStringLiteral("modifiedNs")).toInteger(-1)};
     if (*stamp == installed)

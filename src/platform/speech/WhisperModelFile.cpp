@@ -350,8 +350,9 @@ Result<ModelShape> WhisperModelFile::inspect(const QString &path)
     using Inspected = Result<ModelShape>;
     const QString name = QFileInfo(path).fileName();
     const auto cannotOpen = [&name](int error) {
-        return Inspected::failure(QStringLiteral("Cannot open the model file %1: %2")
-                                      .arg(name, QString::fromLocal8Bit(std::strerror(error))));
+        return Inspected::failure(
+            QStringLiteral("Cannot open the model file %1: %2").arg(name, QString::fromLocal8Bit(std::strerror(error))),
+            error);
     };
     const QByteArray native = QFile::encodeName(path);
     struct stat info = {};
@@ -378,5 +379,5 @@ Result<ModelShape> WhisperModelFile::inspect(const QString &path)
 Status WhisperModelFile::check(const QString &path)
 {
     const Result<ModelShape> inspected = inspect(path);
-    return inspected ? Status::success() : Status::failure(inspected.error());
+    return inspected ? Status::success() : Status::failureOf(inspected);
 }

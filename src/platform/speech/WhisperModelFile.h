@@ -19,7 +19,7 @@ class WhisperModelFile
 public:
     // The shape of a whole model file, or why it cannot be loaded. The failure names the file
     // (not its folder) and carries no numbers: a file that cannot be opened gives the system's
-    // reason ("No such file or directory", "Permission denied"); an item that is no regular
+    // reason ("No such file or directory", "Permission denied") and its error number; an item that is no regular
     // file says so; any other failure says the file is damaged or incomplete.
     static Result<ModelShape> inspect(const QString &path);
     // `inspect` without the shape.

@@ -235,7 +235,7 @@ QFuture<Result<std::shared_ptr<SpeechModel>>> WhisperSpeechEngine::loadModel(QSt
         // whisper.cpp trusts the file's counts: a damaged one crashes it or allocates without
         // bound, and a file cut before its tensors loads as an empty model.
         if (const Status checked = WhisperModelFile::check(modelFile); !checked)
-            return Loaded::failure(checked.error());
+            return Loaded::failure(checked.error(), checked.systemError());
         whisper_context_params params = whisper_context_default_params();
         // Without the default state, which is never used: every pass takes a state of its own.
         whisper_context *context

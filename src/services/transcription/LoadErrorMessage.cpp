@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <cerrno>
+
 namespace {
 
 bool containsAny(const QString &text, const QStringList &words)
@@ -23,11 +25,12 @@ QString withoutClosingStop(const QString &text)
 
 } // namespace
 
-QString loadErrorMessage(WhisperModelSize size, const QString &d)
+QString loadErrorMessage(WhisperModelSize size, const QString &d, int systemError)
 {
     // Causes that deleting and downloading again would not mend, or that need saying: tested
-    // first, by phrases that only the model file checks and the download client write.
-    if (containsAny(d, {QStringLiteral("Permission denied"), QStringLiteral("Operation not permitted")}))
+    // first, by the system's error number or by phrases that only the model file checks and
+    // the download client write.
+    if (systemError == EACCES || systemError == EPERM)
         return QStringLiteral("No permission to use the model files for ") + modelDisplayName(size)
             + QStringLiteral(". Check the permissions of ")
             + ModelFolders::variantFolder(ModelFolders::downloadLocation(), size)
@@ -45,7 +48,10 @@ QString loadErrorMessage(WhisperModelSize size, const QString &d)
     if (containsAny(d, {QStringLiteral("No models found"), QStringLiteral("404")}))
         return QStringLiteral("Model ‘") + modelFolderName(size)
             + QStringLiteral("’ was not found in the whisper.cpp model repository. Check the model name.");
-    if (containsAny(d,
+    // A file missing from the download's folders (ENOENT, whose English text is "No such file
+    // or directory").
+    if (systemError == ENOENT
+        || containsAny(d,
             {QStringLiteral("incomplete"), QStringLiteral("couldn’t be moved"),
                 QStringLiteral("No such file or directory")}))
         return QStringLiteral("Download cache is corrupted for ") + modelDisplayName(size)

@@ -43,7 +43,7 @@ Status checkShape(const std::shared_ptr<SpeechEngine> &speech, WhisperModelSize 
 {
     const Result<ModelShape> shape = speech->checkModelFile(file);
     if (!shape)
-        return Status::failure(shape.error());
+        return Status::failureOf(shape);
     return ModelShapes::fits(size, *shape, QFileInfo(file).fileName());
 }
 
@@ -57,12 +57,12 @@ Status verifyModelFile(
     return InstallRecord::verify(file, token);
 }
 
-// The reason of a failed result or status, or none.
-template<typename Outcome> std::optional<QString> failureOf(const Outcome &outcome)
+// The failure of a result or status, or none.
+template<typename Outcome> std::optional<Status> failureOf(const Outcome &outcome)
 {
     if (outcome)
         return std::nullopt;
-    return outcome.error();
+    return Status::failure(outcome.error(), outcome.systemError());
 }
 
 int characterCount(const QString &text)
@@ -164,9 +164,9 @@ void TranscriptionEngine::deleteModelFiles(WhisperModelSize size)
     ModelFolders::deleteModelFiles(size);
 }
 
-QString TranscriptionEngine::mapLoadError(WhisperModelSize size, const QString &description)
+QString TranscriptionEngine::mapLoadError(WhisperModelSize size, const QString &description, int systemError)
 {
-    return loadErrorMessage(size, description);
+    return loadErrorMessage(size, description, systemError);
 }
 
 ModelHub::Progress TranscriptionEngine::progressReporter(WhisperModelSize size, quint64 generation)
@@ -230,13 +230,13 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
         setCurrentModelSize(size);
         // After a wait that no newer load superseded: ends the load when it was cancelled or
         // the step failed.
-        const auto endedBy = [&](const std::optional<QString> &failure) {
+        const auto endedBy = [&](const std::optional<Status> &failure) {
             if (token.isCancelled()) {
                 endCancelledLoad();
                 return true;
             }
             if (failure)
-                failLoad(hotSwap, previous, size, *failure);
+                failLoad(hotSwap, previous, size, failure->error(), failure->systemError());
             return failure.has_value();
         };
 
@@ -318,8 +318,9 @@ QCoro::Task<Result<QString>> TranscriptionEngine::locateVariant(WhisperModelSize
     // The system's reason: a missing file, or a folder this user may not enter.
     const int error = errno;
     if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink())
-        co_return Result<QString>::failure(QStringLiteral("Cannot open the model file %1: %2")
-                                               .arg(file, QString::fromLocal8Bit(std::strerror(error))));
+        co_return Result<QString>::failure(
+            QStringLiteral("Cannot open the model file %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(error))),
+            error);
     const ModelHubRequest request = hubRequest(size, location);
     const ModelHub::Progress noProgress;
     auto downloading = m_modelHub->downloadVariant(request, noProgress, token);
@@ -347,8 +348,8 @@ void TranscriptionEngine::finishLoad(std::shared_ptr<SpeechModel> model, Whisper
     Logger::log(logRule());
 }
 
-void TranscriptionEngine::failLoad(
-    bool hotSwap, std::shared_ptr<SpeechModel> previous, WhisperModelSize size, const QString &description)
+void TranscriptionEngine::failLoad(bool hotSwap, std::shared_ptr<SpeechModel> previous, WhisperModelSize size,
+    const QString &description, int systemError)
 {
     stopProgressTimer();
     setCurrentModelSize(size);
@@ -365,7 +366,7 @@ void TranscriptionEngine::failLoad(
     Logger::log(logRule());
     Logger::log(tag + QStringLiteral("❌ FAILED: ") + description);
     Logger::log(logRule());
-    setLoadError(mapLoadError(size, description));
+    setLoadError(mapLoadError(size, description, systemError));
 }
 
 void TranscriptionEngine::endCancelledLoad()

@@ -83,8 +83,9 @@ public:
     bool isModelDownloaded(WhisperModelSize size) const;
     virtual void deleteModelFiles(WhisperModelSize size);
 
-    // The user-facing text of a load failure with the description `description`.
-    static QString mapLoadError(WhisperModelSize size, const QString &description);
+    // The user-facing text of a load failure with the description `description`, and the
+    // system's error number where the system reported the failure (0 otherwise).
+    static QString mapLoadError(WhisperModelSize size, const QString &description, int systemError = 0);
 
     static constexpr size_t minimumSampleCount = 8000;
 
@@ -103,8 +104,8 @@ private:
     void startProgressTimer();
     void stopProgressTimer();
     void finishLoad(std::shared_ptr<SpeechModel> model, WhisperModelSize size);
-    void failLoad(
-        bool hotSwap, std::shared_ptr<SpeechModel> previous, WhisperModelSize size, const QString &description);
+    void failLoad(bool hotSwap, std::shared_ptr<SpeechModel> previous, WhisperModelSize size,
+        const QString &description, int systemError = 0);
     void endCancelledLoad();
     void restoreSizeBeforeLoad();
     ModelHub::Progress progressReporter(WhisperModelSize size, quint64 generation);

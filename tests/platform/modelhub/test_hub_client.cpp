@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -37,10 +39,15 @@ qint64 memoryFigure(const QByteArray &name)
     return -1;
 }
 
-QByteArray randomBytes(int size)
+QByteArray sha256Hex(const QByteArray &content)
+{
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray randomBytes(int size, quint32 seed = 42)
 {
     QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(42);
+    QRandomGenerator generator(seed);
     for (char &byte : bytes)
         byte = char(generator.generate() & 0xff);
     return bytes;
@@ -288,6 +295,7 @@ private Q_SLOTS:
         const Result<QString> result = run();
         QVERIFY(!result.ok());
         QVERIFY2(result.error().contains(QStringLiteral("No space left on device")), qPrintable(result.error()));
+        QCOMPARE(result.systemError(), ENOSPC);
         for (const char *word : {"incomplete", "couldn’t be moved", "No such file or directory"})
             QVERIFY2(!result.error().contains(QString::fromUtf8(word)), qPrintable(result.error()));
         QVERIFY(!QFileInfo::exists(variantFolder()));
@@ -398,6 +406,122 @@ private Q_SLOTS:
         QVERIFY2(resumed.ok(), qPrintable(resumed.error()));
         QCOMPARE(variantFile(), m_content);
         QCOMPARE(m_server->requests().last().header("range"), QByteArray("bytes=1000-"));
+    }
+
+    // A quit (or a logout, a crash) in the middle of the first transfer ends the process while
+    // the download waits for data: what arrived stays resumable, and the next launch asks for
+    // the rest.
+    void quitDuringTheFirstTransferIsResumedAtTheNextLaunch()
+    {
+        constexpr qint64 arrived = 200000;
+        m_hub->stallAfter(arrived, 1);
+        QProcess first;
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        first.start(QStringLiteral(QUILLVANE_HUB_DOWNLOAD), {m_hub->endpoint(), m_location});
+        QVERIFY2(first.waitForStarted(), qPrintable(first.errorString()));
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(partialFile()).size() == arrived; }, 30000));
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
+        QVERIFY(!QFileInfo::exists(variantFolder()));
+
+        m_server->clearRequests();
+        const Result<QString> result = run();
+        QVERIFY2(result.ok(), qPrintable(result.error()));
+        QCOMPARE(variantFile(), m_content);
+        const auto content = std::find_if(m_server->requests().cbegin(), m_server->requests().cend(),
+            [](const LoopbackHttpServer::Request &r) { return r.path.startsWith("/cdn/"); });
+        QVERIFY(content != m_server->requests().cend());
+        QCOMPARE(content->header("range"), "bytes=" + QByteArray::number(arrived) + '-');
+    }
+
+    // A resumed download never joins bytes of two versions of a file. The first launch gets the
+    // start of version A (ETag and X-Linked-ETag: A's SHA-256), then the connection drops and the
+    // server refuses the resumes. At the next launch the server holds the row's version, of the
+    // same size, and honours Range (and If-Range where the row says so). What is installed is
+    // one version whole, or nothing with a clear error.
+    void resumeNeverMixesTwoVersions_data()
+    {
+        QTest::addColumn<QString>("next"); // the version the server holds at the next launch
+        QTest::addColumn<QString>("etag"); // what it names it by: "none", "own", "A's"
+        QTest::addColumn<bool>("honoursIfRange");
+        QTest::addColumn<QString>("installed"); // "A", "B", or empty for nothing
+        QTest::newRow("A again") << "A"
+                                 << "own" << true << "A";
+        QTest::newRow("A again, If-Range ignored") << "A"
+                                                   << "own" << false << "A";
+        QTest::newRow("B without ETag") << "B"
+                                        << "none" << false << "B";
+        QTest::newRow("B with another ETag") << "B"
+                                             << "own" << false << "B";
+        QTest::newRow("B with another ETag, If-Range honoured") << "B"
+                                                                << "own" << true << "B";
+        QTest::newRow("B claiming A's ETag") << "B"
+                                             << "A's" << false << "";
+    }
+
+    void resumeNeverMixesTwoVersions()
+    {
+        QFETCH(QString, next);
+        QFETCH(QString, etag);
+        QFETCH(bool, honoursIfRange);
+        QFETCH(QString, installed);
+        constexpr qint64 cut = 200000;
+        const QByteArray a = m_content;
+        const QByteArray b = randomBytes(a.size(), 7);
+        const QByteArray resolvePath = "/ggerganov/whisper.cpp/resolve/main/ggml-tiny.bin";
+        const QByteArray quotedA = '"' + sha256Hex(a) + '"';
+
+        int served = 0;
+        m_server->route(resolvePath, [&](const LoopbackHttpServer::Request &r) {
+            if (served++ > 0) {
+                LoopbackHttpServer::Response refused;
+                refused.status = 503;
+                return refused;
+            }
+            auto response = LoopbackHttpServer::content(r, a);
+            response.header("ETag", quotedA).header("X-Linked-ETag", quotedA);
+            response.cutAfter = cut;
+            return response;
+        });
+        const Result<QString> first = run();
+        QVERIFY(!first.ok());
+        QCOMPARE(QFileInfo(partialFile()).size(), cut);
+
+        const QByteArray content = next == QStringLiteral("A") ? a : b;
+        const QByteArray tag = etag == QStringLiteral("own") ? '"' + sha256Hex(content) + '"'
+            : etag == QStringLiteral("A's")                  ? quotedA
+                                                             : QByteArray();
+        m_server->route(resolvePath, [&](const LoopbackHttpServer::Request &r) {
+            LoopbackHttpServer::Request asked = r;
+            // A validator that does not match asks for the whole file.
+            if (honoursIfRange && !r.header("if-range").isEmpty() && r.header("if-range") != tag)
+                asked.headers.remove("range");
+            auto response = LoopbackHttpServer::content(asked, content);
+            if (!tag.isEmpty())
+                response.header("ETag", tag).header("X-Linked-ETag", tag);
+            return response;
+        });
+        m_server->clearRequests();
+        const Result<QString> second = run();
+        QVERIFY(!m_server->requests().isEmpty());
+        QCOMPARE(m_server->requests().first().header("range"), "bytes=" + QByteArray::number(cut) + '-');
+        QCOMPARE(m_server->requests().first().header("if-range"), quotedA);
+        if (installed.isEmpty()) {
+            QVERIFY(!second.ok());
+            QVERIFY2(second.error().contains(QStringLiteral("SHA-256")), qPrintable(second.error()));
+            QVERIFY2(second.error().contains(QStringLiteral("incomplete")), qPrintable(second.error()));
+            QVERIFY(!QFileInfo::exists(variantFolder()));
+            QVERIFY(!QFileInfo::exists(bookkeeping()));
+            return;
+        }
+        QVERIFY2(second.ok(), qPrintable(second.error()));
+        if (next == QStringLiteral("A"))
+            QCOMPARE(m_server->requests().size(), 1); // the rest only: resumed, not begun again
+        QVERIFY2(variantFile() == (installed == QStringLiteral("A") ? a : b),
+            variantFile().left(cut) == a.left(cut) && variantFile().mid(cut) == b.mid(cut)
+                ? "the start of A was joined to the rest of B"
+                : "the installed file is neither version");
+        QVERIFY(!QFileInfo::exists(bookkeeping()));
     }
 
     // A partial file left by an earlier run is resumed only while the server vouches for it:

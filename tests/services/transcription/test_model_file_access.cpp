@@ -20,6 +20,23 @@ constexpr int unprivilegedId = 65534;
 
 const QString variantPath = QStringLiteral("Documents/huggingface/models/ggerganov/whisper.cpp/openai_whisper-tiny");
 
+// Builds the C library's German locale into `folder` (for LOCPATH), so that the system's
+// messages (strerror) come in German. False with the reason when it cannot be built.
+bool buildGermanLocale(const QString &folder, QString *reason)
+{
+    QProcess localedef;
+    localedef.setProcessChannelMode(QProcess::MergedChannels);
+    localedef.start(QStringLiteral("localedef"),
+        {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+            folder + QStringLiteral("/de_DE.UTF-8")});
+    if (localedef.waitForFinished(60000) && localedef.exitStatus() == QProcess::NormalExit && localedef.exitCode() == 0)
+        return true;
+    *reason = QStringLiteral("The German locale cannot be built (localedef from libc-bin, locale data from the "
+                             "locales package): ")
+        + QString::fromLocal8Bit(localedef.readAll()) + localedef.errorString();
+    return false;
+}
+
 } // namespace
 
 // What a user is told when the tiny model's files are there but cannot be used: the real cause
@@ -38,24 +55,34 @@ private Q_SLOTS:
     void loadErrorNamesTheCause_data()
     {
         QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("german");
         QTest::addColumn<QString>("expected");
         const QString permission = QStringLiteral(
             "No permission to use the model files for Nano. Check the permissions of %1 and the folders that "
             "contain it.");
-        QTest::newRow("file without read permission") << QStringLiteral("file 000") << permission;
-        QTest::newRow("folder without permission") << QStringLiteral("folder 000") << permission;
-        QTest::newRow("named pipe in place of the file") << QStringLiteral("fifo") << notRegular();
-        QTest::newRow("folder in place of the file") << QStringLiteral("directory") << notRegular();
+        const QString corrupted
+            = QStringLiteral("Download cache is corrupted for Nano. Delete model files and download again.");
+        QTest::newRow("file without read permission") << QStringLiteral("file 000") << false << permission;
+        QTest::newRow("folder without permission") << QStringLiteral("folder 000") << false << permission;
+        QTest::newRow("named pipe in place of the file") << QStringLiteral("fifo") << false << notRegular();
+        QTest::newRow("folder in place of the file") << QStringLiteral("directory") << false << notRegular();
         // The cause the corrupted-cache text was written for keeps it.
-        QTest::newRow("file missing from its folder")
-            << QStringLiteral("missing")
-            << QStringLiteral("Download cache is corrupted for Nano. Delete model files and download again.");
-        QTest::newRow("readable file loads") << QStringLiteral("readable") << QStringLiteral("ready");
+        QTest::newRow("file missing from its folder") << QStringLiteral("missing") << false << corrupted;
+        QTest::newRow("readable file loads") << QStringLiteral("readable") << false << QStringLiteral("ready");
+        // The system's messages follow the user's language ("Keine Berechtigung", "Datei oder
+        // Verzeichnis nicht gefunden"); the cause is the same.
+        QTest::newRow("German: file without read permission (EACCES)")
+            << QStringLiteral("file 000") << true << permission;
+        QTest::newRow("German: folder without permission (EACCES)")
+            << QStringLiteral("folder 000") << true << permission;
+        QTest::newRow("German: file missing from its folder (ENOENT)")
+            << QStringLiteral("missing") << true << corrupted;
     }
 
     void loadErrorNamesTheCause()
     {
         QFETCH(QString, setup);
+        QFETCH(bool, german);
         QFETCH(QString, expected);
         const bool root = ::geteuid() == 0;
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
@@ -72,6 +99,16 @@ private Q_SLOTS:
         const QString file = folder + QStringLiteral("/ggml-tiny.bin");
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QDir().mkpath(home.filePath(QStringLiteral(".config"))));
+        const QString locales = home.filePath(QStringLiteral("locales"));
+        if (german) {
+            QVERIFY(QDir().mkpath(locales));
+            QString reason;
+            if (!buildGermanLocale(locales, &reason)) {
+                if (insideTestSession())
+                    QFAIL(qPrintable(reason));
+                QSKIP(qPrintable(reason));
+            }
+        }
         if (setup == QStringLiteral("fifo")) {
             QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
         } else if (setup == QStringLiteral("directory")) {
@@ -103,6 +140,12 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("TMPDIR"), home.path());
         environment.insert(QStringLiteral("GGML_NO_BACKTRACE"), QStringLiteral("1"));
         environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        if (german) {
+            environment.insert(QStringLiteral("LOCPATH"), locales);
+            environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+            environment.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+            environment.remove(QStringLiteral("LANGUAGE"));
+        }
         process.setProcessEnvironment(environment);
         if (root)
             process.start(setpriv,
@@ -115,6 +158,11 @@ private Q_SLOTS:
         QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
             qPrintable(output + QString::fromUtf8(process.readAllStandardError())));
         const QString result = output.trimmed().section(QLatin1Char('\n'), -1);
+        // The system spoke German: the cause was not read from English words.
+        if (german)
+            QVERIFY2(output.contains(QStringLiteral("Keine Berechtigung"))
+                    || output.contains(QStringLiteral("Datei oder Verzeichnis nicht gefunden")),
+                qPrintable(output));
         QCOMPARE(result, QStringLiteral("result: ") + QString(expected).replace(QStringLiteral("%1"), folder));
 
         // The files are left as they were: nothing was deleted on the user's behalf.

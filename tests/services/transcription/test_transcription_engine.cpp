@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -349,6 +351,54 @@ private Q_SLOTS:
         QFETCH(QString, description);
         QFETCH(QString, message);
         QCOMPARE(TranscriptionEngine::mapLoadError(size, description), message);
+    }
+
+    // Failures the system reported carry its error number, and the number chooses the message:
+    // the description holds the system's text in the user's language (here German).
+    void loadErrorMessagesFollowTheErrorNumber_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<int>("systemError");
+        QTest::addColumn<QString>("message");
+        const QString permission
+            = QStringLiteral("No permission to use the model files for Standard. Check the "
+                             "permissions of %1 and the folders that contain it.")
+                  .arg(ModelFolders::variantFolder(ModelFolders::downloadLocation(), WhisperModelSize::small));
+        const QString corrupted
+            = QStringLiteral("Download cache is corrupted for Standard. Delete model files and download again.");
+        QTest::newRow("EACCES") << QStringLiteral("Cannot open the model file ggml-small.bin: Keine Berechtigung")
+                                << EACCES << permission;
+        QTest::newRow("EPERM") << QStringLiteral("Cannot save the download of ggml-small.bin: Die Operation ist "
+                                                 "nicht erlaubt")
+                               << EPERM << permission;
+        QTest::newRow("ENOENT") << QStringLiteral(
+            "Cannot open the model file ggml-small.bin: Datei oder Verzeichnis nicht gefunden")
+                                << ENOENT << corrupted;
+        const QString full = QStringLiteral(
+            "Cannot save the download of ggml-small.bin: Auf dem Gerät ist kein Speicherplatz mehr verfügbar");
+        QTest::newRow("ENOSPC") << full << ENOSPC << QStringLiteral("Failed to load model: ") + full;
+        // An English description does not outvote the number.
+        QTest::newRow("ENOENT with English words of another cause")
+            << QStringLiteral("Cannot open the model file ggml-small.bin: Permission denied") << ENOENT << corrupted;
+    }
+
+    void loadErrorMessagesFollowTheErrorNumber()
+    {
+        QFETCH(QString, description);
+        QFETCH(int, systemError);
+        QFETCH(QString, message);
+        QCOMPARE(TranscriptionEngine::mapLoadError(WhisperModelSize::small, description, systemError), message);
+    }
+
+    // The error number travels from the download client through the load to the message.
+    void loadFailureKeepsTheSystemsErrorNumber()
+    {
+        m_hub->setFailure(QStringLiteral("Cannot save the download of ggml-small.bin: Keine Berechtigung"), EACCES);
+        load(WhisperModelSize::small);
+        QVERIFY(m_engine->loadError());
+        QVERIFY2(
+            m_engine->loadError()->startsWith(QStringLiteral("No permission to use the model files for Standard.")),
+            qPrintable(*m_engine->loadError()));
     }
 
     void transcriptionsNeedAModel()
