@@ -168,7 +168,7 @@ Status write(const QString &path, const QByteArray &data, unsigned newFileMode)
     const Result<QByteArray> end = endOfLinkChain(QFile::encodeName(path));
     if (!end)
         return failure(path, end.systemError());
-    const QByteArray targetName = *end;
+    const QByteArray &targetName = *end;
     const QString target = QFile::decodeName(targetName);
 
     mode_t mode = mode_t(newFileMode) & ~currentUmask();

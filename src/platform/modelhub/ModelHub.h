@@ -39,8 +39,9 @@ public:
     // checksum verified, or a chunked body that ended properly) and it passes the request's
     // check, makes the variant folder appear holding it. The result is the variant folder's path, or a description of
     // the failure (with the words "404", "timed out", "network", "Could not connect",
-    // "incomplete", "cancelled", "No such file or directory" where they apply). Runs on the
-    // main thread; a cancelled token stops the transfer.
+    // "incomplete", "cancelled", "No such file or directory" where they apply); a failure that
+    // the system reported (a full disk, no permission) also carries its error number. Runs on
+    // the main thread; a cancelled token stops the transfer.
     virtual QCoro::Task<Result<QString>> downloadVariant(
         ModelHubRequest request, Progress progress, CancellationToken token)
         = 0;
