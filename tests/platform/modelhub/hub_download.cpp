@@ -32,8 +32,10 @@ int main(int argc, char *argv[])
     QObject::connect(&poll, &QTimer::timeout, &application, [&] {
         if (!task.isFinished())
             return;
-        const Result<QString> &result = **outcome;
-        std::printf("result: %s\n", (result ? *result : result.error()).toUtf8().constData());
+        const QString result = !*outcome ? QStringLiteral("(no outcome)")
+            : **outcome                  ? ***outcome
+                                         : (*outcome)->error();
+        std::printf("result: %s\n", result.toUtf8().constData());
         std::fflush(stdout);
         application.quit();
     });
