@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/shell/QuillvaneApp.h"
 #include "app/shell/QuillvaneAppDelegate.h"
+#include "app/shell/TrayIcon.h"
 #include "app/traymenu/TrayMenu.h"
 #include "app/windows/WindowRouter.h"
 #include "platform/accessibility/FakeAccessibleTextInsertion.h"
@@ -35,6 +36,7 @@
 #include <QAction>
 #include <QDir>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QWidget>
 
 using namespace std::chrono_literals;
@@ -131,6 +133,30 @@ private Q_SLOTS:
         QCOMPARE(notifications->shown.size(), 2);
         QVERIFY2(notifications->shown.last().second.startsWith(QStringLiteral("The history could not be saved: ")),
             qPrintable(notifications->shown.last().second));
+    }
+
+    // A notice the notification server does not show (it refused it, or never answered) goes to
+    // the tray icon's balloon.
+    void aNoticeTheServerDoesNotShowGoesToTheTray()
+    {
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Fakes fakes;
+        auto notifications = std::make_shared<FakeDesktopNotifications>();
+        notifications->serverAvailable = false;
+        AppPlatform platform = fakes.platform();
+        platform.notifications = notifications;
+        QuillvaneApp app(std::move(platform));
+        QSignalSpy balloon(&app.trayIcon(), &TrayIcon::messageShown);
+        app.start();
+        ManualClock::settle();
+
+        app.appState().startRecording();
+        QTRY_COMPARE(balloon.size(), 1);
+        QCOMPARE(balloon.first(),
+            (QVariantList {QStringLiteral("Quillvane"),
+                QStringLiteral("Model is not ready. Please download a model in Settings first.")}));
+        QVERIFY(notifications->shown.isEmpty());
     }
 
     void firstRunOpensOnboardingAQuarterSecondLater()
