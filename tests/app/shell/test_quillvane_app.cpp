@@ -224,6 +224,7 @@ private Q_SLOTS:
         QVERIFY(!app.permissionsManager().hasMicrophonePermission());
 
         const auto stall = meter.longestStall();
+        qInfo("longest stall of the main thread: %lld ms", static_cast<long long>(stall.count()));
         QVERIFY2(stall < std::chrono::milliseconds(300),
             qPrintable(QStringLiteral("the main thread stood still for %1 ms").arg(stall.count())));
     }
