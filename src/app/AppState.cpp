@@ -26,7 +26,7 @@ template<typename E> E storedCase(const QString &key, const QString &fallbackTex
 
 } // namespace
 
-AppState::AppState(TaskbarPresence &taskbar, const AudioInputList &audioInputs, QObject *parent)
+AppState::AppState(TaskbarPresence &taskbar, AudioInputList &audioInputs, QObject *parent)
     : QObject(parent)
     , m_taskbar(taskbar)
     , m_audioInputs(audioInputs)
@@ -34,9 +34,17 @@ AppState::AppState(TaskbarPresence &taskbar, const AudioInputList &audioInputs, 
     , m_selectedLanguage(storedCase(selectedLanguageKey, QStringLiteral("english"), Language::english))
     , m_hudOverlayStyle(storedCase(hudOverlayStyleKey, QStringLiteral("system"), HUDOverlayStyle::system))
     , m_amplitudeHistory(amplitudeHistoryLength, 0.0f)
-{ }
+{
+    m_audioInputs.setChangeHandler([this] {
+        if (m_audioInputsPending && m_audioInputs.isKnown())
+            refreshAudioInputs();
+    });
+}
 
-AppState::~AppState() = default;
+AppState::~AppState()
+{
+    m_audioInputs.setChangeHandler({});
+}
 
 template<typename T> void AppState::assign(T &member, T value, void (AppState::*changed)())
 {
@@ -112,6 +120,9 @@ void AppState::setAvailableAudioInputs(QList<AudioInput> value)
 
 void AppState::refreshAudioInputs()
 {
+    // Before the sound server's first answer the list is empty for want of it: the refresh is
+    // completed when the answer arrives.
+    m_audioInputsPending = !m_audioInputs.isKnown();
     setAvailableAudioInputs(m_audioInputs.inputs());
     if (!SettingsStore::contains(selectedAudioInputIdKey) && !m_availableAudioInputs.isEmpty())
         SettingsStore::setString(selectedAudioInputIdKey, m_availableAudioInputs.first().id);

@@ -63,7 +63,7 @@ public:
     static constexpr int amplitudeHistoryLength = 60;
 
     // Reads "hideDockIcon", "selectedLanguage" and "hudOverlayStyle"; writes nothing.
-    AppState(TaskbarPresence &taskbar, const AudioInputList &audioInputs, QObject *parent = nullptr);
+    AppState(TaskbarPresence &taskbar, AudioInputList &audioInputs, QObject *parent = nullptr);
     ~AppState() override;
 
     bool isRecording() const { return m_isRecording; }
@@ -92,7 +92,8 @@ public:
     const QList<AudioInput> &availableAudioInputs() const { return m_availableAudioInputs; }
     void setAvailableAudioInputs(QList<AudioInput> value);
     // Lists the capture devices and stores the first one's id under "selectedAudioInputID"
-    // while that key is absent.
+    // while that key is absent. Never waits for the sound server: before its first answer the
+    // list is empty, and the refresh runs again once the answer has arrived.
     void refreshAudioInputs();
 
     const QList<TranscriptionRecord> &transcriptions() const { return m_transcriptions; }
@@ -217,7 +218,9 @@ private:
     template<typename T> void assign(T &member, T value, void (AppState::*changed)());
 
     TaskbarPresence &m_taskbar;
-    const AudioInputList &m_audioInputs;
+    AudioInputList &m_audioInputs;
+    // A refresh ran before the sound server's first answer.
+    bool m_audioInputsPending = false;
 
     bool m_isRecording = false;
     bool m_isTranscribing = false;

@@ -24,6 +24,7 @@ private Q_SLOTS:
         SettingsStore::clear();
         taskbar.calls.clear();
         inputs.devices.clear();
+        inputs.known = true;
     }
 
     void emptyStoreGivesDefaults()
@@ -195,6 +196,28 @@ private Q_SLOTS:
         state->refreshAudioInputs();
         QCOMPARE(spy.count(), 4);
         QCOMPARE(*SettingsStore::stringValue(QStringLiteral("selectedAudioInputID")), QStringLiteral("mic-a"));
+    }
+
+    // A refresh before the sound server's first answer shows no inputs and is completed by the
+    // answer; later changes wait for the next refresh.
+    void refreshBeforeTheSoundServerAnswersIsCompletedByTheAnswer()
+    {
+        inputs.known = false;
+        const auto state = makeState();
+        QSignalSpy spy(state.get(), &AppState::availableAudioInputsChanged);
+        state->refreshAudioInputs();
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(state->availableAudioInputs().isEmpty());
+
+        const QList<AudioInput> answer {{QStringLiteral("mic-a"), QStringLiteral("Built-in")}};
+        inputs.change(answer);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(state->availableAudioInputs(), answer);
+        QCOMPARE(*SettingsStore::stringValue(QStringLiteral("selectedAudioInputID")), QStringLiteral("mic-a"));
+
+        inputs.change({});
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(state->availableAudioInputs(), answer);
     }
 };
 

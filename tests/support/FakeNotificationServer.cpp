@@ -41,11 +41,37 @@ bool FakeNotificationServer::registerOn(QDBusConnection bus, QString *error)
     return true;
 }
 
+bool FakeNotificationServer::answers()
+{
+    switch (m_answer) {
+    case Answer::shown:
+        return true;
+    case Answer::refused:
+        sendErrorReply(QStringLiteral("org.freedesktop.Notifications.Error.Refused"),
+            QStringLiteral("The notification was refused."));
+        return false;
+    case Answer::none:
+        setDelayedReply(true);
+        m_unanswered.append(message());
+        return false;
+    }
+    return false;
+}
+
+QStringList FakeNotificationServer::GetCapabilities()
+{
+    if (!answers())
+        return {};
+    return m_capabilities;
+}
+
 uint FakeNotificationServer::Notify(const QString &appName, uint, const QString &appIcon, const QString &summary,
     const QString &body, const QStringList &, const QVariantMap &hints, int)
 {
     m_notifications.append({appName, appIcon, summary, body, hints});
     Q_EMIT received();
+    if (!answers())
+        return 0;
     return uint(m_notifications.size());
 }
 

@@ -8,9 +8,9 @@
 class AppState;
 
 // Puts the errors of a dictation or a model load in front of the user. Whenever AppState's
-// `showError` turns on, its `lastError` is handed to the presenter (a desktop notification,
-// through the tray icon's balloon where the desktop has no notification server) and written to
-// the log as one line; `showError` is then turned off again, so the next error is presented
+// `showError` turns on, its `lastError` is handed to the presenter (a desktop notification, or
+// the tray icon's balloon where the desktop's notification server is missing, refuses it or does
+// not answer) and written to the log as one line; `showError` is then turned off again, so the next error is presented
 // too, also when it has the same text.
 class ErrorNotifier : public QObject
 {

@@ -109,12 +109,18 @@ void QuillvaneApp::createWindows()
     m_trayIcon = std::make_unique<TrayIcon>(m_trayMenu->menu());
     connect(m_trayIcon.get(), &TrayIcon::firstShown, this, &QuillvaneApp::setupIfNeeded);
     // Notices go to the desktop's notification server, tray or not; the tray's balloon stands
-    // in only where there is no such server.
+    // in where there is no such server, or where it refuses the notice or does not answer.
     m_errorNotifier = std::make_unique<ErrorNotifier>(*m_appState,
-        [notifications = m_platform.notifications, tray = m_trayIcon.get()](
+        [notifications = m_platform.notifications, tray = QPointer<TrayIcon>(m_trayIcon.get())](
             const QString &title, const QString &message) {
-            if (!notifications || !notifications->notify(title, message))
-                tray->showMessage(title, message);
+            const auto showInTray = [tray, title, message] {
+                if (tray)
+                    tray->showMessage(title, message);
+            };
+            if (notifications)
+                notifications->notify(title, message, showInTray);
+            else
+                showInTray();
         });
 }
 

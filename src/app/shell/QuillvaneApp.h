@@ -47,6 +47,7 @@ public:
     QuillvaneAppDelegate &delegate() const { return *m_delegate; }
     WindowRouter &windowRouter() const { return *m_windowRouter; }
     TrayMenu &trayMenu() const { return *m_trayMenu; }
+    TrayIcon &trayIcon() const { return *m_trayIcon; }
 
 private:
     void setup();

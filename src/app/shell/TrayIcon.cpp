@@ -37,6 +37,7 @@ void TrayIcon::show()
 void TrayIcon::showMessage(const QString &title, const QString &message)
 {
     m_tray.showMessage(title, message, QSystemTrayIcon::Warning);
+    Q_EMIT messageShown(title, message);
 }
 
 QIcon TrayIcon::menuBarIcon()

@@ -28,6 +28,8 @@ public:
 Q_SIGNALS:
     // The icon has been shown for the first time (or there is no tray to show it in).
     void firstShown();
+    // A message went out through showMessage().
+    void messageShown(const QString &title, const QString &message);
 
 private:
     QSystemTrayIcon m_tray;

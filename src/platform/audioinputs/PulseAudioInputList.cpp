@@ -2,7 +2,28 @@
 
 #include "PulseAudioSources.h"
 
+PulseAudioInputList::~PulseAudioInputList()
+{
+    QObject::disconnect(m_following);
+}
+
 QList<AudioInput> PulseAudioInputList::inputs() const
 {
     return PulseAudioSources::shared().inputs();
+}
+
+bool PulseAudioInputList::isKnown() const
+{
+    return PulseAudioSources::shared().hasAnswered();
+}
+
+void PulseAudioInputList::setChangeHandler(ChangeHandler handler)
+{
+    QObject::disconnect(m_following);
+    const bool follow = bool(handler);
+    AudioInputList::setChangeHandler(std::move(handler));
+    if (follow) {
+        m_following = QObject::connect(
+            &PulseAudioSources::shared(), &PulseAudioSources::inputsChanged, [this] { notifyChanged(); });
+    }
 }

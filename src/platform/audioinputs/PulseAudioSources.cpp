@@ -1,17 +1,14 @@
 #include "PulseAudioSources.h"
 
+#include <QCoreApplication>
+
 #include <pulse/introspect.h>
 #include <pulse/subscribe.h>
 #include <pulse/timeval.h>
 
-#include <chrono>
-
-using namespace std::chrono_literals;
-
 namespace {
 
 constexpr pa_usec_t retryInterval = PA_USEC_PER_SEC;
-constexpr auto firstAnswerWait = 1s;
 
 } // namespace
 
@@ -24,6 +21,8 @@ PulseAudioSources &PulseAudioSources::shared()
 
 PulseAudioSources::PulseAudioSources()
 {
+    if (QCoreApplication::instance())
+        moveToThread(QCoreApplication::instance()->thread());
     {
         const PulseMainLoop::Lock lock(m_loop);
         connect();
@@ -47,9 +46,14 @@ PulseAudioSources::~PulseAudioSources()
 
 QList<AudioInput> PulseAudioSources::inputs() const
 {
-    std::unique_lock lock(m_mutex);
-    m_answered.wait_for(lock, firstAnswerWait, [this] { return m_hasAnswer; });
+    const std::lock_guard lock(m_mutex);
     return m_inputs;
+}
+
+bool PulseAudioSources::hasAnswered() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_hasAnswer;
 }
 
 void PulseAudioSources::connect()
@@ -152,8 +156,11 @@ void PulseAudioSources::publish(QList<AudioInput> inputs)
 {
     {
         const std::lock_guard lock(m_mutex);
+        if (m_hasAnswer && m_inputs == inputs)
+            return;
         m_inputs = std::move(inputs);
         m_hasAnswer = true;
     }
-    m_answered.notify_all();
+    // Called on the loop's thread (or, when the loop cannot start, on the creating one).
+    QMetaObject::invokeMethod(this, &PulseAudioSources::inputsChanged, Qt::QueuedConnection);
 }

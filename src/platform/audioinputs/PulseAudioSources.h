@@ -5,32 +5,37 @@
 #include "platform/pulse/PulseMainLoop.h"
 
 #include <QList>
+#include <QObject>
 
 #include <pulse/introspect.h>
 
-#include <condition_variable>
-#include <memory>
 #include <mutex>
 
 // The sound server's audio inputs, kept current on a connection of their own: the list is read
 // again whenever the server reports a source added, changed or removed. When the server goes
 // away the list is empty and the connection is tried again every second, so inputs of a server
-// that restarts or starts after the application show up within a second or two. Reading the list
-// never waits for the server, except that the very first read waits up to a second for the
-// first answer.
-class PulseAudioSources
+// that restarts or starts after the application show up within a second or two. All talk with
+// the server happens on the connection's own thread: reading the list never waits for the
+// server, it gives the last answer (empty before the first), and `inputsChanged` tells the main
+// thread when a new answer differs from the last.
+class PulseAudioSources : public QObject
 {
+    Q_OBJECT
 public:
-    // The one instance of the process, connected at first use.
+    // The one instance of the process, connected at first use (on the main thread).
     static PulseAudioSources &shared();
 
     PulseAudioSources();
-    ~PulseAudioSources();
-    PulseAudioSources(const PulseAudioSources &) = delete;
-    PulseAudioSources &operator=(const PulseAudioSources &) = delete;
+    ~PulseAudioSources() override;
 
-    // The inputs in the server's order; monitors of outputs are left out.
+    // The inputs in the server's order, as it last listed them; monitors of outputs are left out.
     QList<AudioInput> inputs() const;
+    // Whether the server has answered (or was found absent) since the connection began.
+    bool hasAnswered() const;
+
+Q_SIGNALS:
+    // The list or hasAnswered() changed; emitted on the main thread.
+    void inputsChanged();
 
 private:
     static void contextChanged(pa_context *context, void *self);
@@ -51,7 +56,6 @@ private:
     bool m_listAgain = false;
 
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_answered;
     QList<AudioInput> m_inputs;
     bool m_hasAnswer = false;
 };

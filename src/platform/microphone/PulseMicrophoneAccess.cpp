@@ -1,13 +1,22 @@
 #include "PulseMicrophoneAccess.h"
 
 #include "platform/audioinputs/PulseAudioSources.h"
+#include "platform/clock/Clock.h"
+#include "platform/tasks/CancellationToken.h"
 
 using namespace std::chrono_literals;
 
-PulseMicrophoneAccess::PulseMicrophoneAccess()
+namespace {
+
+// How long a request waits for a sound server that has not answered yet. A running server
+// answers within milliseconds of the connection.
+constexpr Clock::Duration firstAnswerWait = 2s;
+
+} // namespace
+
+PulseMicrophoneAccess::~PulseMicrophoneAccess()
 {
-    m_poll.setInterval(1s);
-    QObject::connect(&m_poll, &QTimer::timeout, [this] { compareInputs(); });
+    QObject::disconnect(m_following);
 }
 
 bool PulseMicrophoneAccess::isAuthorized() const
@@ -17,17 +26,27 @@ bool PulseMicrophoneAccess::isAuthorized() const
 
 QCoro::Task<bool> PulseMicrophoneAccess::requestAccess()
 {
-    co_return isAuthorized();
+    PulseAudioSources &sources = PulseAudioSources::shared();
+    if (!sources.hasAnswered()) {
+        // The token ends the wait early: cancelled when the server's first answer arrives.
+        const CancellationToken answered;
+        const QMetaObject::Connection connection = QObject::connect(
+            &sources, &PulseAudioSources::inputsChanged, &sources, [answered] { answered.cancel(); });
+        auto wait = Clock::current().sleep(firstAnswerWait, answered);
+        co_await wait;
+        QObject::disconnect(connection);
+    }
+    co_return !sources.inputs().isEmpty();
 }
 
 void PulseMicrophoneAccess::setChangeHandler(ChangeHandler handler)
 {
+    QObject::disconnect(m_following);
     MicrophoneAccess::setChangeHandler(std::move(handler));
     if (isWatched()) {
         m_inputs = inputIds();
-        m_poll.start();
-    } else {
-        m_poll.stop();
+        m_following = QObject::connect(
+            &PulseAudioSources::shared(), &PulseAudioSources::inputsChanged, [this] { compareInputs(); });
     }
 }
 

@@ -2,17 +2,21 @@
 
 #include "MicrophoneAccess.h"
 
+#include <QMetaObject>
 #include <QStringList>
-#include <QTimer>
 
-// Authorized when the sound server offers at least one audio input; a request reads that again
-// (a desktop session grants capture to every client of its sound server). While watched, it
-// compares the inputs once a second and announces inputs plugged in or removed, and a sound
-// server that went away or came back.
+// Authorized when the sound server offers at least one audio input (a desktop session grants
+// capture to every client of its sound server). Reading that never waits for the server: it
+// uses the inputs the server listed last. A request waits, without blocking, for the server's
+// first answer when there is none yet. While watched, it announces inputs plugged in or
+// removed, and a sound server that went away or came back, as the server reports them.
 class PulseMicrophoneAccess : public MicrophoneAccess
 {
 public:
-    PulseMicrophoneAccess();
+    PulseMicrophoneAccess() = default;
+    ~PulseMicrophoneAccess() override;
+    PulseMicrophoneAccess(const PulseMicrophoneAccess &) = delete;
+    PulseMicrophoneAccess &operator=(const PulseMicrophoneAccess &) = delete;
 
     bool isAuthorized() const override;
     QCoro::Task<bool> requestAccess() override;
@@ -22,6 +26,6 @@ private:
     static QStringList inputIds();
     void compareInputs();
 
-    QTimer m_poll;
+    QMetaObject::Connection m_following;
     QStringList m_inputs;
 };

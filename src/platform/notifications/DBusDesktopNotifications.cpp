@@ -1,18 +1,26 @@
 #include "DBusDesktopNotifications.h"
 
+#include "platform/clock/Clock.h"
 #include "platform/logging/Logger.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QVariantMap>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
 
 namespace {
 
 const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString interfaceName = QStringLiteral("org.freedesktop.Notifications");
+
+// How long a notice waits for the server before the caller shows it another way. A running
+// server answers within milliseconds, one that the bus starts first within a second or so.
+constexpr Clock::Duration answerDeadline = 5s;
 
 // The body markup of the notification specification is a small XML subset: these three
 // characters would start or break it.
@@ -35,58 +43,86 @@ QString escapedMarkup(const QString &text)
 
 } // namespace
 
+// One notice on its way: settled once, by the server's answer or by the deadline, whichever
+// comes first.
+struct DBusDesktopNotifications::Notice
+{
+    QString title;
+    QString message;
+    Unshown unshown;
+    Clock *clock = nullptr;
+    Clock::TimerId deadline = 0;
+    bool settled = false;
+};
+
 DBusDesktopNotifications::DBusDesktopNotifications(QDBusConnection bus, QObject *parent)
     : QObject(parent)
     , m_bus(std::move(bus))
 { }
 
-bool DBusDesktopNotifications::serverExists() const
-{
-    if (!m_bus.isConnected())
-        return false;
-    const QDBusConnectionInterface *bus = m_bus.interface();
-    if (!bus)
-        return false;
-    if (bus->isServiceRegistered(service))
-        return true;
-    const QDBusReply<QStringList> activatable = bus->activatableServiceNames();
-    return activatable.isValid() && activatable.value().contains(service);
-}
+DBusDesktopNotifications::~DBusDesktopNotifications() = default;
 
-bool DBusDesktopNotifications::notify(const QString &title, const QString &message)
+void DBusDesktopNotifications::notify(const QString &title, const QString &message, Unshown unshown)
 {
-    if (!serverExists())
-        return false;
+    auto notice = std::make_shared<Notice>(Notice {title, message, std::move(unshown), &Clock::current()});
+    if (!m_bus.isConnected()) {
+        QMetaObject::invokeMethod(
+            this, [notice] { settle(notice, false); }, Qt::QueuedConnection);
+        return;
+    }
+    notice->deadline = notice->clock->schedule(answerDeadline, this, [notice] {
+        notice->deadline = 0;
+        if (notice->settled)
+            return;
+        Logger::log(QStringLiteral("[Notifications] ⚠️ The notification server did not answer in time"));
+        settle(notice, false);
+    });
     if (m_bodyMarkup) {
-        send(title, message);
-        return true;
+        send(notice);
+        return;
     }
     const QDBusMessage ask
         = QDBusMessage::createMethodCall(service, objectPath, interfaceName, QStringLiteral("GetCapabilities"));
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, title, message](QDBusPendingCallWatcher *call) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, notice](QDBusPendingCallWatcher *call) {
         call->deleteLater();
         const QDBusPendingReply<QStringList> capabilities = *call;
-        if (!m_bodyMarkup)
-            m_bodyMarkup = !capabilities.isError() && capabilities.value().contains(QStringLiteral("body-markup"));
-        send(title, message);
+        if (!capabilities.isError() && !m_bodyMarkup)
+            m_bodyMarkup = capabilities.value().contains(QStringLiteral("body-markup"));
+        // Too late: the caller has shown it another way.
+        if (!notice->settled)
+            send(notice);
     });
-    return true;
 }
 
-void DBusDesktopNotifications::send(const QString &title, const QString &message)
+void DBusDesktopNotifications::send(const std::shared_ptr<Notice> &notice)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(service, objectPath, interfaceName, QStringLiteral("Notify"));
     const QVariantMap hints {{QStringLiteral("desktop-entry"), QStringLiteral("quillvane")},
         {QStringLiteral("urgency"), QVariant::fromValue(uchar(1))}};
-    call << QStringLiteral("Quillvane") << uint(0) << QStringLiteral("dialog-warning") << title
-         << (m_bodyMarkup.value_or(false) ? escapedMarkup(message) : message) << QStringList() << hints << int(-1);
+    call << QStringLiteral("Quillvane") << uint(0) << QStringLiteral("dialog-warning") << notice->title
+         << (m_bodyMarkup.value_or(false) ? escapedMarkup(notice->message) : notice->message) << QStringList() << hints
+         << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher *sent) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [notice](QDBusPendingCallWatcher *sent) {
         sent->deleteLater();
         const QDBusPendingReply<uint> reply = *sent;
-        if (reply.isError())
+        if (reply.isError() && !notice->settled)
             Logger::log(QStringLiteral("[Notifications] ⚠️ The notification could not be shown: ")
                 + reply.error().message());
+        settle(notice, !reply.isError());
     });
+}
+
+void DBusDesktopNotifications::settle(const std::shared_ptr<Notice> &notice, bool shown)
+{
+    if (notice->settled)
+        return;
+    notice->settled = true;
+    if (notice->deadline != 0) {
+        notice->clock->cancelScheduled(notice->deadline);
+        notice->deadline = 0;
+    }
+    if (!shown && notice->unshown)
+        notice->unshown();
 }

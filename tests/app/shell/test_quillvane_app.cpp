@@ -1,13 +1,16 @@
+#include "MainThreadStallMeter.h"
 #include "TestMain.h"
 
 #include "app/AppState.h"
 #include "app/shell/QuillvaneApp.h"
 #include "app/shell/QuillvaneAppDelegate.h"
+#include "app/shell/TrayIcon.h"
 #include "app/traymenu/TrayMenu.h"
 #include "app/windows/WindowRouter.h"
 #include "platform/accessibility/FakeAccessibleTextInsertion.h"
 #include "platform/audio/FakeAudioCapture.h"
 #include "platform/audioinputs/FakeAudioInputList.h"
+#include "platform/audioinputs/PulseAudioInputList.h"
 #include "platform/clipboard/FakeClipboard.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/desktopsettings/FakeDesktopSettings.h"
@@ -17,6 +20,7 @@
 #include "platform/keymonitor/FakeKeyMonitor.h"
 #include "platform/logging/Logger.h"
 #include "platform/microphone/FakeMicrophoneAccess.h"
+#include "platform/microphone/PulseMicrophoneAccess.h"
 #include "platform/modelhub/FakeModelHub.h"
 #include "platform/notifications/FakeDesktopNotifications.h"
 #include "platform/pastekeystroke/FakePasteKeystroke.h"
@@ -33,8 +37,14 @@
 #include "services/transcription/TranscriptionEngine.h"
 
 #include <QAction>
+#include <QCoroTask>
 #include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWidget>
 
 using namespace std::chrono_literals;
@@ -72,6 +82,32 @@ struct Fakes
         };
         return platform;
     }
+};
+
+// A sound server that takes every connection and never says a word, as one that hangs.
+class HangingSoundServer
+{
+public:
+    bool listen(QString *error)
+    {
+        m_server.setMaxPendingConnections(100);
+        if (!m_server.listen(m_folder.filePath(QStringLiteral("native")))) {
+            *error = m_server.errorString();
+            return false;
+        }
+        QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [this] {
+            while (QLocalSocket *client = m_server.nextPendingConnection())
+                m_clients.append(client);
+        });
+        return true;
+    }
+    QByteArray address() const { return "unix:" + QFile::encodeName(m_server.fullServerName()); }
+    int connections() const { return int(m_clients.size()); }
+
+private:
+    QTemporaryDir m_folder;
+    QLocalServer m_server;
+    QList<QLocalSocket *> m_clients;
 };
 
 } // namespace
@@ -131,6 +167,66 @@ private Q_SLOTS:
         QCOMPARE(notifications->shown.size(), 2);
         QVERIFY2(notifications->shown.last().second.startsWith(QStringLiteral("The history could not be saved: ")),
             qPrintable(notifications->shown.last().second));
+    }
+
+    // A notice the notification server does not show (it refused it, or never answered) goes to
+    // the tray icon's balloon.
+    void aNoticeTheServerDoesNotShowGoesToTheTray()
+    {
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Fakes fakes;
+        auto notifications = std::make_shared<FakeDesktopNotifications>();
+        notifications->serverAvailable = false;
+        AppPlatform platform = fakes.platform();
+        platform.notifications = notifications;
+        QuillvaneApp app(std::move(platform));
+        QSignalSpy balloon(&app.trayIcon(), &TrayIcon::messageShown);
+        app.start();
+        ManualClock::settle();
+
+        app.appState().startRecording();
+        QTRY_COMPARE(balloon.size(), 1);
+        QCOMPARE(balloon.first(),
+            (QVariantList {QStringLiteral("Quillvane"),
+                QStringLiteral("Model is not ready. Please download a model in Settings first.")}));
+        QVERIFY(notifications->shown.isEmpty());
+    }
+
+    // A sound server that takes connections and never answers: launching (construction, setup,
+    // the first-run window, the delegate's re-read a second later), listing the inputs, following
+    // them as the wizard's microphone step does and asking for the microphone never hold up the
+    // main thread. What is not known yet reads as no input.
+    void aHangingSoundServerNeverHoldsUpTheMainThread()
+    {
+        HangingSoundServer server;
+        QString error;
+        QVERIFY2(server.listen(&error), qPrintable(error));
+        // Nothing in this process has talked to a sound server before.
+        qputenv("PULSE_SERVER", server.address());
+        const MainThreadStallMeter meter;
+
+        Fakes fakes;
+        fakes.modelHub->setFailure(modelHubFailure);
+        AppPlatform platform = fakes.platform();
+        platform.audioInputs = std::make_shared<PulseAudioInputList>();
+        platform.permissions.microphone = std::make_shared<PulseMicrophoneAccess>();
+        QuillvaneApp app(std::move(platform));
+        app.start();
+        QTRY_VERIFY(app.hasSetup());
+        QTRY_VERIFY(server.connections() > 0);
+        app.appState().refreshAudioInputs();
+        QVERIFY(app.appState().availableAudioInputs().isEmpty());
+        const std::shared_ptr<void> following = app.permissionsManager().followMicrophoneAvailability();
+        // The request waits on the event loop for a first answer, a little while.
+        auto request = app.permissionsManager().requestMicrophonePermission();
+        QVERIFY(!QCoro::waitFor(request));
+        QVERIFY(!app.permissionsManager().hasMicrophonePermission());
+
+        const auto stall = meter.longestStall();
+        qInfo("longest stall of the main thread: %lld ms", static_cast<long long>(stall.count()));
+        QVERIFY2(stall < std::chrono::milliseconds(300),
+            qPrintable(QStringLiteral("the main thread stood still for %1 ms").arg(stall.count())));
     }
 
     void firstRunOpensOnboardingAQuarterSecondLater()

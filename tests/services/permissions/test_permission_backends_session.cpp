@@ -61,8 +61,9 @@ private Q_SLOTS:
     {
         QUILLVANE_REQUIRE(SessionFeature::soundServer);
         PulseMicrophoneAccess microphone;
-        QVERIFY(microphone.isAuthorized());
+        // A request waits for the sound server's first answer; reading the state never does.
         QVERIFY(QCoro::waitFor(microphone.requestAccess()));
+        QVERIFY(microphone.isAuthorized());
     }
 
     // A second microphone plugged in and pulled out again, as the sound server reports it.
@@ -72,6 +73,7 @@ private Q_SLOTS:
         PulseMicrophoneAccess microphone;
         int announced = 0;
         microphone.setChangeHandler([&announced] { ++announced; });
+        QTRY_VERIFY_WITH_TIMEOUT(microphone.isAuthorized(), 10000);
         const auto listed = [] {
             for (const AudioInput &input : PulseAudioInputList().inputs()) {
                 if (input.id.contains(QLatin1String("quillvane_plugged_mic")))
@@ -119,7 +121,7 @@ private Q_SLOTS:
         PulseMicrophoneAccess microphone;
         int announced = 0;
         microphone.setChangeHandler([&announced] { ++announced; });
-        QVERIFY(microphone.isAuthorized());
+        QTRY_VERIFY_WITH_TIMEOUT(microphone.isAuthorized(), 10000);
 
         QVERIFY(TestSoundServer::kill());
         QTRY_VERIFY_WITH_TIMEOUT(!microphone.isAuthorized(), 10000);
