@@ -110,7 +110,8 @@ private Q_SLOTS:
         // The delayed step has run once it clears the target.
         QTRY_VERIFY_WITH_TIMEOUT(!injector->previousApp(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(target.receivedText(), dictated, 10000);
-        QVERIFY2(log.lines.contains(expectedLine), qPrintable(log.lines.join(u'\n')));
+        // A paste is reported once the target has fetched the text.
+        QTRY_VERIFY2_WITH_TIMEOUT(log.lines.contains(expectedLine), qPrintable(log.lines.join(u'\n')), 10000);
         const QString otherPath = method == TextInjectionMethod::accessibility
             ? QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app")
             : QStringLiteral("[TextInjector] ✅ Injected via Accessibility");
@@ -214,7 +215,8 @@ private Q_SLOTS:
             // The paste released the held Shift and everything it pressed itself.
             QVERIFY(!anyKeyDown());
         }
-        QVERIFY(log.lines.contains(QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log.lines.contains(QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app")), 10000);
     }
 };
 
