@@ -176,18 +176,21 @@ bool X11WindowSystem::activate(const RunningApplication &application)
         return false;
     if (!windowManagerRuns()) {
         // No window manager to ask: give the window the focus directly. Where the focus follows the
-        // pointer, it follows the pointer again after the insertion, and the window stays where it
-        // is in the stack (raised, it could come to lie under the pointer and keep the focus).
+        // pointer (or no window has it), that comes back after the insertion, also if the window
+        // closes meanwhile; the window stays where it is in the stack (raised, it could come to lie
+        // under the pointer and keep the focus).
         XcbReply<xcb_get_input_focus_reply_t> found(
             xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
         const bool followsPointer = found && (found->focus == XCB_INPUT_FOCUS_POINTER_ROOT || found->focus == XCB_NONE);
+        uint8_t revertTo = XCB_INPUT_FOCUS_PARENT;
         if (followsPointer) {
             m_replacedFocus = ReplacedFocus {found->focus, found->revert_to, application.windowId};
+            revertTo = found->focus == XCB_NONE ? XCB_INPUT_FOCUS_NONE : XCB_INPUT_FOCUS_POINTER_ROOT;
         } else {
             const uint32_t stackMode = XCB_STACK_MODE_ABOVE;
             xcb_configure_window(connection, application.windowId, XCB_CONFIG_WINDOW_STACK_MODE, &stackMode);
         }
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, application.windowId, XCB_CURRENT_TIME);
+        xcb_set_input_focus(connection, revertTo, application.windowId, XCB_CURRENT_TIME);
         xcb_flush(connection);
         return true;
     }
