@@ -348,7 +348,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(receivedText(), phrase, 60000);
         QVERIFY2(
             app->hasLine(QStringLiteral("[TextInjector] Remembered target app: XTerm")), qPrintable(app->report()));
-        QVERIFY2(app->hasLine(QStringLiteral("[TextInjector] ✅ Shift+Insert sent to frontmost app")),
+        QVERIFY2(app->waitForLine(QStringLiteral("[TextInjector] ✅ Shift+Insert sent to frontmost app"), 10s),
             qPrintable(app->report()));
         // Nothing more arrives.
         QTest::qWait(500);

@@ -157,11 +157,23 @@ void X11KeyGrabSession::updateLockCombinations()
 void X11KeyGrabSession::renewGrabs()
 {
     m_renewQueued = false;
-    for (const KeyChord &chord : m_held.keys())
-        ungrab(chord);
-    m_held.clear();
+    // A grab names a key code, which a new mapping leaves as it is; only the modifier bits of the
+    // lock keys may have moved. The keys stay grabbed throughout, or a press arriving meanwhile
+    // would reach the focused window: the new combinations are grabbed first, then the ones that
+    // no longer exist are released.
+    const QList<quint16> previous = m_lockCombinations;
     updateLockCombinations();
     setGrabbedChords(QList<KeyChord>(m_wanted));
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        const auto keycode = KeyCodes::xKeycode(it.key().keyCode);
+        const quint16 modifiers = KeyCodes::xModifiers(it.key().modifiers);
+        for (const quint16 lock : previous) {
+            if (!m_lockCombinations.contains(lock) && it.value().removeAll(lock) > 0 && keycode)
+                xcb_ungrab_key(m_connection, *keycode, m_root, modifiers | lock);
+        }
+        it = it.value().isEmpty() ? m_held.erase(it) : std::next(it);
+    }
+    xcb_flush(m_connection);
 }
 
 bool X11KeyGrabSession::isMappingChange(const xcb_generic_event_t *event) const

@@ -21,7 +21,7 @@ const QHash<QString, PasteBinding> &bindingsByClass()
             // The xterm family: Shift+Insert pastes the primary selection, Ctrl+Shift+V is not bound.
             {{QStringLiteral("xterm"), QStringLiteral("uxterm"), QStringLiteral("koi8rxterm"), QStringLiteral("rxvt"),
                  QStringLiteral("urxvt"), QStringLiteral("urxvt-unicode"), QStringLiteral("rxvt-unicode"),
-                 QStringLiteral("mrxvt"), QStringLiteral("aterm"), QStringLiteral("eterm")},
+                 QStringLiteral("mrxvt"), QStringLiteral("aterm"), QStringLiteral("eterm"), QStringLiteral("mlterm")},
                 {PasteShortcut::shiftInsert, PasteSource::primarySelection, {}}},
             // Terminals that paste the clipboard with Ctrl+Shift+V: the VTE-based ones, Konsole, the
             // GPU terminals and others.
@@ -37,6 +37,8 @@ const QHash<QString, PasteBinding> &bindingsByClass()
                  QStringLiteral("deepin-terminal"), QStringLiteral("io.elementary.terminal"),
                  QStringLiteral("x-terminal-emulator")},
                 {PasteShortcut::controlShiftV, PasteSource::clipboard, {}}},
+            // Terminals whose only paste key is Shift+Insert, from the clipboard.
+            {{QStringLiteral("termit")}, {PasteShortcut::shiftInsert, PasteSource::clipboard, {}}},
             // Emacs (GTK, Lucid and Motif builds): Shift+Insert yanks the clipboard.
             {{QStringLiteral("emacs")}, {PasteShortcut::shiftInsert, PasteSource::clipboard, {}}},
             // Vim's GUIs and the Neovim ones: no keystroke is safe in every mode.
@@ -56,10 +58,14 @@ const QHash<QString, PasteBinding> &bindingsByClass()
 
 } // namespace
 
-PasteBinding pasteBindingFor(const QString &windowClass)
+PasteBinding pasteBindingFor(const QString &windowClass, const QString &instanceName)
 {
-    return bindingsByClass().value(
-        windowClass.toLower(), PasteBinding {PasteShortcut::controlV, PasteSource::clipboard, {}});
+    const QHash<QString, PasteBinding> &table = bindingsByClass();
+    for (const QString &name : {windowClass, instanceName}) {
+        if (const auto it = table.constFind(name.toLower()); it != table.constEnd())
+            return *it;
+    }
+    return PasteBinding {PasteShortcut::controlV, PasteSource::clipboard, {}};
 }
 
 QString shortcutText(PasteShortcut shortcut)

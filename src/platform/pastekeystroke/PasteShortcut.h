@@ -25,8 +25,9 @@ struct PasteBinding
     QString manualPaste;
 };
 
-// The binding for a window of the given WM_CLASS class (case does not matter); Ctrl+V from the
-// clipboard for every class the table does not know.
-PasteBinding pasteBindingFor(const QString &windowClass);
+// The binding for a window of the given WM_CLASS class, or else of its instance name (some
+// terminals name only their kind there: mlterm's WM_CLASS is "xterm", "mlterm"); case does not
+// matter. Ctrl+V from the clipboard for every window the table does not know.
+PasteBinding pasteBindingFor(const QString &windowClass, const QString &instanceName = QString());
 // "Ctrl+V", "Ctrl+Shift+V" or "Shift+Insert".
 QString shortcutText(PasteShortcut shortcut);

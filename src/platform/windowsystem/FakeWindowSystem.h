@@ -21,6 +21,7 @@ public:
         frontmost.reset();
         return true;
     }
+    void restoreFocusMode() override { ++focusRestores; }
     qint64 ownProcessId() const override { return ownPid; }
 
     std::optional<RunningApplication> active;
@@ -30,4 +31,5 @@ public:
     qint64 ownPid = 4242;
     bool activationSucceeds = true;
     QList<RunningApplication> activations;
+    int focusRestores = 0;
 };

@@ -10,6 +10,7 @@ struct RunningApplication
     qint64 processId = 0;
     QString windowClass; // the class part of WM_CLASS
     QString name; // the application's name, as the user knows it; never a window title
+    QString instanceName = {}; // the instance part of WM_CLASS: some applications name their kind only there
 
     // Two handles name the same application when they name the same window of the same process.
     friend bool operator==(const RunningApplication &a, const RunningApplication &b)

@@ -25,6 +25,10 @@ public:
     // Asks the window manager to activate the application's window. False when the window no
     // longer exists or there is no window system to ask.
     virtual bool activate(const RunningApplication &application) = 0;
+    // Gives back what the last activation changed only for the insertion: where no window
+    // manager runs and the keyboard focus followed the pointer, the focus follows it again.
+    // Called once the insertion is done.
+    virtual void restoreFocusMode() = 0;
     // The process id of this application, to tell its own windows apart.
     virtual qint64 ownProcessId() const = 0;
 };

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace {
 
 // Source indication of a _NET_ACTIVE_WINDOW request: 2 = a pager or other tool acting for the
@@ -19,12 +21,21 @@ bool windowExists(xcb_connection_t *connection, xcb_window_t window)
 }
 
 // WM_CLASS holds two NUL-terminated strings: the instance name, then the class name.
-QString classPart(const QByteArray &wmClass)
+struct WindowClass
+{
+    QString instance;
+    QString className;
+};
+
+WindowClass windowClassOf(const QByteArray &wmClass)
 {
     const QList<QByteArray> parts = wmClass.split('\0');
-    if (parts.size() >= 2 && !parts.at(1).isEmpty())
-        return QString::fromLocal8Bit(parts.at(1));
-    return parts.isEmpty() ? QString() : QString::fromLocal8Bit(parts.at(0));
+    WindowClass result;
+    if (!parts.isEmpty())
+        result.instance = QString::fromLocal8Bit(parts.at(0));
+    result.className
+        = parts.size() >= 2 && !parts.at(1).isEmpty() ? QString::fromLocal8Bit(parts.at(1)) : result.instance;
+    return result;
 }
 
 QList<xcb_window_t> windowListProperty(xcb_window_t window, xcb_atom_t property)
@@ -41,10 +52,12 @@ QList<xcb_window_t> windowListProperty(xcb_window_t window, xcb_atom_t property)
     return QList<xcb_window_t>(windows, windows + count);
 }
 
-// The window that _NET_ACTIVE_WINDOW names, XCB_NONE when no window is active; nothing when no
-// window manager publishes the active window.
+// The window that _NET_ACTIVE_WINDOW names while a window manager runs, XCB_NONE when it names
+// no window; nothing when no running window manager publishes the active window.
 std::optional<xcb_window_t> publishedActiveWindow()
 {
+    if (!X11WindowSystem::windowManagerRuns())
+        return std::nullopt;
     const auto active = X11Connection::cardinalProperty(
         X11Connection::rootWindow(), X11Connection::atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
     if (!active)
@@ -86,11 +99,13 @@ xcb_window_t focusedClientWindow()
     return XCB_NONE;
 }
 
-// The active window: the one the window manager publishes, or, where none publishes it, the
-// focused client window.
+// The active window: the one the window manager publishes, or, where none runs or it names no
+// window that exists, the focused client window.
 xcb_window_t activeWindow()
 {
-    if (const auto published = publishedActiveWindow())
+    const std::optional<xcb_window_t> published = publishedActiveWindow();
+    xcb_connection_t *connection = X11Connection::connection();
+    if (published && *published != XCB_NONE && connection && windowExists(connection, *published))
         return *published;
     return focusedClientWindow();
 }
@@ -106,7 +121,10 @@ std::optional<RunningApplication> X11WindowSystem::applicationOfWindow(xcb_windo
     application.windowId = window;
     application.processId
         = X11Connection::cardinalProperty(window, X11Connection::atom("_NET_WM_PID"), XCB_ATOM_CARDINAL).value_or(0);
-    application.windowClass = classPart(X11Connection::byteProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING));
+    const WindowClass windowClass
+        = windowClassOf(X11Connection::byteProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING));
+    application.windowClass = windowClass.className;
+    application.instanceName = windowClass.instance;
     // The class names the application; the window's title would name a document or a mail.
     application.name = application.windowClass;
     return application;
@@ -139,6 +157,8 @@ std::optional<RunningApplication> X11WindowSystem::frontmostApplication() const
 {
     if (auto active = activeApplication())
         return active;
+    if (!windowManagerRuns())
+        return std::nullopt;
     // Bottom to top: the last window that still exists is in front.
     const QList<xcb_window_t> stacking
         = windowListProperty(X11Connection::rootWindow(), X11Connection::atom("_NET_CLIENT_LIST_STACKING"));
@@ -154,11 +174,23 @@ bool X11WindowSystem::activate(const RunningApplication &application)
     xcb_connection_t *connection = X11Connection::connection();
     if (!connection || application.windowId == XCB_NONE || !windowExists(connection, application.windowId))
         return false;
-    if (!publishedActiveWindow()) {
-        // No window manager to ask: raise the window and give it the focus directly.
-        const uint32_t stackMode = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(connection, application.windowId, XCB_CONFIG_WINDOW_STACK_MODE, &stackMode);
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, application.windowId, XCB_CURRENT_TIME);
+    if (!windowManagerRuns()) {
+        // No window manager to ask: give the window the focus directly. Where the focus follows the
+        // pointer (or no window has it), that comes back after the insertion, also if the window
+        // closes meanwhile; the window stays where it is in the stack (raised, it could come to lie
+        // under the pointer and keep the focus).
+        XcbReply<xcb_get_input_focus_reply_t> found(
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        const bool followsPointer = found && (found->focus == XCB_INPUT_FOCUS_POINTER_ROOT || found->focus == XCB_NONE);
+        uint8_t revertTo = XCB_INPUT_FOCUS_PARENT;
+        if (followsPointer) {
+            m_replacedFocus = ReplacedFocus {found->focus, found->revert_to, application.windowId};
+            revertTo = found->focus == XCB_NONE ? XCB_INPUT_FOCUS_NONE : XCB_INPUT_FOCUS_POINTER_ROOT;
+        } else {
+            const uint32_t stackMode = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(connection, application.windowId, XCB_CONFIG_WINDOW_STACK_MODE, &stackMode);
+        }
+        xcb_set_input_focus(connection, revertTo, application.windowId, XCB_CURRENT_TIME);
         xcb_flush(connection);
         return true;
     }
@@ -175,6 +207,39 @@ bool X11WindowSystem::activate(const RunningApplication &application)
         reinterpret_cast<const char *>(&message));
     xcb_flush(connection);
     return true;
+}
+
+void X11WindowSystem::restoreFocusMode()
+{
+    const std::optional<ReplacedFocus> replaced = std::exchange(m_replacedFocus, std::nullopt);
+    xcb_connection_t *connection = X11Connection::connection();
+    if (!replaced || !connection)
+        return;
+    // Only while the focus is still where the activation put it (the application may have passed
+    // it on to a window of its own): whoever moved it elsewhere since meant to.
+    XcbReply<xcb_get_input_focus_reply_t> current(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    if (!current)
+        return;
+    xcb_window_t window = current->focus;
+    const xcb_window_t root = X11Connection::rootWindow();
+    while (window != replaced->focusedWindow && window != XCB_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT
+        && window != root)
+        window = parentOf(connection, window);
+    if (window != replaced->focusedWindow)
+        return;
+    xcb_set_input_focus(connection, replaced->revertTo, replaced->focus, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+}
+
+bool X11WindowSystem::windowManagerRuns()
+{
+    const xcb_atom_t check = X11Connection::atom("_NET_SUPPORTING_WM_CHECK");
+    const auto checkWindow = X11Connection::cardinalProperty(X11Connection::rootWindow(), check, XCB_ATOM_WINDOW);
+    if (!checkWindow || *checkWindow == XCB_NONE)
+        return false;
+    // A window that is gone has no properties, so this also finds a check window that no longer exists.
+    return X11Connection::cardinalProperty(*checkWindow, check, XCB_ATOM_WINDOW) == checkWindow;
 }
 
 qint64 X11WindowSystem::ownProcessId() const

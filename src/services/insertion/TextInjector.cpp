@@ -19,6 +19,15 @@ constexpr Clock::Duration insertionDelay = 500ms;
 constexpr Clock::Duration fetchTimeout = 2s;
 constexpr Clock::Duration fetchPollInterval = 20ms;
 
+// How the user pastes by hand where `shortcut` was meant to paste. Ctrl+V is sent to every window
+// the table does not know, terminals among them.
+QString manualPasteText(PasteShortcut shortcut)
+{
+    if (shortcut == PasteShortcut::controlV)
+        return QStringLiteral("Ctrl+V (Ctrl+Shift+V in a terminal)");
+    return shortcutText(shortcut);
+}
+
 qsizetype graphemeCount(const QString &text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -112,32 +121,45 @@ QCoro::Task<> TextInjector::insert(Insertion insertion, std::weak_ptr<void> aliv
     const bool inserted
         = insertion.method == TextInjectionMethod::accessibility && insertViaAccessibility(insertion.text);
     const quint64 fetchesBefore = m_clipboard->fetchCount();
-    const bool pasted = !inserted && co_await sendPasteKeystroke(insertion.text);
-    if (alive.expired())
-        co_return;
+    std::optional<SentPaste> sent;
+    if (!inserted) {
+        auto paste = sendPasteKeystroke(insertion.text);
+        sent = co_await paste;
+        if (alive.expired())
+            co_return;
+    }
     // A recording that started meanwhile has remembered a new target: that one stays.
     if (m_targetGeneration == insertion.targetGeneration)
         m_previousApp.reset();
-    if (pasted) {
-        auto fetched = awaitFetch(fetchesBefore, alive);
-        co_await fetched;
+    if (sent) {
+        // The paste worked only if the target fetched the text as it handled the keystroke.
+        auto fetch = awaitFetch(fetchesBefore, alive);
+        const bool fetched = co_await fetch;
+        if (alive.expired())
+            co_return;
+        if (fetched) {
+            Logger::log(QStringLiteral("[TextInjector] ✅ %1 sent to frontmost app").arg(shortcutText(sent->shortcut)));
+        } else {
+            Logger::log(QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text"));
+            tellUserToPaste(sent->targetName, manualPasteText(sent->shortcut));
+        }
     }
+    m_windowSystem->restoreFocusMode();
 }
 
-QCoro::Task<> TextInjector::awaitFetch(quint64 fetchesBefore, std::weak_ptr<void> alive)
+QCoro::Task<bool> TextInjector::awaitFetch(quint64 fetchesBefore, std::weak_ptr<void> alive)
 {
     // The target fetches the text when it handles the keystroke; until then the clipboard must
     // keep it.
     const qint64 deadline = Clock::current().monotonicMs() + fetchTimeout.count();
     while (m_clipboard->fetchCount() == fetchesBefore) {
-        if (Clock::current().monotonicMs() >= deadline) {
-            Logger::log(QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text"));
-            co_return;
-        }
+        if (Clock::current().monotonicMs() >= deadline)
+            co_return false;
         co_await Clock::current().sleep(fetchPollInterval);
         if (alive.expired())
-            co_return;
+            co_return false;
     }
+    co_return true;
 }
 
 bool TextInjector::insertViaAccessibility(const QString &text)
@@ -162,30 +184,41 @@ bool TextInjector::insertViaAccessibility(const QString &text)
     return false;
 }
 
-QCoro::Task<bool> TextInjector::sendPasteKeystroke(QString text)
+QCoro::Task<std::optional<TextInjector::SentPaste>> TextInjector::sendPasteKeystroke(QString text)
 {
     const std::optional<RunningApplication> frontmost = m_windowSystem->frontmostApplication();
-    const PasteBinding binding = pasteBindingFor(frontmost ? frontmost->windowClass : QString());
+    const PasteBinding binding
+        = frontmost ? pasteBindingFor(frontmost->windowClass, frontmost->instanceName) : pasteBindingFor(QString());
+    const QString targetName = frontmost ? frontmost->name : QString();
     if (!binding.shortcut) {
         // Every keystroke could change the user's text there: the user pastes it.
-        const QString name = frontmost && !frontmost->name.isEmpty() ? frontmost->name : QStringLiteral("unknown");
+        const QString name = targetName.isEmpty() ? QStringLiteral("unknown") : targetName;
         Logger::log(
             QStringLiteral("[TextInjector] ⚠️ No safe paste keystroke for %1 — the text stays on the clipboard")
                 .arg(name));
-        if (m_noticeHandler)
-            m_noticeHandler(
-                QStringLiteral("The text is on the clipboard. Paste it in %1 with %2.").arg(name, binding.manualPaste));
-        co_return false;
+        tellUserToPaste(name, binding.manualPaste);
+        co_return std::nullopt;
     }
     PasteShortcut shortcut = *binding.shortcut;
     if (binding.source == PasteSource::primarySelection && !m_clipboard->replaceSelectionWithText(text))
         shortcut = PasteShortcut::controlShiftV;
     if (!co_await m_pasteKeystroke->sendPaste(shortcut)) {
         Logger::log(QStringLiteral("[TextInjector] ❌ Failed to create XTest events"));
-        co_return false;
+        tellUserToPaste(targetName, manualPasteText(shortcut));
+        co_return std::nullopt;
     }
-    Logger::log(QStringLiteral("[TextInjector] ✅ %1 sent to frontmost app").arg(shortcutText(shortcut)));
-    co_return true;
+    co_return SentPaste {shortcut, targetName};
+}
+
+void TextInjector::tellUserToPaste(const QString &targetName, const QString &howToPaste)
+{
+    if (!m_noticeHandler)
+        return;
+    if (targetName.isEmpty())
+        m_noticeHandler(QStringLiteral("The text is on the clipboard. Paste it with %1.").arg(howToPaste));
+    else
+        m_noticeHandler(
+            QStringLiteral("The text is on the clipboard. Paste it in %1 with %2.").arg(targetName, howToPaste));
 }
 
 void TextInjector::setNoticeHandler(NoticeHandler handler)

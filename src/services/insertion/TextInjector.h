@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/pastekeystroke/PasteShortcut.h"
 #include "platform/windowsystem/RunningApplication.h"
 #include "services/model/TextInjectionMethod.h"
 
@@ -20,7 +21,8 @@ class WindowSystem;
 // that application when a recording starts; when the text is ready, puts it on the clipboard,
 // brings the application back to the front and, half a second later, inserts it there through
 // the accessibility interface or the paste keystroke. Reports nothing to its caller; the
-// outcome is in its log lines.
+// outcome is in its log lines, and whenever the target did not take a pasted text, the user is
+// told that it is on the clipboard and how to paste it.
 //
 // Insertions run one after another, each with the clipboard to itself: a text that arrives
 // while another is being inserted waits until the earlier paste has fetched its text (or a
@@ -48,17 +50,23 @@ public:
     // this happens once that one is done. An empty text changes nothing.
     virtual void insertText(const QString &text, TextInjectionMethod method, CopyCallback onCopied = {});
 
-    // Receives what the user must be told: how to paste a text that no keystroke could paste.
+    // Receives what the user must be told: how to paste a text that no keystroke pasted.
     void setNoticeHandler(NoticeHandler handler);
 
     // The steps of the delayed insertion. True when the text was inserted into the focused
     // element of the frontmost application.
     bool insertViaAccessibility(const QString &text);
+    // A paste keystroke sent, and the name of the application it went to (empty when unknown).
+    struct SentPaste
+    {
+        PasteShortcut shortcut;
+        QString targetName;
+    };
     // Sends the paste shortcut of the frontmost application's window (after putting `text` on
-    // the primary selection for a terminal that pastes that). True when the keystroke was sent;
-    // false also for a window that no keystroke pastes into safely, whose user is told how to
-    // paste.
-    QCoro::Task<bool> sendPasteKeystroke(QString text);
+    // the primary selection for a terminal that pastes that). Nothing when no keystroke was sent:
+    // the key events could not be made, or no keystroke pastes into that window safely; the user
+    // is told how to paste then.
+    QCoro::Task<std::optional<SentPaste>> sendPasteKeystroke(QString text);
 
 private:
     struct Insertion
@@ -73,7 +81,9 @@ private:
 
     QCoro::Task<> insertQueued(std::shared_ptr<TextInjector> keepAlive, std::weak_ptr<void> alive);
     QCoro::Task<> insert(Insertion insertion, std::weak_ptr<void> alive);
-    QCoro::Task<> awaitFetch(quint64 fetchesBefore, std::weak_ptr<void> alive);
+    // True once the clipboard's text was fetched; false when nobody fetched it in time.
+    QCoro::Task<bool> awaitFetch(quint64 fetchesBefore, std::weak_ptr<void> alive);
+    void tellUserToPaste(const QString &targetName, const QString &howToPaste);
 
     std::shared_ptr<WindowSystem> m_windowSystem;
     std::shared_ptr<Clipboard> m_clipboard;

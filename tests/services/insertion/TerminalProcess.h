@@ -17,6 +17,12 @@ public:
     // Starts the terminal `program` with `arguments` and, inside it, the shell command that
     // `withCommand` adds to the arguments; true once its window is active and `cat` reads.
     bool start(const QString &program, const QStringList &arguments, WithCommand withCommand);
+    // The same without a window manager: true once `cat` reads and the terminal's top-level
+    // window exists, whichever window has the focus.
+    bool startWithoutWindowManager(const QString &program, const QStringList &arguments, WithCommand withCommand);
+    // The terminal's top-level window (found by its _NET_WM_PID among the root's children) once
+    // startWithoutWindowManager() succeeded.
+    quint32 windowId() const { return m_windowId; }
 
     // The bytes the program inside has read so far, as UTF-8.
     QString received() const;
@@ -27,7 +33,9 @@ public:
 
 private:
     QString outputPath() const { return m_dir.filePath(QStringLiteral("received")); }
+    bool launch(const QString &program, const QStringList &arguments, WithCommand withCommand);
 
     QTemporaryDir m_dir;
     QProcess m_process;
+    quint32 m_windowId = 0;
 };

@@ -7,6 +7,10 @@
 #include "TerminalProcess.h"
 #include "TextWindowProcess.h"
 
+#include "platform/clipboard/FakeClipboard.h"
+#include "platform/pastekeystroke/FakePasteKeystroke.h"
+#include "platform/x11/X11Connection.h"
+
 #include <QStandardPaths>
 
 namespace {
@@ -65,6 +69,32 @@ private Q_SLOTS:
         QTest::qWait(1000);
         QCOMPARE(terminal.received(), dictated);
         QVERIFY(!anyKeyDown());
+    }
+
+    // mlterm names itself in the class part of WM_CLASS and xterm in the instance part; it pastes
+    // like xterm. A window with that WM_CLASS stands in for it.
+    void mltermIsPastedLikeXterm()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        OtherWindow mlterm;
+        const QByteArray wmClass("xterm\0mlterm\0", 13);
+        xcb_change_property(X11Connection::connection(), XCB_PROP_MODE_REPLACE, xcb_window_t(mlterm.winId()),
+            XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, wmClass.size(), wmClass.constData());
+        QVERIFY(mlterm.bringToFront());
+
+        auto clipboard = std::make_shared<FakeClipboard>();
+        auto keystroke = std::make_shared<FakePasteKeystroke>();
+        keystroke->onPaste = [clipboard](PasteShortcut) { clipboard->fetch(); };
+        auto windows = std::make_shared<X11WindowSystem>();
+        auto injector
+            = std::make_shared<TextInjector>(windows, clipboard, keystroke, std::make_shared<AtspiTextInsertion>());
+        injector->rememberTargetApp();
+        QVERIFY(injector->previousApp());
+        QCOMPARE(injector->previousApp()->windowClass, QStringLiteral("mlterm"));
+        QCOMPARE(injector->previousApp()->instanceName, QStringLiteral("xterm"));
+        injector->insertText(dictated, TextInjectionMethod::automatic);
+        QTRY_COMPARE_WITH_TIMEOUT(keystroke->sent, QList<PasteShortcut> {PasteShortcut::shiftInsert}, 5000);
+        QCOMPARE(clipboard->selection, dictated);
     }
 };
 

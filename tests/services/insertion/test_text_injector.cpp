@@ -41,6 +41,14 @@ class TestTextInjector : public QObject
         std::shared_ptr<FakeAccessibleTextInsertion> accessibility = std::make_shared<FakeAccessibleTextInsertion>();
         std::shared_ptr<TextInjector> injector
             = std::make_shared<TextInjector>(windows, clipboard, keystroke, accessibility);
+        QStringList notices;
+
+        Fixture()
+        {
+            // The target fetches the text as it handles the keystroke, as a real one does.
+            keystroke->onPaste = [clipboard = clipboard](PasteShortcut) { clipboard->fetch(); };
+            injector->setNoticeHandler([this](const QString &message) { notices << message; });
+        }
     };
 
 private Q_SLOTS:
@@ -132,6 +140,8 @@ private Q_SLOTS:
         QVERIFY(f.accessibility->calls.isEmpty());
         QCOMPARE(f.log.last(), QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app"));
         QVERIFY(!f.injector->previousApp());
+        // Whatever the activation changed only for the paste is given back.
+        QCOMPARE(f.windows->focusRestores, 1);
         // The text stays on the clipboard; the earlier content is not restored.
         QCOMPARE(f.clipboard->content, QStringLiteral("hello world"));
         f.clock.advance(5s);
@@ -243,32 +253,43 @@ private Q_SLOTS:
     void pasteBindingByWindowClass_data()
     {
         QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<QString>("instanceName");
         QTest::addColumn<std::optional<PasteShortcut>>("shortcut");
         QTest::addColumn<PasteSource>("source");
-        for (const char *xtermFamily : {"XTerm", "UXTerm", "URxvt", "Rxvt", "Eterm", "urxvt-unicode"})
-            QTest::newRow(xtermFamily) << QString::fromLatin1(xtermFamily) << std::optional(PasteShortcut::shiftInsert)
-                                       << PasteSource::primarySelection;
+        for (const char *xtermFamily : {"XTerm", "UXTerm", "URxvt", "Rxvt", "Eterm", "urxvt-unicode", "mlterm"})
+            QTest::newRow(xtermFamily) << QString::fromLatin1(xtermFamily) << QString()
+                                       << std::optional(PasteShortcut::shiftInsert) << PasteSource::primarySelection;
+        QTest::newRow("a class of its own, the instance of a known terminal")
+            << QStringLiteral("MyTerm") << QStringLiteral("urxvt") << std::optional(PasteShortcut::shiftInsert)
+            << PasteSource::primarySelection;
         for (const char *terminal : {"Gnome-terminal", "Xfce4-terminal", "Lxterminal", "Tilix", "Terminator", "konsole",
                  "kitty", "Alacritty", "org.wezfurlong.wezterm"})
-            QTest::newRow(terminal) << QString::fromLatin1(terminal) << std::optional(PasteShortcut::controlShiftV)
-                                    << PasteSource::clipboard;
+            QTest::newRow(terminal) << QString::fromLatin1(terminal) << QString()
+                                    << std::optional(PasteShortcut::controlShiftV) << PasteSource::clipboard;
+        QTest::newRow("termit pastes the clipboard on Shift+Insert")
+            << QStringLiteral("Termit") << QStringLiteral("termit") << std::optional(PasteShortcut::shiftInsert)
+            << PasteSource::clipboard;
         QTest::newRow("Emacs yanks the clipboard on Shift+Insert")
-            << QStringLiteral("Emacs") << std::optional(PasteShortcut::shiftInsert) << PasteSource::clipboard;
+            << QStringLiteral("Emacs") << QStringLiteral("emacs") << std::optional(PasteShortcut::shiftInsert)
+            << PasteSource::clipboard;
         for (const char *vim : {"Gvim", "nvim-qt", "neovide"})
-            QTest::newRow(vim) << QString::fromLatin1(vim) << std::optional<PasteShortcut>() << PasteSource::clipboard;
-        QTest::newRow("editor") << QStringLiteral("Mousepad") << std::optional(PasteShortcut::controlV)
-                                << PasteSource::clipboard;
-        QTest::newRow("browser") << QStringLiteral("firefox") << std::optional(PasteShortcut::controlV)
-                                 << PasteSource::clipboard;
-        QTest::newRow("unknown class") << QString() << std::optional(PasteShortcut::controlV) << PasteSource::clipboard;
+            QTest::newRow(vim) << QString::fromLatin1(vim) << QString() << std::optional<PasteShortcut>()
+                               << PasteSource::clipboard;
+        QTest::newRow("editor") << QStringLiteral("Mousepad") << QStringLiteral("mousepad")
+                                << std::optional(PasteShortcut::controlV) << PasteSource::clipboard;
+        QTest::newRow("browser") << QStringLiteral("firefox") << QStringLiteral("Navigator")
+                                 << std::optional(PasteShortcut::controlV) << PasteSource::clipboard;
+        QTest::newRow("unknown class") << QString() << QString() << std::optional(PasteShortcut::controlV)
+                                       << PasteSource::clipboard;
     }
 
     void pasteBindingByWindowClass()
     {
         QFETCH(QString, windowClass);
+        QFETCH(QString, instanceName);
         QFETCH(std::optional<PasteShortcut>, shortcut);
         QFETCH(PasteSource, source);
-        const PasteBinding binding = pasteBindingFor(windowClass);
+        const PasteBinding binding = pasteBindingFor(windowClass, instanceName);
         QCOMPARE(binding.shortcut, shortcut);
         QCOMPARE(binding.source, source);
         QCOMPARE(binding.manualPaste.isEmpty(), shortcut.has_value());
@@ -305,6 +326,9 @@ private Q_SLOTS:
         f.injector->insertText(QStringLiteral("kept"), TextInjectionMethod::clipboard);
         f.clock.advance(500ms);
         QCOMPARE(f.log.last(), QStringLiteral("[TextInjector] ❌ Failed to create XTest events"));
+        QCOMPARE(f.notices,
+            QStringList {QStringLiteral(
+                "The text is on the clipboard. Paste it in Notes with Ctrl+V (Ctrl+Shift+V in a terminal).")});
         QCOMPARE(f.clipboard->content, QStringLiteral("kept"));
         QVERIFY(!f.injector->previousApp());
     }
@@ -392,6 +416,7 @@ private Q_SLOTS:
     void aPasteThatNobodyFetchesIsLoggedAndHoldsTheNextOnlyBriefly()
     {
         Fixture f;
+        f.keystroke->onPaste = {};
         f.windows->active = editor;
         f.injector->insertText(QStringLiteral("one"), TextInjectionMethod::automatic);
         f.injector->insertText(QStringLiteral("two"), TextInjectionMethod::automatic);
@@ -405,6 +430,42 @@ private Q_SLOTS:
             qPrintable(f.log.join(u'\n')));
         f.clock.advance(500ms);
         QCOMPARE(f.keystroke->sent.size(), 2);
+    }
+
+    void aPasteTheTargetDoesNotTakeIsToldToTheUser_data()
+    {
+        QTest::addColumn<RunningApplication>("target");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("an editor") << editor
+                                   << QStringLiteral("The text is on the clipboard. Paste it in Notes with Ctrl+V "
+                                                     "(Ctrl+Shift+V in a terminal).");
+        QTest::newRow("a terminal") << app(0x500, 500, QStringLiteral("XTerm"), QStringLiteral("XTerm"))
+                                    << QStringLiteral("The text is on the clipboard. Paste it in XTerm with "
+                                                      "Shift+Insert.");
+        QTest::newRow("an application without a name")
+            << app(0x600, 600, QString())
+            << QStringLiteral("The text is on the clipboard. Paste it with Ctrl+V "
+                              "(Ctrl+Shift+V in a terminal).");
+    }
+
+    void aPasteTheTargetDoesNotTakeIsToldToTheUser()
+    {
+        QFETCH(RunningApplication, target);
+        QFETCH(QString, notice);
+        Fixture f;
+        // The keystroke arrives, but the target never fetches the text.
+        f.keystroke->onPaste = {};
+        f.windows->active = target;
+        f.injector->rememberTargetApp();
+        f.injector->insertText(QStringLiteral("lost otherwise"), TextInjectionMethod::automatic);
+        f.clock.advance(500ms);
+        QCOMPARE(f.keystroke->sent.size(), 1);
+        QVERIFY(f.notices.isEmpty());
+        f.clock.advance(2100ms);
+        QCOMPARE(f.notices, QStringList {notice});
+        QCOMPARE(f.log.filter(QStringLiteral("sent to frontmost app")), QStringList {});
+        QCOMPARE(f.log.last(), QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text"));
+        QCOMPARE(f.clipboard->content, QStringLiteral("lost otherwise"));
     }
 
     void aClosedTargetIsNotReportedAsReactivated()

@@ -110,7 +110,8 @@ private Q_SLOTS:
         // The delayed step has run once it clears the target.
         QTRY_VERIFY_WITH_TIMEOUT(!injector->previousApp(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(target.receivedText(), dictated, 10000);
-        QVERIFY2(log.lines.contains(expectedLine), qPrintable(log.lines.join(u'\n')));
+        // A paste is reported once the target has fetched the text.
+        QTRY_VERIFY2_WITH_TIMEOUT(log.lines.contains(expectedLine), qPrintable(log.lines.join(u'\n')), 10000);
         const QString otherPath = method == TextInjectionMethod::accessibility
             ? QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app")
             : QStringLiteral("[TextInjector] ✅ Injected via Accessibility");
@@ -118,6 +119,37 @@ private Q_SLOTS:
         QVERIFY(!anyKeyDown());
         QCOMPARE(target.receivedText(), dictated);
         QCOMPARE(QGuiApplication::clipboard()->text(), dictated);
+    }
+
+    // A focused view that takes no text gets the keystroke and never fetches the clipboard: the
+    // user is told where the text is, and nothing claims that it was pasted.
+    void aTargetThatNeverFetchesTheTextGivesANotice()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        TextWindowProcess target;
+        QVERIFY(target.start({QStringLiteral("--read-only")}));
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), target.windowId(), 10000);
+        LogRecorder log;
+        auto injector = makeSessionInjector();
+        QStringList notices;
+        injector->setNoticeHandler([&notices](const QString &message) { notices << message; });
+        injector->rememberTargetApp();
+        QVERIFY(injector->previousApp());
+        const QString name = injector->previousApp()->name;
+        OtherWindow other;
+        QVERIFY(other.bringToFront());
+
+        injector->insertText(dictated, TextInjectionMethod::automatic);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 10000);
+        QCOMPARE(notices.first(),
+            QStringLiteral("The text is on the clipboard. Paste it in %1 with Ctrl+V (Ctrl+Shift+V in a terminal).")
+                .arg(name));
+        QVERIFY2(log.lines.contains(QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text")),
+            qPrintable(log.lines.join(u'\n')));
+        QCOMPARE(log.lines.filter(QStringLiteral("sent to frontmost app")), QStringList {});
+        QCOMPARE(target.receivedText(), QString());
+        QCOMPARE(QGuiApplication::clipboard()->text(), dictated);
+        QVERIFY(!anyKeyDown());
     }
 
     void insertionsInARowArriveOnceEachInOrder()
@@ -214,7 +246,8 @@ private Q_SLOTS:
             // The paste released the held Shift and everything it pressed itself.
             QVERIFY(!anyKeyDown());
         }
-        QVERIFY(log.lines.contains(QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log.lines.contains(QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app")), 10000);
     }
 };
 

@@ -29,9 +29,11 @@ private Q_SLOTS:
         injector->insertText(QStringLiteral("fallback text"), TextInjectionMethod::accessibility);
         QTRY_VERIFY_WITH_TIMEOUT(!injector->previousApp(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(target.receivedText(), QStringLiteral("fallback text"), 10000);
+        const QString pasted = QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app");
+        QTRY_VERIFY2_WITH_TIMEOUT(log.lines.contains(pasted), qPrintable(log.lines.join(u'\n')), 10000);
         const qsizetype notFound = log.lines.indexOf(QStringLiteral("[TextInjector] Could not get focused element"));
         QVERIFY2(notFound >= 0, qPrintable(log.lines.join(u'\n')));
-        QCOMPARE(log.lines.indexOf(QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app")), notFound + 1);
+        QCOMPARE(log.lines.indexOf(pasted), notFound + 1);
         QVERIFY(!log.lines.contains(QStringLiteral("[TextInjector] ✅ Injected via Accessibility")));
         QCOMPARE(target.receivedText(), QStringLiteral("fallback text"));
     }

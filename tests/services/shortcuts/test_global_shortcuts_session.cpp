@@ -13,11 +13,14 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -355,6 +358,60 @@ private Q_SLOTS:
             withoutModifierKeys(pressIntoWindow(*m_window, {QStringLiteral("ctrl+alt+space")})), QList<quint32> {});
         QCOMPARE(m_actions, QStringList {QStringLiteral("start")});
         QCOMPARE(notices.size(), 1);
+    }
+
+    // A new keyboard mapping (a layout set, a keyboard plugged in, key events from XTEST after the
+    // keyboard's) renews the grabs. The start shortcut stays taken all the while: another client
+    // that tries to grab it the whole time never gets it, so no press can slip past to the focused
+    // window.
+    void theStartShortcutStaysTakenWhileTheMappingChanges()
+    {
+        std::atomic<bool> stop = false;
+        std::atomic<int> lapses = 0;
+        std::thread rival([&stop, &lapses] {
+            xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+            const uint16_t modifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+            while (!stop && !xcb_connection_has_error(other)) {
+                XcbReply<xcb_generic_error_t> error(xcb_request_check(other,
+                    xcb_grab_key_checked(
+                        other, 0, root, modifiers, xKeycode(spaceKey), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+                if (!error) {
+                    ++lapses;
+                    XcbReply<xcb_generic_error_t>(
+                        xcb_request_check(other, xcb_ungrab_key_checked(other, xKeycode(spaceKey), root, modifiers)));
+                }
+            }
+            xcb_disconnect(other);
+        });
+        const auto stopRival = qScopeGuard([&] {
+            stop = true;
+            if (rival.joinable())
+                rival.join();
+        });
+
+        // Each change of the last key code, even to what it was, tells every client of a new mapping.
+        xcb_connection_t *changer = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(changer));
+        const auto disconnect = qScopeGuard([changer] { xcb_disconnect(changer); });
+        const xcb_keycode_t lastKey = xcb_get_setup(changer)->max_keycode;
+        XcbReply<xcb_get_keyboard_mapping_reply_t> mapping(
+            xcb_get_keyboard_mapping_reply(changer, xcb_get_keyboard_mapping(changer, lastKey, 1), nullptr));
+        QVERIFY(mapping);
+        for (int i = 0; i < 30; ++i) {
+            XcbReply<xcb_generic_error_t> error(xcb_request_check(changer,
+                xcb_change_keyboard_mapping_checked(changer, 1, lastKey, mapping->keysyms_per_keycode,
+                    xcb_get_keyboard_mapping_keysyms(mapping.get()))));
+            QVERIFY(!error);
+            // The grabs are renewed once the notice of the new mapping is handled.
+            QVERIFY(X11Sync::dispatchEarlierEvents());
+        }
+        stop = true;
+        rival.join();
+        QCOMPARE(lapses.load(), 0);
+        QCOMPARE(
+            withoutModifierKeys(pressIntoWindow(*m_window, {QStringLiteral("ctrl+alt+space")})), QList<quint32> {});
+        QCOMPARE(m_actions, QStringList {QStringLiteral("start")});
     }
 
     void aDestroyedManagerReleasesItsKeys()

@@ -3,7 +3,10 @@
 // window is shown, and after every change writes the editor's whole text to the file given by
 // --output (replacing the file), so a test can read exactly what arrived.
 //
-//   quillvane-text-window --output FILE [--line] [--title TITLE] [--text INITIAL [--select-all]]
+// With --read-only the editor takes no text, as a focused view that only shows text: it never
+// fetches a paste.
+//
+//   quillvane-text-window --output FILE [--line] [--read-only] [--title TITLE] [--text INITIAL [--select-all]]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
@@ -41,7 +44,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption textOption(
         QStringLiteral("text"), QStringLiteral("Initial text."), QStringLiteral("text"));
     const QCommandLineOption selectAllOption(QStringLiteral("select-all"), QStringLiteral("Select the initial text."));
-    parser.addOptions({outputOption, lineOption, titleOption, textOption, selectAllOption});
+    const QCommandLineOption readOnlyOption(QStringLiteral("read-only"), QStringLiteral("Take no text."));
+    parser.addOptions({outputOption, lineOption, titleOption, textOption, selectAllOption, readOnlyOption});
     parser.process(application);
     const QString output = parser.value(outputOption);
 
@@ -55,6 +59,7 @@ int main(int argc, char *argv[])
         QObject::connect(line, &QLineEdit::textChanged, [output](const QString &text) { writeText(output, text); });
         if (parser.isSet(selectAllOption))
             line->selectAll();
+        line->setReadOnly(parser.isSet(readOnlyOption));
         editor = line;
     } else {
         auto *edit = new QTextEdit;
@@ -65,6 +70,7 @@ int main(int argc, char *argv[])
             edit->selectAll();
         else
             edit->moveCursor(QTextCursor::End);
+        edit->setReadOnly(parser.isSet(readOnlyOption));
         editor = edit;
     }
     layout->addWidget(editor);
