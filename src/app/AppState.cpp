@@ -208,6 +208,11 @@ void AppState::setModelLoadTaskSize(std::optional<WhisperModelSize> value)
     assign(m_modelLoadTaskSize, value, &AppState::modelLoadTaskSizeChanged);
 }
 
+void AppState::setModelLoadFailure(std::optional<QString> value)
+{
+    assign(m_modelLoadFailure, std::move(value), &AppState::modelLoadFailureChanged);
+}
+
 void AppState::setAudioRecorder(std::shared_ptr<AudioRecorder> value)
 {
     m_audioRecorder = std::move(value);

@@ -125,6 +125,11 @@ public:
     void setModelLoadTask(std::optional<TaskHandle> value);
     std::optional<WhisperModelSize> modelLoadTaskSize() const { return m_modelLoadTaskSize; }
     void setModelLoadTaskSize(std::optional<WhisperModelSize> value);
+    // Why the last load ended without a model ready: the engine's error text, kept also when a
+    // quiet load hid a network failure from the engine. None from the start of every load and
+    // after a load that did not fail.
+    const std::optional<QString> &modelLoadFailure() const { return m_modelLoadFailure; }
+    void setModelLoadFailure(std::optional<QString> value);
 
     const std::shared_ptr<AudioRecorder> &audioRecorder() const { return m_audioRecorder; }
     void setAudioRecorder(std::shared_ptr<AudioRecorder> value);
@@ -205,6 +210,7 @@ Q_SIGNALS:
     void liveTranscriptionTaskChanged();
     void modelLoadTaskChanged();
     void modelLoadTaskSizeChanged();
+    void modelLoadFailureChanged();
     void audioRecorderChanged();
     void transcriptionEngineChanged();
     void textInjectorChanged();
@@ -242,6 +248,7 @@ private:
     std::optional<TaskHandle> m_liveTranscriptionTask;
     std::optional<TaskHandle> m_modelLoadTask;
     std::optional<WhisperModelSize> m_modelLoadTaskSize;
+    std::optional<QString> m_modelLoadFailure;
     std::shared_ptr<AudioRecorder> m_audioRecorder;
     std::shared_ptr<TranscriptionEngine> m_transcriptionEngine;
     std::shared_ptr<TextInjector> m_textInjector;

@@ -20,6 +20,7 @@
 #include "onboarding/steps/SummaryPill.h"
 #include "onboarding/steps/WelcomeStep.h"
 #include "onboarding/widgets/IconTile.h"
+#include "onboarding/widgets/OneLineLabel.h"
 #include "onboarding/widgets/StepIcon.h"
 #include "onboarding/widgets/WizardIcons.h"
 #include "onboarding/widgets/WizardProgressBar.h"
@@ -532,8 +533,6 @@ private Q_SLOTS:
         QTest::addColumn<double>("bar");
         QTest::addColumn<QString>("status");
         QTest::newRow("no engine") << false << false << false << 0.0 << 0.02 << "Starting download\u2026";
-        // Not ready and not loading: after a failed load (the step's own load fails at once).
-        QTest::newRow("idle after a failure") << true << false << false << 0.3 << -1.0 << "Starting download\u2026";
         QTest::newRow("loading at 0") << true << false << true << 0.0 << 0.02 << "0%  \u00B7  Downloading\u2026";
         QTest::newRow("loading at 0.456")
             << true << false << true << 0.456 << 0.456 << "45%  \u00B7  Downloading\u2026";
@@ -550,8 +549,6 @@ private Q_SLOTS:
         QFETCH(double, bar);
         QFETCH(QString, status);
         OnboardingFixture fixture;
-        if (bar < 0)
-            fixture.hub->setFailure(QStringLiteral("Network error: offline"));
         if (withEngine) {
             fixture.installEngine();
             fixture.engine().setIsReady(ready);
@@ -562,13 +559,7 @@ private Q_SLOTS:
         Shown<ReadyStep> shown(fixture.state, OnboardingView::accent(), green);
         ReadyStep *step = shown.step;
         // Shown while loading or ready: no load of its own.
-        if (loading || ready || !withEngine)
-            QCOMPARE(fixture.hub->requests().size(), 0);
-
-        if (bar < 0) {
-            QCOMPARE(fixture.hub->requests().size(), 1);
-            bar = std::max(fixture.engine().loadProgress(), 0.02);
-        }
+        QCOMPARE(fixture.hub->requests().size(), 0);
         QCOMPARE(step->progressBar()->value(), bar);
         QCOMPARE(step->title()->text(),
             ready ? QStringLiteral("You're All Set!") : QStringLiteral("Preparing AI Model\u2026"));
@@ -661,20 +652,70 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!pills->isVisible(), 2000);
     }
 
-    void readyStepRetriesAfterAFailedLoadWhenShownAgain()
+    // A load that fails (offline here) is shown as a failure with its reason on one line, never
+    // as a download about to start; each retry starts one load, and so does showing the step again.
+    void readyStepShowsAFailedLoadAndRetriesOnce()
     {
         OnboardingFixture fixture;
         fixture.installEngine();
-        fixture.hub->setFailure(QStringLiteral("Network error: the computer may be offline."));
+        fixture.hub->setFailure(
+            QStringLiteral("Could not connect to the server: the host was not found; the computer may be offline."));
         Shown<ReadyStep> shown(fixture.state, OnboardingView::accent(), Qt::green);
+        ReadyStep *step = shown.step;
         ManualClock::settle();
         QCOMPARE(fixture.hub->requests().size(), 1);
-        QCOMPARE(shown.step->statusLabel()->text(), QStringLiteral("Starting download\u2026"));
+        const auto showsTheFailure = [&] {
+            QCOMPARE(step->title()->text(), QStringLiteral("Download Failed"));
+            QVERIFY(step->hasLoadFailed());
+            QCOMPARE(step->icon()->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
+            QVERIFY(!step->progressBar()->isVisible());
+            QVERIFY(!step->statusLabel()->isVisible());
+            QVERIFY(!step->hintLabel()->isVisible());
+            QVERIFY(!step->summaryPills()->isVisible());
+            OneLineLabel *reason = step->failureReason();
+            QVERIFY(reason->isVisible());
+            QVERIFY2(reason->fullText().startsWith(QStringLiteral("Network error: Could not connect to the server")),
+                qPrintable(reason->fullText()));
+            QCOMPARE(reason->height(), reason->fontMetrics().height());
+            QVERIFY(step->rect().contains(QRect(reason->mapTo(step, QPoint(0, 0)), reason->size())));
+            if (reason->text() != reason->fullText()) {
+                QVERIFY(reason->text().endsWith(QStringLiteral("\u2026")));
+                QCOMPARE(reason->toolTip(), reason->fullText());
+            }
+            QVERIFY(step->retryButton()->isVisible() && step->retryButton()->isEnabled());
+            QCOMPARE(step->retryButton()->text(), QStringLiteral("Try Again"));
+        };
+        showsTheFailure();
+        save(shown.window, QStringLiteral("7-ready-failed"));
+        // The quiet load reports nothing elsewhere.
         QVERIFY(!fixture.state.showError());
-        shown.window.hide();
-        shown.window.show();
+        QVERIFY(!fixture.engine().loadError());
+
+        // Two clicks while the hub takes its time: one load, shown as progress.
+        fixture.hub->hold();
+        QTest::mouseClick(step->retryButton(), Qt::LeftButton);
+        QTest::mouseClick(step->retryButton(), Qt::LeftButton);
         ManualClock::settle();
         QCOMPARE(fixture.hub->requests().size(), 2);
+        QVERIFY(!step->hasLoadFailed());
+        QVERIFY(!step->retryButton()->isVisible());
+        QVERIFY(!step->failureReason()->isVisible());
+        QCOMPARE(step->title()->text(), QStringLiteral("Preparing AI Model\u2026"));
+        QVERIFY(step->statusLabel()->text().endsWith(QStringLiteral("%  \u00B7  Downloading\u2026")));
+        fixture.hub->release();
+        ManualClock::settle();
+        QCOMPARE(fixture.hub->requests().size(), 2);
+        showsTheFailure();
+
+        // Shown again: one new attempt, which now succeeds.
+        fixture.hub->setFailure(std::nullopt);
+        shown.window.hide();
+        shown.window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(step->isModelReady(), 10000);
+        QCOMPARE(fixture.hub->requests().size(), 3);
+        QVERIFY(!step->hasLoadFailed());
+        QVERIFY(!step->retryButton()->isVisible());
+        QCOMPARE(step->title()->text(), QStringLiteral("You're All Set!"));
     }
 
     void summaryPillPrefersTheEmoji()

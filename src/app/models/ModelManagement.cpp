@@ -85,6 +85,7 @@ QCoro::Task<> AppState::startLoad(WhisperModelSize size, bool quiet)
     const std::shared_ptr<TranscriptionEngine> engine = m_transcriptionEngine;
     setIsModelLoading(true);
     setModelLoadTaskSize(size);
+    setModelLoadFailure(std::nullopt);
     // The task holds the engine and the size, not AppState.
     const TaskHandle load = TaskHandle::start(
         [engine, size](CancellationToken token) -> QCoro::Task<> { co_await engine->loadModel(size, token); });
@@ -110,6 +111,8 @@ QCoro::Task<> AppState::startLoad(WhisperModelSize size, bool quiet)
     }
 
     if (const std::optional<QString> error = engine->loadError()) {
+        // Kept where the wizard reads it, also when this quiet load hides it from the engine.
+        setModelLoadFailure(error);
         if (quiet && isNetworkFailure(*error)) {
             engine->setLoadError(std::nullopt);
         } else {

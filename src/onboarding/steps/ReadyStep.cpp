@@ -4,6 +4,7 @@
 #include "SummaryPill.h"
 
 #include "app/AppState.h"
+#include "onboarding/widgets/OneLineLabel.h"
 #include "onboarding/widgets/StepIcon.h"
 #include "onboarding/widgets/WizardIcons.h"
 #include "onboarding/widgets/WizardMotion.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLayoutItem>
 #include <QPointer>
+#include <QPushButton>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -35,6 +37,13 @@ const QString readySubtitle
     = QStringLiteral("Quillvane is ready. Press your hotkey or click Record in the tray to start.");
 const QString preparingSubtitle
     = QStringLiteral("Downloading the Small model (~500 MB) in the background. This only happens once.");
+const QString failedTitle = QStringLiteral("Download Failed");
+const QString failedSubtitle = QStringLiteral(
+    "The Small model could not be downloaded. Try again, or continue and download a model later in Settings.");
+
+const QString readySymbol = QStringLiteral("checkmark.circle.fill");
+const QString preparingSymbol = QStringLiteral("arrow.down.circle.fill");
+const QString failedSymbol = QStringLiteral("exclamationmark.triangle.fill");
 
 QString overlayStyleSymbol(HUDOverlayStyle style)
 {
@@ -115,6 +124,19 @@ ReadyStep::ReadyStep(AppState &appState, const QColor &accent, const QColor &rea
         Look::TextSize::caption, QFont::Normal, Tone::tertiary, 0, Qt::AlignHCenter, progress);
     m_hint->setObjectName(QStringLiteral("hint"));
     progressLayout->addWidget(m_hint);
+
+    // After a failed load: why, on one line, and the way to try again.
+    m_failureReason = new OneLineLabel(progress);
+    m_failureReason->setObjectName(QStringLiteral("failureReason"));
+    m_failureReason->setFont(WizardStyle::font(Look::TextSize::callout));
+    m_failureReason->setAlignment(Qt::AlignHCenter);
+    setLabelColor(m_failureReason, Look::alertRed());
+    progressLayout->addWidget(m_failureReason);
+    m_retry = prominentButton(QStringLiteral("Try Again"), accent, progress);
+    m_retry->setObjectName(QStringLiteral("retryButton"));
+    connect(m_retry, &QPushButton::clicked, this, &ReadyStep::retryLoad);
+    progressLayout->addSpacing(4);
+    progressLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
     layout.addFull(progress);
 
     m_pills = new QWidget(this);
@@ -128,6 +150,7 @@ ReadyStep::ReadyStep(AppState &appState, const QColor &accent, const QColor &rea
 
     connect(&appState, &AppState::transcriptionEngineChanged, this, &ReadyStep::followEngine);
     connect(&appState, &AppState::isModelLoadingChanged, this, &ReadyStep::redraw);
+    connect(&appState, &AppState::modelLoadFailureChanged, this, &ReadyStep::redraw);
     connect(&appState, &AppState::selectedLanguageChanged, this, &ReadyStep::rebuildPills);
     connect(&appState, &AppState::hudOverlayStyleChanged, this, &ReadyStep::rebuildPills);
     connect(&appState, &AppState::textInjectionMethodChanged, this, &ReadyStep::rebuildPills);
@@ -139,6 +162,11 @@ bool ReadyStep::isModelReady() const
 {
     const auto &engine = m_appState.transcriptionEngine();
     return engine && engine->isReady();
+}
+
+bool ReadyStep::hasLoadFailed() const
+{
+    return !isModelReady() && !m_appState.isModelLoading() && m_appState.modelLoadFailure().has_value();
 }
 
 QString ReadyStep::statusText(bool loading, double progress)
@@ -160,20 +188,34 @@ void ReadyStep::followEngine()
 void ReadyStep::redraw()
 {
     const bool ready = isModelReady();
+    const bool failed = hasLoadFailed();
     const auto &engine = m_appState.transcriptionEngine();
     const double progress = engine ? engine->loadProgress() : 0.0;
 
-    m_icon->setSymbol(ready ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("arrow.down.circle.fill"));
-    m_icon->setColor(ready ? m_readyColor : m_accent);
-    m_title->setText(ready ? readyTitle : preparingTitle);
-    setMarkupText(m_subtitle, ready ? readySubtitle : preparingSubtitle, 3);
+    if (failed) {
+        m_icon->setSymbol(failedSymbol);
+        m_icon->setColor(Look::alertRed());
+        m_title->setText(failedTitle);
+        setMarkupText(m_subtitle, failedSubtitle, 3);
+    } else {
+        m_icon->setSymbol(ready ? readySymbol : preparingSymbol);
+        m_icon->setColor(ready ? m_readyColor : m_accent);
+        m_title->setText(ready ? readyTitle : preparingTitle);
+        setMarkupText(m_subtitle, ready ? readySubtitle : preparingSubtitle, 3);
+    }
 
     m_bar->setTint(ready ? m_readyColor : m_accent);
     m_bar->setValue(ready ? 1.0 : std::max(progress, 0.02), true);
+    // A failed load is no progress: no bar, no status, no promise that it will finish.
+    m_bar->setVisible(!failed);
     m_ready->setVisible(ready);
-    m_status->setVisible(!ready);
-    m_hint->setVisible(!ready);
+    m_status->setVisible(!ready && !failed);
+    m_hint->setVisible(!ready && !failed);
     m_status->setText(statusText(m_appState.isModelLoading(), progress));
+    m_failureReason->setFullText(failed ? *m_appState.modelLoadFailure() : QString());
+    m_failureReason->setVisible(failed);
+    m_retry->setVisible(failed);
+    m_retry->setEnabled(failed);
     if (ready != m_shownReady) {
         m_shownReady = ready;
         if (ready) {
@@ -208,6 +250,14 @@ void ReadyStep::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous() || isModelReady() || m_appState.isModelLoading())
+        return;
+    startSmallModelLoad(m_appState);
+}
+
+void ReadyStep::retryLoad()
+{
+    // One load per failure: a click that arrives after the retry began starts nothing.
+    if (!hasLoadFailed())
         return;
     startSmallModelLoad(m_appState);
 }

@@ -6,15 +6,18 @@
 #include <QWidget>
 
 class AppState;
+class OneLineLabel;
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class StepIcon;
 class TranscriptionEngine;
 class WizardProgressBar;
 
-// Step 7: the default model's download and load. Shows the engine's progress while it runs
-// and, once the engine is ready, three pills that sum up the language, overlay style and
-// insertion method. Coming on screen starts the load when none runs and no model is ready.
+// Step 7: the default model's download and load. Shows the engine's progress while it runs,
+// a load that failed with its reason and a way to try again, and, once the engine is ready,
+// three pills that sum up the language, overlay style and insertion method. Coming on screen
+// starts the load when none runs and no model is ready.
 class ReadyStep : public QWidget
 {
     Q_OBJECT
@@ -22,6 +25,8 @@ public:
     ReadyStep(AppState &appState, const QColor &accent, const QColor &readyColor, QWidget *parent = nullptr);
 
     bool isModelReady() const;
+    // The last load ended without a model and none runs: the step shows why and offers a retry.
+    bool hasLoadFailed() const;
 
     // The status line's text while not ready (for a load running or not).
     static QString statusText(bool loading, double progress);
@@ -37,6 +42,8 @@ public:
     QLabel *hintLabel() const { return m_hint; }
     QWidget *readyLabel() const { return m_ready; }
     QWidget *summaryPills() const { return m_pills; }
+    OneLineLabel *failureReason() const { return m_failureReason; }
+    QPushButton *retryButton() const { return m_retry; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -45,6 +52,7 @@ private:
     void followEngine();
     void redraw();
     void rebuildPills();
+    void retryLoad();
 
     AppState &m_appState;
     QColor m_accent;
@@ -56,6 +64,8 @@ private:
     QWidget *m_ready = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_hint = nullptr;
+    OneLineLabel *m_failureReason = nullptr;
+    QPushButton *m_retry = nullptr;
     QWidget *m_pills = nullptr;
     QHBoxLayout *m_pillsLayout = nullptr;
     bool m_shownReady = false;

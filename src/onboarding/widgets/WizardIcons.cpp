@@ -29,6 +29,7 @@ const QHash<QString, QString> &symbolTable()
         {QStringLiteral("doc.on.clipboard.fill"), QStringLiteral("edit-paste")},
         {QStringLiteral("power"), QStringLiteral("system-shutdown")},
         {QStringLiteral("arrow.down.circle.fill"), QStringLiteral("download")},
+        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("dialog-warning")},
         // No theme has a plain lightning bolt or a check mark bold enough for a small tile.
         {QStringLiteral("bolt.fill"), ThemeIcons::boltSymbol},
         {QStringLiteral("checkmark"), ThemeIcons::checkMarkSymbol},

@@ -17,6 +17,10 @@ bool mayHoldSpeech(std::span<const float> samples);
 
 // Whether a recognised segment holds words: not when the model itself rates it as no speech,
 // nor when it is only a note on the sound such as "[BLANK_AUDIO]" or "(wind blowing)".
+// The English-only tiny model rates hum and rumble about 0.85-0.9, faint hiss and tones about
+// 0.7-0.8, and speech below 0.4 (a lone "Yes." the highest). whisper.cpp itself drops segments
+// above the decoding's no-speech threshold (0.6) whose words it is unsure of; this limit also
+// drops the confident ones, and stays well clear of speech.
 constexpr float noSpeechLimit = 0.8f;
 bool isSpeech(float noSpeechProbability, QStringView text);
 

@@ -159,8 +159,11 @@ private:
             const int count = whisper_full_n_segments_from_state(state);
             for (int i = 0; i < count; ++i) {
                 const QString text = QString::fromUtf8(whisper_full_get_segment_text_from_state(state, i));
-                // What the model itself takes for no speech (a hum, breath, a faint noise, its
-                // "[BLANK_AUDIO]") is left out, however confident its made-up words are.
+                // What the model itself takes for no speech (a hum, a rumble, its "[BLANK_AUDIO]")
+                // is left out, however confident its made-up words are. The probability is the
+                // one the model gives right after <|startoftranscript|>, as the project's
+                // whisper.cpp patch reads it; an unpatched whisper.cpp reports 0 without
+                // timestamps, and then only the note filter acts here.
                 if (!SpeechPresence::isSpeech(whisper_full_get_segment_no_speech_prob_from_state(state, i), text))
                     continue;
                 segments << text;

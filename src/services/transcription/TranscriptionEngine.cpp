@@ -352,15 +352,18 @@ void TranscriptionEngine::failLoad(bool hotSwap, std::shared_ptr<SpeechModel> pr
     const QString &description, int systemError)
 {
     stopProgressTimer();
-    setCurrentModelSize(size);
-    m_sizeBeforeLoad.reset();
     if (hotSwap) {
+        // The previous model goes on transcribing, so the size names it again: the tray, the
+        // settings and the history read it as the model in use.
+        setCurrentModelSize(m_pipelineSize.value_or(m_sizeBeforeLoad.value_or(size)));
         setSpeechPipeline(std::move(previous));
         setIsReady(true);
         Logger::log(tag + QStringLiteral("↩️ Restored previous model after failure"));
     } else {
+        setCurrentModelSize(size);
         setIsReady(false);
     }
+    m_sizeBeforeLoad.reset();
     setIsLoading(false);
     setLoadProgress(0.0);
     Logger::log(logRule());

@@ -20,10 +20,10 @@
 // first) and transcribes recordings and live sample windows with it.
 //
 // While a ready model is being replaced, the old one stays in use until the new one is ready
-// (a hot swap); when the new one fails, the old one stays. A load that a newer load has
-// superseded writes nothing more; a load whose token is cancelled stops (its download too)
-// and only clears the loading state. Transcriptions are not serialised: each holds the model
-// it started with.
+// (a hot swap); when the new one fails or is cancelled, the old one stays and `currentModelSize`
+// names it again. A load that a newer load has superseded writes nothing more; a load whose
+// token is cancelled stops (its download too) and only clears the loading state.
+// Transcriptions are not serialised: each holds the model it started with.
 //
 // Setters store the value and notify unless it equals the old one; `speechPipeline` notifies
 // on every write. Everything runs on the main thread.
@@ -55,8 +55,8 @@ public:
     virtual void setLoadError(std::optional<QString> value);
     QString loadErrorText() const { return m_loadError.value_or(QString()); }
     std::shared_ptr<SpeechModel> speechPipeline() const { return m_speechPipeline; }
-    // The size whose model `speechPipeline` holds: the model that transcribes now, which after a
-    // failed or cancelled switch is not `currentModelSize`. None without a model.
+    // The size whose model `speechPipeline` holds: the model that transcribes now, which while a
+    // switch runs is not `currentModelSize`. None without a model.
     virtual std::optional<WhisperModelSize> loadedModelSize() const { return m_pipelineSize; }
     void setSpeechPipeline(std::shared_ptr<SpeechModel> value);
     std::optional<TaskHandle> progressTimer() const { return m_progressTimer; }

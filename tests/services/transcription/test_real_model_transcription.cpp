@@ -6,7 +6,9 @@
 #include "WordErrorRate.h"
 #include "platform/modelhub/FakeModelHub.h"
 #include "platform/speech/AudioFileReader.h"
+#include "platform/speech/SpeechPresence.h"
 #include "platform/speech/WhisperSpeechEngine.h"
+#include "services/transcription/DecodingSettings.h"
 #include "services/transcription/ModelFolders.h"
 #include "services/transcription/ModelRepository.h"
 #include "services/transcription/TranscriptionEngine.h"
@@ -16,6 +18,8 @@
 
 #include <whisper.h>
 
+#include <cmath>
+#include <numbers>
 #include <random>
 
 // Real Whisper weights (the English-only tiny model, installed as the tiny size) on sentences
@@ -141,6 +145,95 @@ private Q_SLOTS:
             WordErrorRate errors;
             errors.add(SpokenSentences::texts().at(sentence), text->value());
             QVERIFY2(errors.rate() <= 0.3, qPrintable(text->value()));
+        }
+    }
+
+    // Without timestamps, as the app decodes, the model's no-speech probability of each segment
+    // is what the gate that leaves out no speech reads: high for noise and hum, low for speech,
+    // whatever the state decoded before. The gate would drop any words made up from the noise.
+    void noSpeechIsRatedWithoutTimestamps()
+    {
+        whisper_context_params contextParams = whisper_context_default_params();
+        contextParams.use_gpu = false;
+        whisper_context *context = whisper_init_from_file_with_params(
+            QFile::encodeName(RealWhisperModel::file()).constData(), contextParams);
+        QVERIFY(context);
+        whisper_state *state = whisper_init_state(context);
+        const auto release = qScopeGuard([&] {
+            whisper_free_state(state);
+            whisper_free(context);
+        });
+        // The app's final pass with English on the English-only model.
+        const DecodingOptions options
+            = DecodingSettings::forPass(DecodingSettings::Pass::file, Language::english, true);
+        QVERIFY(options.withoutTimestamps);
+        // The probability of each segment of `samples`, decoded by one state in turn.
+        const auto probabilities = [&](std::vector<float> samples) {
+            whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
+            params.n_threads = 2;
+            params.language = "en";
+            params.no_timestamps = options.withoutTimestamps;
+            params.suppress_blank = options.suppressBlank;
+            params.print_progress = false;
+            // whisper.cpp's own no-speech test would leave some noise without a segment to read.
+            params.no_speech_thold = 1.0f;
+            std::vector<std::pair<float, QString>> segments;
+            if (whisper_full_with_state(context, state, params, samples.data(), int(samples.size())) != 0)
+                return segments;
+            for (int i = 0; i < whisper_full_n_segments_from_state(state); ++i)
+                segments.emplace_back(whisper_full_get_segment_no_speech_prob_from_state(state, i),
+                    QString::fromUtf8(whisper_full_get_segment_text_from_state(state, i)));
+            return segments;
+        };
+
+        std::mt19937 random(11);
+        std::normal_distribution<float> white(0.0f, 1.0f);
+        const size_t threeSeconds = 3 * TestAudio::sampleRate;
+        std::vector<float> hiss(threeSeconds);
+        for (float &sample : hiss)
+            sample = 0.003f * white(random);
+        std::vector<float> hum(threeSeconds);
+        for (size_t i = 0; i < hum.size(); ++i)
+            hum[i] = 0.05f * float(std::sin(2 * std::numbers::pi * 60.0 * double(i) / TestAudio::sampleRate));
+        std::vector<float> rumble(threeSeconds);
+        float level = 0.0f;
+        for (float &sample : rumble) {
+            level = 0.98f * level + 0.02f * white(random);
+            sample = 0.3f * level;
+        }
+        struct Noise
+        {
+            const char *name;
+            std::vector<float> samples;
+            // Faint hiss reads above the decoding's no-speech threshold, which whisper.cpp's own
+            // test uses; hum and rumble read above the gate's limit too.
+            float above;
+        };
+        const QList<Noise> noises {{"hiss", hiss, float(options.noSpeechThreshold)},
+            {"hum", hum, SpeechPresence::noSpeechLimit}, {"rumble", rumble, SpeechPresence::noSpeechLimit}};
+
+        for (int round = 0; round < 2; ++round) {
+            for (const qsizetype sentence : {qsizetype(0), qsizetype(3)}) {
+                const Result<std::vector<float>> spoken = AudioFileReader::readMono16k(m_files.at(sentence));
+                QVERIFY2(spoken.ok(), qPrintable(spoken.error()));
+                const auto segments = probabilities(spoken.value());
+                QVERIFY(!segments.empty());
+                for (const auto &[probability, text] : segments) {
+                    qInfo("speech %lld: %.3f \"%s\"", static_cast<long long>(sentence), probability, qPrintable(text));
+                    QVERIFY2(probability < 0.5f, qPrintable(text));
+                    QVERIFY(SpeechPresence::isSpeech(probability, text));
+                }
+            }
+            for (const Noise &noise : noises) {
+                const auto segments = probabilities(noise.samples);
+                QVERIFY2(!segments.empty(), noise.name);
+                for (const auto &[probability, text] : segments) {
+                    qInfo("%s: %.3f \"%s\"", noise.name, probability, qPrintable(text));
+                    QVERIFY2(probability > noise.above, noise.name);
+                    if (noise.above >= SpeechPresence::noSpeechLimit)
+                        QVERIFY(!SpeechPresence::isSpeech(probability, QStringLiteral("Thank you.")));
+                }
+            }
         }
     }
 };

@@ -283,18 +283,35 @@ private Q_SLOTS:
             QStringLiteral("[TranscriptionEngine] ❌ FAILED: The request timed out while downloading ggml-small.bin.")));
     }
 
+    // A switch that fails, offline or on a damaged file, leaves the previous model transcribing
+    // and named as the current size.
+    void failedHotSwapKeepsThePreviousModel_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("messageStart");
+        QTest::newRow("offline download") << true << QStringLiteral("Network error: Could not connect");
+        QTest::newRow("damaged file") << false << QStringLiteral("Failed to load model: whisper.cpp could not load");
+    }
+
     void failedHotSwapKeepsThePreviousModel()
     {
+        QFETCH(bool, offline);
+        QFETCH(QString, messageStart);
         m_speech->setModelSetup([](FakeSpeechModel &model) { model.setSegments({QStringLiteral("first model")}); });
         load(WhisperModelSize::tiny);
-        m_speech->setFailure(QStringLiteral("whisper.cpp could not load the model file x."));
+        if (offline)
+            m_hub->setFailure(QStringLiteral("Could not connect to the server."));
+        else
+            m_speech->setFailure(QStringLiteral("whisper.cpp could not load the model file x."));
         QSignalSpy pipelineWrites(m_engine.get(), &TranscriptionEngine::speechPipelineChanged);
+        QSignalSpy sizeWrites(m_engine.get(), &TranscriptionEngine::currentModelSizeChanged);
         load(WhisperModelSize::base);
         QVERIFY(m_engine->isReady());
         QVERIFY(!m_engine->isLoading());
-        QCOMPARE(m_engine->currentModelSize(), WhisperModelSize::base);
-        QCOMPARE(*m_engine->loadError(),
-            QStringLiteral("Failed to load model: whisper.cpp could not load the model file x."));
+        QCOMPARE(m_engine->currentModelSize(), WhisperModelSize::tiny);
+        QVERIFY(m_engine->loadedModelSize() == WhisperModelSize::tiny);
+        QCOMPARE(sizeWrites.count(), 2); // to the requested size at the start, back at the end
+        QVERIFY2(m_engine->loadErrorText().startsWith(messageStart), qPrintable(m_engine->loadErrorText()));
         QCOMPARE(pipelineWrites.count(), 1); // written back
         QVERIFY(m_log.contains(QStringLiteral("[TranscriptionEngine] ↩️ Restored previous model after failure")));
         auto outcome = transcribeSamples(std::vector<float>(16000));

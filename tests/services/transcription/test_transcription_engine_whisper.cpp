@@ -337,7 +337,8 @@ private Q_SLOTS:
         m_hub->advertiseSha256(QByteArray(64, 'c')); // the base download will not verify
         QVERIFY(load(WhisperModelSize::base));
         QVERIFY(m_engine->isReady());
-        QCOMPARE(m_engine->currentModelSize(), WhisperModelSize::base);
+        // The size names the model that goes on transcribing.
+        QCOMPARE(m_engine->currentModelSize(), WhisperModelSize::tiny);
         QVERIFY(m_engine->loadError());
         auto outcome = transcribeSamples(TestAudio::tone(2.0));
         QVERIFY(finish(outcome));

@@ -5,6 +5,7 @@
 #include "historywindow/ClampedText.h"
 #include "platform/audioinputs/FakeAudioInputList.h"
 #include "platform/clock/ManualClock.h"
+#include "platform/logging/Logger.h"
 #include "platform/modelhub/FakeModelHub.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/speech/FakeSpeechEngine.h"
@@ -281,6 +282,52 @@ private Q_SLOTS:
         settle();
         QVERIFY(!f.engine->loadError());
         namesNano();
+    }
+
+    // A switch that fails (a download while offline, a damaged file) leaves the model that
+    // transcribes named everywhere: the engine's size, the tray's ready line and the active row.
+    void failedSwitchNamesTheModelThatTranscribes_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("download while offline") << true;
+        QTest::newRow("damaged file") << false;
+    }
+
+    void failedSwitchNamesTheModelThatTranscribes()
+    {
+        QFETCH(bool, offline);
+        Fixture f;
+        TrayMenu tray(f.state, {});
+        QStringList log;
+        const Logger::Capture capture([&log](const QString &line) { log << line; });
+        if (!offline)
+            f.downloadThroughRow(WhisperModelSize::base);
+        f.downloadThroughRow(WhisperModelSize::tiny);
+        QCOMPARE(tray.statusAction()->text(), QStringLiteral("Ready — Nano"));
+
+        if (offline) {
+            f.hub->setFailure(QStringLiteral("Could not connect to the server: the computer may be offline."));
+            f.tap(WhisperModelSize::base, "downloadButton");
+        } else {
+            f.speech->setFailure(QStringLiteral("whisper.cpp could not read ggml-base.bin: the file is damaged."));
+            f.tap(WhisperModelSize::base, "setActiveButton");
+        }
+        settle();
+        QMessageBox *alert = f.tab->errorAlert();
+        QVERIFY(alert && alert->isVisible());
+        QTest::mouseClick(alert->buttons().constFirst(), Qt::LeftButton);
+        settle();
+
+        QCOMPARE(tray.statusAction()->text(), QStringLiteral("Ready — Nano"));
+        QCOMPARE(f.row(WhisperModelSize::tiny)->stateArea(), StateArea::active);
+        QVERIFY(f.row(WhisperModelSize::tiny)->isActive());
+        QVERIFY(!f.row(WhisperModelSize::base)->isActive());
+        QVERIFY(f.engine->isReady());
+        QCOMPARE(f.engine->currentModelSize(), WhisperModelSize::tiny);
+        QCOMPARE(f.row(WhisperModelSize::base)->stateArea(), offline ? StateArea::download : StateArea::cached);
+        QVERIFY(log.contains(QStringLiteral("[TranscriptionEngine] ↩️ Restored previous model after failure")));
+        if (offline)
+            QCOMPARE(SettingsStore::stringValue(selectedKey), QStringLiteral("tiny"));
     }
 
     // A request that waits behind a cancelled load still winding down shows a load, and a
