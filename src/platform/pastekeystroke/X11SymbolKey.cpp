@@ -111,10 +111,12 @@ bool X11SymbolKey::bind(xcb_keycode_t keycode, xcb_keysym_t keysym)
     const QList<xcb_keysym_t> original = symbolsOf(keycode);
     if (original.isEmpty())
         return false;
-    // The same symbol in every group, lower case first, so that Shift does not change it.
+    // The symbol and its upper case in the columns of the first two groups, and nothing beyond:
+    // the server makes that a key of one group, which types the symbol in every group. Filling
+    // the further columns would read as more groups and widen the whole keymap.
     const xcb_keysym_t upper = xkb_keysym_to_upper(keysym);
-    QList<xcb_keysym_t> bound(original.size());
-    for (qsizetype column = 0; column < bound.size(); ++column)
+    QList<xcb_keysym_t> bound(original.size(), XCB_NO_SYMBOL);
+    for (qsizetype column = 0; column < std::min<qsizetype>(bound.size(), 4); ++column)
         bound[column] = column % 2 == 0 ? keysym : upper;
     setSymbols(m_connection, keycode, bound);
     m_keycode = keycode;
