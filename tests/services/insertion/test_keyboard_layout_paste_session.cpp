@@ -59,6 +59,7 @@ class TestKeyboardLayoutPasteSession : public QObject
         QTest::addColumn<QString>("layouts");
         QTest::addColumn<int>("group");
         QTest::newRow("ru") << QStringLiteral("ru") << 0;
+        QTest::newRow("gr") << QStringLiteral("gr") << 0;
         QTest::newRow("us,ru with the Russian group") << QStringLiteral("us,ru") << 1;
     }
 
@@ -79,6 +80,7 @@ private Q_SLOTS:
         KeyboardLayout layout(layouts, group);
         QVERIFY(layout.ok());
         QTRY_VERIFY_WITH_TIMEOUT(!activeGroupTypesV(), 5000);
+        const KeyboardState before = KeyboardState::current();
         PendingInsertion pending;
         QVERIFY(pending.other.bringToFront());
 
@@ -87,7 +89,8 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(sent), qPrintable(pending.log.lines.join(u'\n')), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!pending.injector->previousApp(), 10000);
         // The layout and the group are as they were.
-        QVERIFY(!activeGroupTypesV());
+        const KeyboardState after = KeyboardState::current();
+        QVERIFY2(after == before, qPrintable(after.differencesTo(before)));
         QVERIFY(!anyKeyDown());
 
         // Saving presses Ctrl+S: under the session's own layout.
@@ -110,6 +113,7 @@ private Q_SLOTS:
         KeyboardLayout layout(layouts, group);
         QVERIFY(layout.ok());
         QTRY_VERIFY_WITH_TIMEOUT(!activeGroupTypesV(), 5000);
+        const KeyboardState before = KeyboardState::current();
         PendingInsertion pending;
         QVERIFY(pending.other.bringToFront());
 
@@ -117,25 +121,49 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(terminal.received(), dictated, 10000);
         const QString sent = QStringLiteral("[TextInjector] ✅ Ctrl+Shift+V sent to frontmost app");
         QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(sent), qPrintable(pending.log.lines.join(u'\n')), 10000);
-        QVERIFY(!activeGroupTypesV());
+        const KeyboardState after = KeyboardState::current();
+        QVERIFY2(after == before, qPrintable(after.differencesTo(before)));
         QVERIFY(!anyKeyDown());
         // Nothing more arrives, no escape sequence of a Cyrillic key.
         QTest::qWait(1000);
         QCOMPARE(terminal.received(), dictated);
     }
 
+    void textReachesAQtWindow_data() { addLayoutRows(); }
+
+    void textReachesAQtWindow()
+    {
+        QFETCH(QString, layouts);
+        QFETCH(int, group);
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        TextWindowProcess target;
+        QVERIFY(target.start());
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), target.windowId(), 10000);
+
+        KeyboardLayout layout(layouts, group);
+        QVERIFY(layout.ok());
+        QTRY_VERIFY_WITH_TIMEOUT(!activeGroupTypesV(), 5000);
+        const KeyboardState before = KeyboardState::current();
+        PendingInsertion pending;
+        QVERIFY(pending.other.bringToFront());
+
+        pending.injector->insertText(dictated, TextInjectionMethod::automatic);
+        QTRY_COMPARE_WITH_TIMEOUT(target.receivedText(), dictated, 10000);
+        const QString sent = QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app");
+        QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(sent), qPrintable(pending.log.lines.join(u'\n')), 10000);
+        const KeyboardState after = KeyboardState::current();
+        QVERIFY2(after == before, qPrintable(after.differencesTo(before)));
+        QVERIFY(!anyKeyDown());
+    }
+
     // Chromium matches Ctrl+V by the key's place under a layout without Latin letters, and
     // ignores a key code that no physical key sends.
-    void textReachesChromium_data()
-    {
-        QTest::addColumn<QString>("layouts");
-        QTest::newRow("ru") << QStringLiteral("ru");
-        QTest::newRow("gr") << QStringLiteral("gr");
-    }
+    void textReachesChromium_data() { addLayoutRows(); }
 
     void textReachesChromium()
     {
         QFETCH(QString, layouts);
+        QFETCH(int, group);
         QUILLVANE_REQUIRE(SessionFeature::windowManager);
         if (!ChromiumWindow::isInstalled())
             QSKIP("chromium is not installed");
@@ -143,7 +171,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(chromium.start(&error), qPrintable(error));
 
-        KeyboardLayout layout(layouts, 0);
+        KeyboardLayout layout(layouts, group);
         QVERIFY(layout.ok());
         QTRY_VERIFY_WITH_TIMEOUT(!activeGroupTypesV(), 5000);
         const KeyboardState before = KeyboardState::current();
