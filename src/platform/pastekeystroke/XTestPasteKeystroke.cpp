@@ -131,6 +131,12 @@ private:
     QList<xcb_keycode_t> m_pressed;
 };
 
+QList<XTestPasteKeystroke *> &liveKeystrokes()
+{
+    static QList<XTestPasteKeystroke *> keystrokes;
+    return keystrokes;
+}
+
 } // namespace
 
 XTestPasteKeystroke::XTestPasteKeystroke(std::shared_ptr<Clipboard> clipboard, std::chrono::milliseconds releaseTimeout,
@@ -140,13 +146,24 @@ XTestPasteKeystroke::XTestPasteKeystroke(std::shared_ptr<Clipboard> clipboard, s
     , m_pollInterval(pollInterval)
 {
     // A paste may be waiting for its target when the application quits: its coroutine never
-    // resumes then, so the keyboard is put back here.
+    // resumes then, so the keyboard is put back here; and once more as the application object
+    // goes, for a paste that started after the quit began.
     if (QCoreApplication *application = QCoreApplication::instance())
         QObject::connect(application, &QCoreApplication::aboutToQuit, &m_quitContext, [this] { restoreKeyboard(); });
+    static const bool postRoutineAdded = [] {
+        qAddPostRoutine([] {
+            for (XTestPasteKeystroke *keystroke : std::as_const(liveKeystrokes()))
+                keystroke->restoreKeyboard();
+        });
+        return true;
+    }();
+    Q_UNUSED(postRoutineAdded);
+    liveKeystrokes().append(this);
 }
 
 XTestPasteKeystroke::~XTestPasteKeystroke()
 {
+    liveKeystrokes().removeOne(this);
     restoreKeyboard();
 }
 

@@ -19,9 +19,11 @@ class X11SymbolKey;
 // released again on every path.
 //
 // The shortcut's key is found by its symbol in the keyboard layout in force; where that layout
-// has no such key, a key is bound to the symbol for the keystroke (see X11SymbolKey), and that
-// binding is kept until the target has fetched the text from `clipboard` (or `takeTimeout` has
-// passed), then undone; also when the application quits or this object goes first.
+// has no such key, a key is bound to the symbol for the keystroke (see X11SymbolKey). The target
+// reads the key's symbols when it handles the key press, so the binding is kept until the
+// target has fetched the text from `clipboard`, or has answered a ping sent after the key (see
+// X11ClientPing), or `takeTimeout` has passed; then it is undone. It is undone as well when the
+// application quits, and when this object goes first.
 class XTestPasteKeystroke : public PasteKeystroke
 {
 public:
