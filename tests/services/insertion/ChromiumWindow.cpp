@@ -4,6 +4,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XcbReply.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTest>
@@ -71,19 +72,24 @@ QString chromiumProgram()
 
 ChromiumWindow::ChromiumWindow()
 {
+    // Its helper processes may still write into the profile for a moment after the browser has
+    // ended: the destructor removes the folder once they are done.
+    m_dir.setAutoRemove(false);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("chromium.log")));
 }
 
 ChromiumWindow::~ChromiumWindow()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(10000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
     }
+    if (!QTest::qWaitFor([this] { return QDir(m_dir.path()).removeRecursively(); }, 20000))
+        qWarning("could not remove %s", qPrintable(m_dir.path()));
 }
 
 bool ChromiumWindow::isInstalled()
