@@ -165,8 +165,12 @@ private Q_SLOTS:
         QFETCH(QString, layouts);
         QFETCH(int, group);
         QUILLVANE_REQUIRE(SessionFeature::windowManager);
-        if (!ChromiumWindow::isInstalled())
-            QSKIP("chromium is not installed");
+        if (!ChromiumWindow::isInstalled()) {
+            const char *missing = "chromium is not installed (scripts/setup installs it)";
+            if (insideTestSession())
+                QFAIL(missing);
+            QSKIP(missing);
+        }
         ChromiumWindow chromium;
         QString error;
         QVERIFY2(chromium.start(&error), qPrintable(error));
