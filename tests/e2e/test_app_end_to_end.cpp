@@ -521,7 +521,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("layouts");
         QTest::addColumn<int>("group");
-        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("endSignal");
         QTest::newRow("ru, SIGTERM") << QStringLiteral("ru") << 0 << int(SIGTERM);
         QTest::newRow("us,ru, SIGTERM") << QStringLiteral("us,ru") << 1 << int(SIGTERM);
         QTest::newRow("ru, SIGHUP") << QStringLiteral("ru") << 0 << int(SIGHUP);
@@ -533,7 +533,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, layouts);
         QFETCH(int, group);
-        QFETCH(int, signal);
+        QFETCH(int, endSignal);
         QUILLVANE_REQUIRE(SessionFeature::soundServer);
         const QString phrase = QStringLiteral("words nobody takes");
         completeOnboarding();
@@ -587,8 +587,8 @@ private Q_SLOTS:
             qPrintable(QString::fromUtf8(targetOutput) + app->report()));
         if (KeyboardState::current() == before)
             qWarning("the paste had put the keyboard back before the application was told to end");
-        if (signal != 0) {
-            QCOMPARE(::kill(pid_t(app->processId()), signal), 0);
+        if (endSignal != 0) {
+            QCOMPARE(::kill(pid_t(app->processId()), endSignal), 0);
             QVERIFY2(app->waitForExit(30s), qPrintable(app->report()));
         } else {
             quitApp(*app);

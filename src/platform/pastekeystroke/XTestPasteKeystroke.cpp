@@ -201,8 +201,9 @@ QCoro::Task<bool> XTestPasteKeystroke::sendPaste(PasteShortcut shortcut)
         ? std::make_unique<X11SymbolKey>(connection, keysymInsert, keyNameInsert)
         : std::make_unique<X11SymbolKey>(connection, keysymV, keyNameV);
     X11SymbolKey *key = m_key.get();
-    const auto restoreOnReturn = qScopeGuard([this, alive, key] {
-        if (!alive.expired() && m_key.get() == key)
+    const quint64 paste = ++m_pastes;
+    const auto restoreOnReturn = qScopeGuard([this, alive, paste] {
+        if (!alive.expired() && m_pastes == paste)
             restoreKeyboard();
     });
     if (key->keycode() == 0)
@@ -237,7 +238,8 @@ QCoro::Task<bool> XTestPasteKeystroke::sendPaste(PasteShortcut shortcut)
         while ((!m_clipboard || m_clipboard->fetchCount() == fetchesBefore) && !ping.answered()
             && Clock::current().monotonicMs() < takeDeadline) {
             co_await Clock::current().sleep(pollInterval);
-            if (alive.expired() || m_key.get() != key)
+            // Put back meanwhile (the application quits), or replaced by a later paste.
+            if (alive.expired() || m_pastes != paste || !m_key)
                 co_return true;
         }
     }

@@ -41,8 +41,10 @@ public:
     void restoreKeyboard();
 
 private:
-    // The key of the last paste, while its binding (if any) is in force.
+    // The key of the last paste, while its binding (if any) is in force, and how many pastes
+    // have been sent so far.
     std::unique_ptr<X11SymbolKey> m_key;
+    quint64 m_pastes = 0;
     QObject m_quitContext;
     // Expires with this object, for a paste waiting for its target to notice.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
