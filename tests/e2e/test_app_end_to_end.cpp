@@ -5,6 +5,7 @@
 #include "EditorWindow.h"
 #include "FakeNotificationServer.h"
 #include "FakeStatusNotifierWatcher.h"
+#include "KeyboardLayout.h"
 #include "PrivateXServer.h"
 #include "RandomWhisperModel.h"
 #include "RealWhisperModel.h"
@@ -23,13 +24,18 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QThread>
 
+#include <csignal>
 #include <memory>
 
+#include <algorithm>
+
+#include <csignal>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -407,6 +413,28 @@ private Q_SLOTS:
         quitApp(*app);
     }
 
+    // A logout, a shutdown or Ctrl+C in a terminal: the application ends through its own quit
+    // path and exits normally, where the signal's default action would kill it.
+    void terminationSignalEndsTheProcessLikeQuit_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+
+    void terminationSignalEndsTheProcessLikeQuit()
+    {
+        QFETCH(int, signalNumber);
+        completeOnboarding();
+        const std::unique_ptr<AppProcess> app = startApp();
+        QVERIFY2(app->waitForLine(QStringLiteral("[HotkeyManager]"), 20s), qPrintable(app->report()));
+        QCOMPARE(::kill(pid_t(app->processId()), signalNumber), 0);
+        QVERIFY2(app->waitForExit(10s), qPrintable(app->report()));
+        QCOMPARE(app->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app->exitCode(), 0);
+    }
+
     void quitFromTheTrayMenuEndsTheProcess()
     {
         completeOnboarding();
@@ -484,6 +512,89 @@ private Q_SLOTS:
             qInfo("%d of %d quits landed inside the final pass", quitInsideTheFinalPass, launches);
             QVERIFY2(quitInsideTheFinalPass > 0, "no quit landed inside a final pass");
         }
+    }
+
+    // A paste that its target never takes keeps a key bound to "v" under a layout without
+    // Latin letters until the target has had its time. The application ends meanwhile, by a
+    // logout's or a shutdown's signal or by its menu: the user's keyboard is as it was before.
+    void keyboardIsRestoredWhenTheAppEndsDuringAPaste_data()
+    {
+        QTest::addColumn<QString>("layouts");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("endSignal");
+        QTest::newRow("ru, SIGTERM") << QStringLiteral("ru") << 0 << int(SIGTERM);
+        QTest::newRow("us,ru, SIGTERM") << QStringLiteral("us,ru") << 1 << int(SIGTERM);
+        QTest::newRow("ru, SIGHUP") << QStringLiteral("ru") << 0 << int(SIGHUP);
+        QTest::newRow("us,ru, SIGHUP") << QStringLiteral("us,ru") << 1 << int(SIGHUP);
+        QTest::newRow("us,ru, Quit") << QStringLiteral("us,ru") << 1 << 0;
+    }
+
+    void keyboardIsRestoredWhenTheAppEndsDuringAPaste()
+    {
+        QFETCH(QString, layouts);
+        QFETCH(int, group);
+        QFETCH(int, endSignal);
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        const QString phrase = QStringLiteral("words nobody takes");
+        completeOnboarding();
+        installStandardModel(phrase);
+        const QString speech = speak(QStringLiteral("Please write this somewhere"));
+
+        KeyboardLayout layout(layouts, group);
+        QVERIFY(layout.ok());
+        const KeyboardState before = KeyboardState::current();
+
+        // The target: a window that logs its key presses, never pastes and answers no pings, so
+        // the paste waits the longest.
+        QProcess target;
+        target.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        target.start(QStringLiteral(QUILLVANE_KEYLOG_WINDOW), {QStringLiteral("--no-ping")});
+        const auto closeTarget = qScopeGuard([&target] {
+            target.kill();
+            target.waitForFinished(5000);
+        });
+        QByteArray targetOutput;
+        const auto targetLogged = [&target, &targetOutput](const QByteArray &text) {
+            targetOutput += target.readAllStandardOutput();
+            return targetOutput.contains(text);
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return targetLogged("ready"); }, 20000), "the key log window did not come up");
+        const std::optional<quint32> targetWindow = DesktopTools::activeWindow();
+        QVERIFY(targetWindow);
+
+        const std::unique_ptr<AppProcess> app = startApp();
+        QVERIFY2(app->waitForLine(QStringLiteral("✅ SUCCESS — swapped to Standard"), 60s), qPrintable(app->report()));
+        QVERIFY2(app->waitForLine(QStringLiteral("global shortcuts active"), 10s), qPrintable(app->report()));
+        QVERIFY(DesktopTools::activate(*targetWindow));
+        QTRY_COMPARE_WITH_TIMEOUT(DesktopTools::activeWindow(), targetWindow, 10000);
+        dictate(*app, speech);
+        if (QTest::currentTestFailed())
+            return;
+
+        // The paste's key press with Ctrl (Qt's ControlModifier, 0x04000000) reaches the target.
+        const qsizetype pressesBefore = targetOutput.size();
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         targetLogged({});
+                         const QList<QByteArray> lines = targetOutput.mid(pressesBefore).split('\n');
+                         return std::any_of(lines.begin(), lines.end(), [](const QByteArray &line) {
+                             const QList<QByteArray> fields = line.split(' ');
+                             return fields.size() == 4 && fields[0] == "press" && fields[2] == "4000000"
+                                 && fields[1] != "37" && fields[1] != "105";
+                         });
+                     },
+                     30000),
+            qPrintable(QString::fromUtf8(targetOutput) + app->report()));
+        if (KeyboardState::current() == before)
+            qWarning("the paste had put the keyboard back before the application was told to end");
+        if (endSignal != 0) {
+            QCOMPARE(::kill(pid_t(app->processId()), endSignal), 0);
+            QVERIFY2(app->waitForExit(30s), qPrintable(app->report()));
+        } else {
+            quitApp(*app);
+        }
+        const KeyboardState after = KeyboardState::current();
+        QVERIFY2(after == before, qPrintable(after.differencesTo(before) + QLatin1Char('\n') + app->report()));
     }
 
     // At login the application can start before the desktop's panel: its icon docks in the tray

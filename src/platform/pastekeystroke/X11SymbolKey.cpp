@@ -2,18 +2,11 @@
 
 #include "platform/x11/XcbReply.h"
 
-#include <QList>
-
 #include <algorithm>
 #include <cstddef>
 #include <memory>
 
 #include <xkbcommon/xkbcommon-x11.h>
-
-// xcb/xkb.h names a struct member `explicit`.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 
 namespace {
 
@@ -37,11 +30,6 @@ bool typesAtFirstLevel(xkb_keymap *keymap, xkb_keycode_t key, xkb_layout_index_t
     return count == 1 && symbols[0] == keysym;
 }
 
-void lockGroup(xcb_connection_t *connection, int group)
-{
-    xcb_xkb_latch_lock_state(connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, static_cast<uint8_t>(group), 0, 0, 0);
-}
-
 // A round trip: the server has handled every request sent before it returns.
 void sync(xcb_connection_t *connection)
 {
@@ -49,29 +37,43 @@ void sync(xcb_connection_t *connection)
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
+void setSymbols(xcb_connection_t *connection, xcb_keycode_t keycode, const QList<xcb_keysym_t> &symbols)
+{
+    xcb_change_keyboard_mapping(connection, 1, keycode, static_cast<uint8_t>(symbols.size()), symbols.constData());
+    sync(connection);
+}
+
 } // namespace
 
-X11SymbolKey::X11SymbolKey(xcb_connection_t *connection, xcb_keysym_t keysym)
+X11SymbolKey::X11SymbolKey(xcb_connection_t *connection, xcb_keysym_t keysym, const char *keyName)
     : m_connection(connection)
 {
-    if (!findInKeymap(keysym))
-        bindSpareKey(keysym);
+    xcb_keycode_t keyAtPlace = 0;
+    if (findInActiveGroup(keysym, keyName, &keyAtPlace))
+        return;
+    if (keyAtPlace != 0 && bind(keyAtPlace, keysym))
+        return;
+    if (const xcb_keycode_t spare = spareKeycode(); spare != 0)
+        bind(spare, keysym);
 }
 
 X11SymbolKey::~X11SymbolKey()
 {
-    if (m_lockedGroup >= 0)
-        lockGroup(m_connection, m_previousLockedGroup);
-    if (m_boundSpareKey) {
-        const QList<xcb_keysym_t> none(m_keysymsPerKeycode, XCB_NO_SYMBOL);
-        xcb_change_keyboard_mapping(
-            m_connection, 1, m_keycode, static_cast<uint8_t>(m_keysymsPerKeycode), none.constData());
-    }
-    if (changedKeyboard())
-        sync(m_connection);
+    restore();
 }
 
-bool X11SymbolKey::findInKeymap(xcb_keysym_t keysym)
+void X11SymbolKey::restore()
+{
+    if (m_boundSymbols.isEmpty())
+        return;
+    // Someone else has changed the key since (a new layout, a remapping): theirs stays.
+    if (symbolsOf(m_keycode) == m_boundSymbols)
+        setSymbols(m_connection, m_keycode, m_originalSymbols);
+    m_boundSymbols.clear();
+    m_originalSymbols.clear();
+}
+
+bool X11SymbolKey::findInActiveGroup(xcb_keysym_t keysym, const char *keyName, xcb_keycode_t *keyAtPlace)
 {
     if (!xkb_x11_setup_xkb_extension(m_connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
             XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
@@ -91,7 +93,6 @@ bool X11SymbolKey::findInKeymap(xcb_keysym_t keysym)
 
     const xkb_keycode_t first = xkb_keymap_min_keycode(keymap.get());
     const xkb_keycode_t last = xkb_keymap_max_keycode(keymap.get());
-    // A key that types the symbol in the group in force: nothing to change.
     for (xkb_keycode_t key = first; key <= last && key <= 255; ++key) {
         const xkb_layout_index_t layout = xkb_state_key_get_layout(state.get(), key);
         if (layout != XKB_LAYOUT_INVALID && typesAtFirstLevel(keymap.get(), key, layout, keysym)) {
@@ -99,52 +100,57 @@ bool X11SymbolKey::findInKeymap(xcb_keysym_t keysym)
             return true;
         }
     }
-    // A key that types it in another group: that group is locked while the key is pressed.
-    for (xkb_keycode_t key = first; key <= last && key <= 255; ++key) {
-        const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(keymap.get(), key);
-        for (xkb_layout_index_t layout = 0; layout < layouts; ++layout) {
-            if (typesAtFirstLevel(keymap.get(), key, layout, keysym)) {
-                m_keycode = static_cast<xcb_keycode_t>(key);
-                m_previousLockedGroup
-                    = static_cast<int>(xkb_state_serialize_layout(state.get(), XKB_STATE_LAYOUT_LOCKED));
-                m_lockedGroup = static_cast<int>(layout);
-                lockGroup(m_connection, m_lockedGroup);
-                sync(m_connection);
-                return true;
-            }
-        }
-    }
+    const xkb_keycode_t place = xkb_keymap_key_by_name(keymap.get(), keyName);
+    if (place != XKB_KEYCODE_INVALID && place <= 255)
+        *keyAtPlace = static_cast<xcb_keycode_t>(place);
     return false;
 }
 
-bool X11SymbolKey::bindSpareKey(xcb_keysym_t keysym)
+bool X11SymbolKey::bind(xcb_keycode_t keycode, xcb_keysym_t keysym)
+{
+    const QList<xcb_keysym_t> original = symbolsOf(keycode);
+    if (original.isEmpty())
+        return false;
+    // The symbol and its upper case in the columns of the first two groups, and nothing beyond:
+    // the server makes that a key of one group, which types the symbol in every group. Filling
+    // the further columns would read as more groups and widen the whole keymap.
+    const xcb_keysym_t upper = xkb_keysym_to_upper(keysym);
+    QList<xcb_keysym_t> bound(original.size(), XCB_NO_SYMBOL);
+    for (qsizetype column = 0; column < std::min<qsizetype>(bound.size(), 4); ++column)
+        bound[column] = column % 2 == 0 ? keysym : upper;
+    setSymbols(m_connection, keycode, bound);
+    m_keycode = keycode;
+    m_originalSymbols = original;
+    m_boundSymbols = symbolsOf(keycode);
+    return true;
+}
+
+xcb_keycode_t X11SymbolKey::spareKeycode() const
 {
     const xcb_setup_t *setup = xcb_get_setup(m_connection);
-    const int first = setup->min_keycode;
     const int count = setup->max_keycode - setup->min_keycode + 1;
     XcbReply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(m_connection,
         xcb_get_keyboard_mapping(m_connection, setup->min_keycode, static_cast<uint8_t>(count)), nullptr));
     if (!mapping || mapping->keysyms_per_keycode == 0)
-        return false;
+        return 0;
     const int perKeycode = mapping->keysyms_per_keycode;
     const xcb_keysym_t *symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
     // The highest key code without any symbol: no key of a real keyboard sends it.
     for (int index = count - 1; index >= 0; --index) {
         const xcb_keysym_t *keySymbols = symbols + static_cast<ptrdiff_t>(index) * perKeycode;
-        if (std::any_of(
+        if (std::none_of(
                 keySymbols, keySymbols + perKeycode, [](xcb_keysym_t symbol) { return symbol != XCB_NO_SYMBOL; }))
-            continue;
-        // The same symbol in every group, lower case first, so that Shift does not change it.
-        const xcb_keysym_t upper = xkb_keysym_to_upper(keysym);
-        QList<xcb_keysym_t> bound(perKeycode);
-        for (int column = 0; column < perKeycode; ++column)
-            bound[column] = column % 2 == 0 ? keysym : upper;
-        m_keycode = static_cast<xcb_keycode_t>(first + index);
-        m_keysymsPerKeycode = perKeycode;
-        m_boundSpareKey = true;
-        xcb_change_keyboard_mapping(m_connection, 1, m_keycode, static_cast<uint8_t>(perKeycode), bound.constData());
-        sync(m_connection);
-        return true;
+            return static_cast<xcb_keycode_t>(setup->min_keycode + index);
     }
-    return false;
+    return 0;
+}
+
+QList<xcb_keysym_t> X11SymbolKey::symbolsOf(xcb_keycode_t keycode) const
+{
+    XcbReply<xcb_get_keyboard_mapping_reply_t> mapping(
+        xcb_get_keyboard_mapping_reply(m_connection, xcb_get_keyboard_mapping(m_connection, keycode, 1), nullptr));
+    if (!mapping || mapping->keysyms_per_keycode == 0)
+        return {};
+    const xcb_keysym_t *symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    return QList<xcb_keysym_t>(symbols, symbols + mapping->keysyms_per_keycode);
 }

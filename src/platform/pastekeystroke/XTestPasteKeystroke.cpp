@@ -1,12 +1,15 @@
 #include "XTestPasteKeystroke.h"
 
+#include "X11ClientPing.h"
 #include "X11SymbolKey.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/clock/Clock.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XcbReply.h"
 
+#include <QCoreApplication>
 #include <QList>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -19,6 +22,9 @@ constexpr xcb_keysym_t keysymV = 0x0076;
 constexpr xcb_keysym_t keysymInsert = 0xff63;
 constexpr xcb_keysym_t keysymControlL = 0xffe3;
 constexpr xcb_keysym_t keysymShiftL = 0xffe1;
+// The XKB names of the V and Insert keys' places on a US keyboard.
+constexpr const char *keyNameV = "AB04";
+constexpr const char *keyNameInsert = "INS";
 // X keycodes of the same keys on an evdev keyboard, for keymaps without those symbols.
 constexpr xcb_keycode_t fallbackControlL = 37;
 constexpr xcb_keycode_t fallbackShiftL = 50;
@@ -125,6 +131,12 @@ private:
     QList<xcb_keycode_t> m_pressed;
 };
 
+QList<XTestPasteKeystroke *> &liveKeystrokes()
+{
+    static QList<XTestPasteKeystroke *> keystrokes;
+    return keystrokes;
+}
+
 } // namespace
 
 XTestPasteKeystroke::XTestPasteKeystroke(std::shared_ptr<Clipboard> clipboard, std::chrono::milliseconds releaseTimeout,
@@ -132,7 +144,28 @@ XTestPasteKeystroke::XTestPasteKeystroke(std::shared_ptr<Clipboard> clipboard, s
     : m_clipboard(std::move(clipboard))
     , m_releaseTimeout(releaseTimeout)
     , m_pollInterval(pollInterval)
-{ }
+{
+    // A paste may be waiting for its target when the application quits: its coroutine never
+    // resumes then, so the keyboard is put back here; and once more as the application object
+    // goes, for a paste that started after the quit began.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        QObject::connect(application, &QCoreApplication::aboutToQuit, &m_quitContext, [this] { restoreKeyboard(); });
+    static const bool postRoutineAdded = [] {
+        qAddPostRoutine([] {
+            for (XTestPasteKeystroke *keystroke : std::as_const(liveKeystrokes()))
+                keystroke->restoreKeyboard();
+        });
+        return true;
+    }();
+    Q_UNUSED(postRoutineAdded);
+    liveKeystrokes().append(this);
+}
+
+XTestPasteKeystroke::~XTestPasteKeystroke()
+{
+    liveKeystrokes().removeOne(this);
+    restoreKeyboard();
+}
 
 bool XTestPasteKeystroke::canSynthesizeInput() const
 {
@@ -146,19 +179,34 @@ QCoro::Task<bool> XTestPasteKeystroke::sendPaste(PasteShortcut shortcut)
     if (!connection || !hasXTest(connection))
         co_return false;
 
+    const std::weak_ptr<void> alive = m_alive;
     const auto pollInterval = m_pollInterval;
     const qint64 deadline = Clock::current().monotonicMs() + m_releaseTimeout.count();
-    while (!heldModifiers(connection).isEmpty() && Clock::current().monotonicMs() < deadline)
+    while (!heldModifiers(connection).isEmpty() && Clock::current().monotonicMs() < deadline) {
         co_await Clock::current().sleep(pollInterval);
+        if (alive.expired())
+            co_return false;
+    }
 
     const std::unique_ptr<xcb_key_symbols_t, KeySymbolsFree> symbols(xcb_key_symbols_alloc(connection));
     const xcb_keycode_t control = keycodeFor(symbols.get(), keysymControlL, fallbackControlL);
     const xcb_keycode_t shift = keycodeFor(symbols.get(), keysymShiftL, fallbackShiftL);
     const bool needsControl = shortcut != PasteShortcut::shiftInsert;
     const bool needsShift = shortcut != PasteShortcut::controlV;
-    // Locks a group or binds a spare key where the layout in force has no such key.
-    const X11SymbolKey key(connection, shortcut == PasteShortcut::shiftInsert ? keysymInsert : keysymV);
-    if (key.keycode() == 0)
+    // Binds a key where the layout in force has none for the symbol. The binding belongs to
+    // this object, not to the coroutine's frame: a frame left suspended at exit is never
+    // destroyed, while the object puts the keyboard back when the application quits.
+    restoreKeyboard();
+    m_key = shortcut == PasteShortcut::shiftInsert
+        ? std::make_unique<X11SymbolKey>(connection, keysymInsert, keyNameInsert)
+        : std::make_unique<X11SymbolKey>(connection, keysymV, keyNameV);
+    X11SymbolKey *key = m_key.get();
+    const quint64 paste = ++m_pastes;
+    const auto restoreOnReturn = qScopeGuard([this, alive, paste] {
+        if (!alive.expired() && m_pastes == paste)
+            restoreKeyboard();
+    });
+    if (key->keycode() == 0)
         co_return false;
     const quint64 fetchesBefore = m_clipboard ? m_clipboard->fetchCount() : 0;
     {
@@ -177,17 +225,30 @@ QCoro::Task<bool> XTestPasteKeystroke::sendPaste(PasteShortcut shortcut)
             co_return false;
         if (needsShift && !shiftHeld && !keys.press(shift))
             co_return false;
-        if (!keys.press(key.keycode()))
+        if (!keys.press(key->keycode()))
             co_return false;
-        keys.release(key.keycode());
+        keys.release(key->keycode());
     }
-    // A toolkit reads the changed keymap or group when it handles the key press, which may be
-    // later: the change stays until the target has fetched the text, or for a short while.
-    if (key.changedKeyboard()) {
+    // A toolkit reads the changed keymap when it handles the key press, which may be later: the
+    // binding stays until the target has fetched the text or answered a ping sent after the key
+    // (it has handled the key then), or for a short while.
+    if (key->changedKeyboard()) {
+        X11ClientPing ping;
         const qint64 takeDeadline = Clock::current().monotonicMs() + m_takeTimeout.count();
-        while ((!m_clipboard || m_clipboard->fetchCount() == fetchesBefore)
-            && Clock::current().monotonicMs() < takeDeadline)
+        while ((!m_clipboard || m_clipboard->fetchCount() == fetchesBefore) && !ping.answered()
+            && Clock::current().monotonicMs() < takeDeadline) {
             co_await Clock::current().sleep(pollInterval);
+            // Put back meanwhile (the application quits), or replaced by a later paste.
+            if (alive.expired() || m_pastes != paste || !m_key)
+                co_return true;
+        }
     }
     co_return true;
+}
+
+void XTestPasteKeystroke::restoreKeyboard()
+{
+    if (m_key)
+        m_key->restore();
+    m_key.reset();
 }

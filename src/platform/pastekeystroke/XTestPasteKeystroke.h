@@ -2,10 +2,13 @@
 
 #include "PasteKeystroke.h"
 
+#include <QObject>
+
 #include <chrono>
 #include <memory>
 
 class Clipboard;
+class X11SymbolKey;
 
 // The paste keystroke through the XTEST extension on Qt's X11 connection.
 //
@@ -16,9 +19,11 @@ class Clipboard;
 // released again on every path.
 //
 // The shortcut's key is found by its symbol in the keyboard layout in force; where that layout
-// has no such key, a layout group is locked or a spare key bound for the keystroke (see
-// X11SymbolKey), and that change is kept until the target has fetched the text from `clipboard`
-// (or `takeTimeout` has passed), then undone.
+// has no such key, a key is bound to the symbol for the keystroke (see X11SymbolKey). The target
+// reads the key's symbols when it handles the key press, so the binding is kept until the
+// target has fetched the text from `clipboard`, or has answered a ping sent after the key (see
+// X11ClientPing), or `takeTimeout` has passed; then it is undone. It is undone as well when the
+// application quits, and when this object goes first.
 class XTestPasteKeystroke : public PasteKeystroke
 {
 public:
@@ -26,10 +31,23 @@ public:
         std::chrono::milliseconds releaseTimeout = std::chrono::milliseconds(1000),
         std::chrono::milliseconds pollInterval = std::chrono::milliseconds(20));
 
+    ~XTestPasteKeystroke() override;
+    XTestPasteKeystroke(const XTestPasteKeystroke &) = delete;
+    XTestPasteKeystroke &operator=(const XTestPasteKeystroke &) = delete;
+
     bool canSynthesizeInput() const override;
     QCoro::Task<bool> sendPaste(PasteShortcut shortcut) override;
+    // Puts back, at once, a key bound for a paste that is still waiting for its target.
+    void restoreKeyboard();
 
 private:
+    // The key of the last paste, while its binding (if any) is in force, and how many pastes
+    // have been sent so far.
+    std::unique_ptr<X11SymbolKey> m_key;
+    quint64 m_pastes = 0;
+    QObject m_quitContext;
+    // Expires with this object, for a paste waiting for its target to notice.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     std::shared_ptr<Clipboard> m_clipboard;
     std::chrono::milliseconds m_takeTimeout {2000};
     std::chrono::milliseconds m_releaseTimeout;

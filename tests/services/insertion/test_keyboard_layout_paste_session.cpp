@@ -1,7 +1,8 @@
 // Paste keystrokes under keyboard layouts without a Latin "v" on the active group: a pure Russian
-// layout, and US plus Russian with the Russian group active. The key events name a key, not a
-// symbol, so the V key would arrive as Ctrl plus a Cyrillic letter; the text must arrive all
-// the same, in a GTK editor (mousepad) and a VTE terminal (lxterminal).
+// or Greek layout, and US plus Russian with the Russian group active. The key events name a key,
+// not a symbol, so the V key would arrive as Ctrl plus a letter of that script; the text must
+// arrive all the same, in a GTK editor (mousepad), a VTE terminal (lxterminal) and Chromium; and
+// the user's keyboard must stay the user's, during the paste and after it.
 #include "TestMain.h"
 
 #include "EditorWindow.h"
@@ -9,54 +10,43 @@
 #include "TerminalProcess.h"
 #include "TextWindowProcess.h"
 
-#include "platform/pastekeystroke/X11SymbolKey.h"
+#include "ChromiumWindow.h"
+#include "KeyboardLayout.h"
+
 #include "platform/x11/X11Connection.h"
 
-#include <QProcess>
+#include <QKeyEvent>
 #include <QTemporaryDir>
-
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 
 namespace {
 
 const QString dictated = QStringLiteral("Привет, dictated text");
-constexpr xcb_keysym_t keysymV = 0x0076;
 
-// A keyboard layout set with setxkbmap for the life of the object (or until `restore`), with
-// one of its groups locked; the session's US layout comes back afterwards.
-class KeyboardLayout
+// A window of the test process that takes no paste, answers no pings (so a paste waits the
+// longest for it) and counts the Ctrl key presses it gets.
+class WindowWithoutPaste : public OtherWindow
 {
 public:
-    KeyboardLayout(const QString &layouts, int lockedGroup)
+    bool bringToFront()
     {
-        m_ok = QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layouts}) == 0;
-        xcb_connection_t *connection = X11Connection::connection();
-        xcb_xkb_latch_lock_state(
-            connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, static_cast<uint8_t>(lockedGroup), 0, 0, 0);
-        xcb_flush(connection);
-    }
-    ~KeyboardLayout() { restore(); }
-
-    bool ok() const { return m_ok; }
-    void restore()
-    {
-        if (std::exchange(m_restored, true))
-            return;
-        QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")});
+        if (!OtherWindow::bringToFront())
+            return false;
+        const xcb_atom_t protocols[] = {X11Connection::atom("WM_DELETE_WINDOW"), X11Connection::atom("WM_TAKE_FOCUS")};
+        xcb_change_property(X11Connection::connection(), XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()),
+            X11Connection::atom("WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 2, protocols);
+        xcb_flush(X11Connection::connection());
+        return true;
     }
 
-private:
-    bool m_ok = false;
-    bool m_restored = false;
+    int controlPresses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->modifiers() & Qt::ControlModifier)
+            ++controlPresses;
+    }
 };
-
-// Whether a key press types "v" in the group in force, without any change of the keyboard.
-bool activeGroupTypesV()
-{
-    return !X11SymbolKey(X11Connection::connection(), keysymV).changedKeyboard();
-}
 
 } // namespace
 
@@ -69,6 +59,7 @@ class TestKeyboardLayoutPasteSession : public QObject
         QTest::addColumn<QString>("layouts");
         QTest::addColumn<int>("group");
         QTest::newRow("ru") << QStringLiteral("ru") << 0;
+        QTest::newRow("gr") << QStringLiteral("gr") << 0;
         QTest::newRow("us,ru with the Russian group") << QStringLiteral("us,ru") << 1;
     }
 
@@ -89,6 +80,7 @@ private Q_SLOTS:
         KeyboardLayout layout(layouts, group);
         QVERIFY(layout.ok());
         QTRY_VERIFY_WITH_TIMEOUT(!activeGroupTypesV(), 5000);
+        const KeyboardState before = KeyboardState::current();
         PendingInsertion pending;
         QVERIFY(pending.other.bringToFront());
 
@@ -97,7 +89,8 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(sent), qPrintable(pending.log.lines.join(u'\n')), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!pending.injector->previousApp(), 10000);
         // The layout and the group are as they were.
-        QVERIFY(!activeGroupTypesV());
+        const KeyboardState after = KeyboardState::current();
+        QVERIFY2(after == before, qPrintable(after.differencesTo(before)));
         QVERIFY(!anyKeyDown());
 
         // Saving presses Ctrl+S: under the session's own layout.
@@ -120,6 +113,7 @@ private Q_SLOTS:
         KeyboardLayout layout(layouts, group);
         QVERIFY(layout.ok());
         QTRY_VERIFY_WITH_TIMEOUT(!activeGroupTypesV(), 5000);
+        const KeyboardState before = KeyboardState::current();
         PendingInsertion pending;
         QVERIFY(pending.other.bringToFront());
 
@@ -127,11 +121,135 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(terminal.received(), dictated, 10000);
         const QString sent = QStringLiteral("[TextInjector] ✅ Ctrl+Shift+V sent to frontmost app");
         QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(sent), qPrintable(pending.log.lines.join(u'\n')), 10000);
-        QVERIFY(!activeGroupTypesV());
+        const KeyboardState after = KeyboardState::current();
+        QVERIFY2(after == before, qPrintable(after.differencesTo(before)));
         QVERIFY(!anyKeyDown());
         // Nothing more arrives, no escape sequence of a Cyrillic key.
         QTest::qWait(1000);
         QCOMPARE(terminal.received(), dictated);
+    }
+
+    void textReachesAQtWindow_data() { addLayoutRows(); }
+
+    void textReachesAQtWindow()
+    {
+        QFETCH(QString, layouts);
+        QFETCH(int, group);
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        TextWindowProcess target;
+        QVERIFY(target.start());
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), target.windowId(), 10000);
+
+        KeyboardLayout layout(layouts, group);
+        QVERIFY(layout.ok());
+        QTRY_VERIFY_WITH_TIMEOUT(!activeGroupTypesV(), 5000);
+        const KeyboardState before = KeyboardState::current();
+        PendingInsertion pending;
+        QVERIFY(pending.other.bringToFront());
+
+        pending.injector->insertText(dictated, TextInjectionMethod::automatic);
+        QTRY_COMPARE_WITH_TIMEOUT(target.receivedText(), dictated, 10000);
+        const QString sent = QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app");
+        QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(sent), qPrintable(pending.log.lines.join(u'\n')), 10000);
+        const KeyboardState after = KeyboardState::current();
+        QVERIFY2(after == before, qPrintable(after.differencesTo(before)));
+        QVERIFY(!anyKeyDown());
+    }
+
+    // Chromium matches Ctrl+V by the key's place under a layout without Latin letters, and
+    // ignores a key code that no physical key sends.
+    void textReachesChromium_data() { addLayoutRows(); }
+
+    void textReachesChromium()
+    {
+        QFETCH(QString, layouts);
+        QFETCH(int, group);
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        if (!ChromiumWindow::isInstalled()) {
+            const char *missing = "chromium is not installed (scripts/setup installs it)";
+            if (insideTestSession())
+                QFAIL(missing);
+            QSKIP(missing);
+        }
+        ChromiumWindow chromium;
+        QString error;
+        QVERIFY2(chromium.start(&error), qPrintable(error));
+
+        KeyboardLayout layout(layouts, group);
+        QVERIFY(layout.ok());
+        QTRY_VERIFY_WITH_TIMEOUT(!activeGroupTypesV(), 5000);
+        const KeyboardState before = KeyboardState::current();
+        PendingInsertion pending;
+        QVERIFY(pending.other.bringToFront());
+
+        pending.injector->insertText(dictated, TextInjectionMethod::automatic);
+        QTRY_COMPARE_WITH_TIMEOUT(chromium.received(), dictated, 20000);
+        const QString sent = QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app");
+        QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(sent), qPrintable(pending.log.lines.join(u'\n')), 10000);
+        const KeyboardState after = KeyboardState::current();
+        QVERIFY2(after == before, qPrintable(after.differencesTo(before)));
+        QVERIFY(!anyKeyDown());
+    }
+
+    // A paste that the target never takes keeps its key binding for a while. Meanwhile the
+    // user types in the group they chose, a group switch or a new layout of theirs stays, and
+    // afterwards the keyboard is the user's as it stands.
+    void userKeepsTheKeyboardDuringAPasteNotTaken_data()
+    {
+        QTest::addColumn<QString>("layouts");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("userGroup");
+        QTest::addColumn<QString>("userLayout");
+        QTest::newRow("ru") << QStringLiteral("ru") << 0 << -1 << QString();
+        QTest::newRow("us,ru, user switches to us") << QStringLiteral("us,ru") << 1 << 0 << QString();
+        QTest::newRow("us,ru, user stays in ru") << QStringLiteral("us,ru") << 1 << -1 << QString();
+        QTest::newRow("ru, user sets gr") << QStringLiteral("ru") << 0 << -1 << QStringLiteral("gr");
+    }
+
+    void userKeepsTheKeyboardDuringAPasteNotTaken()
+    {
+        QFETCH(QString, layouts);
+        QFETCH(int, group);
+        QFETCH(int, userGroup);
+        QFETCH(QString, userLayout);
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        // The keyboard as the user's own change leaves it.
+        KeyboardState expected;
+        if (!userLayout.isEmpty()) {
+            KeyboardLayout users(userLayout, 0);
+            QVERIFY(users.ok());
+            expected = KeyboardState::current();
+        }
+        KeyboardLayout layout(layouts, group);
+        QVERIFY(layout.ok());
+        QTRY_VERIFY_WITH_TIMEOUT(!activeGroupTypesV(), 5000);
+        const KeyboardState before = KeyboardState::current();
+        if (userLayout.isEmpty()) {
+            expected = before;
+            if (userGroup >= 0)
+                expected.lockedGroup = userGroup;
+        }
+
+        WindowWithoutPaste target;
+        QVERIFY(target.bringToFront());
+        auto injector = makeSessionInjector();
+        injector->rememberTargetApp();
+        LogRecorder log;
+        injector->insertText(dictated, TextInjectionMethod::automatic);
+        QTRY_VERIFY_WITH_TIMEOUT(target.controlPresses > 0, 10000);
+        // The paste waits for its target now; what the user types is in the user's group.
+        const int groupDuringThePaste = KeyboardState::current().lockedGroup;
+        if (userGroup >= 0)
+            lockKeyboardGroup(userGroup);
+        if (!userLayout.isEmpty())
+            QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), userLayout}), 0);
+
+        const QString notTaken = QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text");
+        QTRY_VERIFY2_WITH_TIMEOUT(log.lines.contains(notTaken), qPrintable(log.lines.join(u'\n')), 15000);
+        const KeyboardState after = KeyboardState::current();
+        QVERIFY2(after == expected, qPrintable(after.differencesTo(expected)));
+        QCOMPARE(groupDuringThePaste, group);
+        QVERIFY(!anyKeyDown());
     }
 };
 
