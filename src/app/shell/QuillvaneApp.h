@@ -48,6 +48,9 @@ public:
     WindowRouter &windowRouter() const { return *m_windowRouter; }
     TrayMenu &trayMenu() const { return *m_trayMenu; }
 
+    // The overlay's name for the cancel shortcut: the shortcut manager's, or "Esc" without one.
+    static QString cancelShortcutLabel();
+
 private:
     void setup();
     void createWindows();
