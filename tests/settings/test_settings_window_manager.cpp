@@ -209,6 +209,13 @@ private Q_SLOTS:
         QTRY_VERIFY(windowState(settings).contains(above));
         QVERIFY(FloatingWindows::keepsAbove(settings));
         QTRY_VERIFY(stackingIndex(settings) > stackingIndex(browser.window.get()));
+
+        // Opening the settings again (from the tray) brings it back above at once.
+        FloatingWindows::makeRoomForAnotherApplication();
+        QTRY_VERIFY(!windowState(settings).contains(above));
+        QCOMPARE(router.openWindow(QString::fromLatin1(WindowRouter::settingsId)), settings);
+        QVERIFY(FloatingWindows::keepsAbove(settings));
+        QTRY_VERIFY(windowState(settings).contains(above));
         settings->close();
     }
 
