@@ -210,9 +210,23 @@ private Q_SLOTS:
         QVERIFY(FloatingWindows::keepsAbove(settings));
         QTRY_VERIFY(stackingIndex(settings) > stackingIndex(browser.window.get()));
 
-        // Opening the settings again (from the tray) brings it back above at once.
+        // Going to one of its own dialogs is no coming back (the release page opened from the
+        // update's answer stays in front when the answer closes).
         FloatingWindows::makeRoomForAnotherApplication();
         QTRY_VERIFY(!windowState(settings).contains(above));
+        auto *dialog = new QMessageBox(QMessageBox::Information, QStringLiteral("Software Update"),
+            QStringLiteral("A dialog of the settings window"), QMessageBox::Ok, settings);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowModality(Qt::NonModal);
+        dialog->show();
+        QTRY_VERIFY(dialog->isActiveWindow());
+        settings->activateWindow();
+        QTRY_VERIFY(settings->isActiveWindow());
+        QVERIFY(X11Sync::dispatchEarlierEvents());
+        QVERIFY(!FloatingWindows::keepsAbove(settings));
+        dialog->close();
+
+        // Opening the settings again (from the tray) brings it back above at once.
         QCOMPARE(router.openWindow(QString::fromLatin1(WindowRouter::settingsId)), settings);
         QVERIFY(FloatingWindows::keepsAbove(settings));
         QTRY_VERIFY(windowState(settings).contains(above));

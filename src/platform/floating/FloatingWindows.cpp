@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -30,18 +31,30 @@ void setKeepAbove(QWidget *window, bool above)
         handle->setFlag(Qt::WindowStaysOnTopHint, above);
 }
 
+// Whether the focus is in `window` or in one of its dialogs.
+bool hasFocusIn(const QWindow *focus, const QWindow *window)
+{
+    for (const QWindow *current = focus; current; current = current->transientParent()) {
+        if (current == window)
+            return true;
+    }
+    return false;
+}
+
 // Lives on a window that made room, and puts it above ordinary windows again when the user comes
-// back to it: activated after it had lost the focus, or hidden (the next showing floats).
+// back to it (or to one of its dialogs) from elsewhere, or when it is hidden (the next showing
+// floats). Moving between the window and its own dialogs is no coming back.
 class FloatAgainOnReturn : public QObject
 {
 public:
     explicit FloatAgainOnReturn(QWidget *window)
         : QObject(window)
         , m_window(window)
-        , m_hasLostFocus(!window->isActiveWindow())
+        , m_hasLeft(!hasFocusIn(QGuiApplication::focusWindow(), window->windowHandle()))
     {
         setObjectName(QString::fromLatin1(watcherName));
         window->installEventFilter(this);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &FloatAgainOnReturn::followFocus);
         setKeepAbove(window, false);
     }
 
@@ -52,6 +65,7 @@ public:
             setKeepAbove(m_window, true);
         }
         m_window = nullptr;
+        disconnect(qApp, nullptr, this, nullptr);
         // No longer found as the window's watcher, also before it is deleted.
         setParent(nullptr);
         deleteLater();
@@ -60,28 +74,24 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_window)
-            return false;
-        switch (event->type()) {
-        case QEvent::WindowDeactivate:
-            m_hasLostFocus = true;
-            break;
-        case QEvent::WindowActivate:
-            if (m_hasLostFocus)
-                floatAgain();
-            break;
-        case QEvent::Hide:
+        if (watched == m_window && event->type() == QEvent::Hide)
             floatAgain();
-            break;
-        default:
-            break;
-        }
         return false;
     }
 
 private:
+    void followFocus(QWindow *focus)
+    {
+        if (!m_window)
+            return;
+        if (!hasFocusIn(focus, m_window->windowHandle()))
+            m_hasLeft = true;
+        else if (m_hasLeft)
+            floatAgain();
+    }
+
     QPointer<QWidget> m_window;
-    bool m_hasLostFocus;
+    bool m_hasLeft;
 };
 
 FloatAgainOnReturn *watcherOf(const QWidget *window)

@@ -9,7 +9,7 @@ class QWidget;
 namespace FloatingWindows {
 
 // Every shown floating window of the application gives up its place above ordinary windows until
-// it is activated again after losing the focus, brought to the front, or shown anew. The
+// the user comes back to it from elsewhere, it is brought to the front, or it is shown anew. The
 // overlay, which never takes the focus, keeps floating. Call right before handing something to
 // another application.
 void makeRoomForAnotherApplication();
