@@ -1,6 +1,21 @@
 #include "FileSaveLocationDialog.h"
 
+#include "platform/paths/Paths.h"
+
+#include <QDir>
 #include <QFileDialog>
+
+namespace {
+
+// The user's documents, or the home folder where there are none; never the folder the
+// application happened to be started from.
+QString startFolder()
+{
+    const QString documents = Paths::documentsFolder();
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+} // namespace
 
 void FileSaveLocationDialog::ask(QWidget *parent, const QString &suggestedName, Completion done)
 {
@@ -11,6 +26,7 @@ void FileSaveLocationDialog::ask(QWidget *parent, const QString &suggestedName, 
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
     dialog->setDefaultSuffix(QStringLiteral("json"));
+    dialog->setDirectory(startFolder());
     dialog->selectFile(suggestedName);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
         const QStringList chosen = dialog->selectedFiles();

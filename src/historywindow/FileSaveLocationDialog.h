@@ -2,7 +2,8 @@
 
 #include "SaveLocationDialog.h"
 
-// The desktop's save dialog (QFileDialog), window-modal over its parent.
+// The desktop's save dialog (QFileDialog), window-modal over its parent, opening in the
+// user's documents (or home).
 class FileSaveLocationDialog : public SaveLocationDialog
 {
 public:

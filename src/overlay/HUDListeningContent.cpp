@@ -5,6 +5,8 @@
 #include "HUDWordsArea.h"
 #include "OverlayIcons.h"
 #include "WaveformView.h"
+#include "services/shortcuts/AppShortcut.h"
+#include "services/shortcuts/ShortcutKeySequence.h"
 
 #include <algorithm>
 
@@ -27,7 +29,7 @@ HUDListeningContent::HUDListeningContent(QWidget *parent)
     , m_cancel(new HUDSymbolButton(this))
 {
     m_recordingDot->raise();
-    m_reset->setToolTip(QStringLiteral("Reset recording (⌃R)"));
+    m_reset->setToolTip(QStringLiteral("Reset recording (%1)").arg(shortcutText(AppShortcut::defaultReset)));
     m_stop->setToolTip(QStringLiteral("Stop recording"));
     connect(m_stop, &QAbstractButton::clicked, this, &HUDListeningContent::stopClicked);
     connect(m_cancel, &QAbstractButton::clicked, this, &HUDListeningContent::cancelClicked);

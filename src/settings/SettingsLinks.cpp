@@ -1,5 +1,6 @@
 #include "SettingsLinks.h"
 
+#include "platform/floating/FloatingWindows.h"
 #include "platform/settings/SettingsStore.h"
 
 #include <QDesktopServices>
@@ -57,6 +58,8 @@ void SettingsLinks::openWebsite()
 
 void SettingsLinks::open(const QUrl &url)
 {
-    if (url.isValid())
-        QDesktopServices::openUrl(url);
+    if (!url.isValid())
+        return;
+    FloatingWindows::makeRoomForAnotherApplication();
+    QDesktopServices::openUrl(url);
 }

@@ -25,7 +25,8 @@ QUrl contactMailURL();
 
 // Opens the web site in the browser; nothing when its address does not parse.
 void openWebsite();
-// Hands `url` to the desktop when it is valid; the desktop's answer is not examined.
+// Hands `url` to the desktop when it is valid, making room in front of the application's floating
+// windows for what opens it; the desktop's answer is not examined.
 void open(const QUrl &url);
 
 } // namespace SettingsLinks

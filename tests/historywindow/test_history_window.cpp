@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "historywindow/ClampedText.h"
+#include "historywindow/FileSaveLocationDialog.h"
 #include "historywindow/HistoryFormat.h"
 #include "historywindow/HistoryList.h"
 #include "historywindow/HistoryListModel.h"
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -361,6 +363,41 @@ private Q_SLOTS:
         QFile file(path + QStringLiteral(".json"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(texts(*decodeRecords(file.readAll())), QStringList {QStringLiteral("kept")});
+    }
+
+    // The save dialog starts in the user's documents, or at home when there are none: never in
+    // the folder the application was launched from.
+    void exportDialogStartsInTheDocumentsFolder_data()
+    {
+        QTest::addColumn<bool>("hasDocuments");
+        QTest::newRow("documents") << true;
+        QTest::newRow("home without documents") << false;
+    }
+
+    void exportDialogStartsInTheDocumentsFolder()
+    {
+        QFETCH(bool, hasDocuments);
+        const QString documents = Paths::documentsFolder();
+        QVERIFY(documents != QDir::homePath());
+        if (hasDocuments)
+            QVERIFY(QDir().mkpath(documents));
+        else
+            QVERIFY(!QDir(documents).exists() || QDir(documents).removeRecursively());
+        QTemporaryDir launchFolder;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(launchFolder.path()));
+        const auto back = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+
+        QWidget owner;
+        FileSaveLocationDialog().ask(&owner, QStringLiteral("Quillvane_History.json"), [](std::optional<QString>) {});
+        auto *dialog = owner.findChild<QFileDialog *>();
+        QVERIFY(dialog);
+        const QString expected = hasDocuments ? documents : QDir::homePath();
+        QCOMPARE(
+            QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
+        const QString chosenFolder = QFileInfo(dialog->selectedFiles().value(0)).absolutePath();
+        QCOMPARE(QFileInfo(chosenFolder).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
+        dialog->reject();
     }
 
     void closingTheWindowDuringAnExportRemovesTheTemporaryFile()

@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -319,6 +320,23 @@ private Q_SLOTS:
         QCOMPARE(step->icon()->color(), WizardStyle::rgb(0.22, 0.55, 0.35));
         QCOMPARE(granted, 1);
         QVERIFY(!fixture.permissions().accessibilityPollTimer());
+    }
+
+    // Where the desktop has no settings tool, the button says so and what to do instead.
+    void accessibilityButtonWithoutASettingsToolSaysSo()
+    {
+        OnboardingFixture fixture;
+        fixture.installPermissions();
+        fixture.desktopSettings->accessibilityOpens = false;
+        fixture.desktopSettings->settingsOpens = false;
+        Shown<AccessibilityStep> shown(fixture.state, OnboardingView::accent(), Qt::blue, Qt::green);
+        QTest::mouseClick(shown.step->settingsButton(), Qt::LeftButton);
+        QCOMPARE(fixture.desktopSettings->calls, (QStringList {"accessibility", "settings"}));
+        auto *message = shown.step->window()->findChild<QMessageBox *>(QStringLiteral("nothingOpenedMessage"));
+        QVERIFY(message);
+        QTRY_VERIFY(message->isVisible());
+        QVERIFY(message->informativeText().contains(QStringLiteral("X11 (Xorg)")));
+        message->close();
     }
 
     void accessibilityStepAlreadyTrustedStartsNoPoll()

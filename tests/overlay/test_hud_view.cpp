@@ -273,12 +273,12 @@ private Q_SLOTS:
     {
         HUDView view;
         HUDView::Inputs inputs = listening();
-        inputs.cancelShortcutLabel = QStringLiteral("⌃⌥C");
+        inputs.cancelShortcutLabel = QStringLiteral("Ctrl+Alt+C");
         view.setInputs(inputs);
         HUDListeningContent *content = view.listeningContent();
-        QCOMPARE(content->resetButton()->toolTip(), QStringLiteral("Reset recording (⌃R)"));
+        QCOMPARE(content->resetButton()->toolTip(), QStringLiteral("Reset recording (Ctrl+R)"));
         QCOMPARE(content->stopButton()->toolTip(), QStringLiteral("Stop recording"));
-        QCOMPARE(content->cancelButton()->toolTip(), QStringLiteral("Cancel (⌃⌥C)"));
+        QCOMPARE(content->cancelButton()->toolTip(), QStringLiteral("Cancel (Ctrl+Alt+C)"));
         inputs.cancelShortcutLabel = QStringLiteral("Esc");
         view.setInputs(inputs);
         QCOMPARE(content->cancelButton()->toolTip(), QStringLiteral("Cancel (Esc)"));

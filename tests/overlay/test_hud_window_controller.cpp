@@ -229,15 +229,15 @@ private Q_SLOTS:
         fixture.controller.showHUD();
         QCOMPARE(fixture.view()->listeningContent()->cancelButton()->toolTip(), QStringLiteral("Cancel (Esc)"));
 
-        QString label = QStringLiteral("⌃⌥X");
+        QString label = QStringLiteral("Ctrl+Alt+X");
         fixture.controller.setCancelShortcutLabelProvider([&label] { return label; });
         fixture.controller.showHUD();
-        QCOMPARE(fixture.view()->listeningContent()->cancelButton()->toolTip(), QStringLiteral("Cancel (⌃⌥X)"));
+        QCOMPARE(fixture.view()->listeningContent()->cancelButton()->toolTip(), QStringLiteral("Cancel (Ctrl+Alt+X)"));
         // Not observed: a changed shortcut shows at the next rebuild.
-        label = QStringLiteral("⇧Q");
-        QCOMPARE(fixture.view()->listeningContent()->cancelButton()->toolTip(), QStringLiteral("Cancel (⌃⌥X)"));
+        label = QStringLiteral("Shift+Q");
+        QCOMPARE(fixture.view()->listeningContent()->cancelButton()->toolTip(), QStringLiteral("Cancel (Ctrl+Alt+X)"));
         fixture.appState.appendAmplitude(0.1f);
-        QCOMPARE(fixture.view()->listeningContent()->cancelButton()->toolTip(), QStringLiteral("Cancel (⇧Q)"));
+        QCOMPARE(fixture.view()->listeningContent()->cancelButton()->toolTip(), QStringLiteral("Cancel (Shift+Q)"));
     }
 
     void buttonsReachTheController()

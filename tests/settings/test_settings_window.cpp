@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -522,6 +523,61 @@ private Q_SLOTS:
         child<QPushButton>(view->currentTabView(), QStringLiteral("changeInputButton"))->click();
         QCOMPARE(f.desktop->calls, QStringList {QStringLiteral("soundInput")});
         QVERIFY(!SettingsStore::contains(QStringLiteral("micInputGain")));
+    }
+
+    // Where the desktop has no settings tool to start, the button says so and what to do instead.
+    void aButtonThatCanOpenNothingSaysSo_data()
+    {
+        QTest::addColumn<SettingsTab>("tab");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("sound input") << SettingsTab::general << QStringLiteral("changeInputButton")
+                                     << QStringLiteral("pavucontrol");
+        QTest::newRow("accessibility") << SettingsTab::permissions << QStringLiteral("Open Settings")
+                                       << QStringLiteral("X11 (Xorg)");
+    }
+
+    void aButtonThatCanOpenNothingSaysSo()
+    {
+        QFETCH(SettingsTab, tab);
+        QFETCH(QString, button);
+        QFETCH(QString, advice);
+        SettingsFixture f;
+        f.desktop->soundInputOpens = false;
+        f.desktop->accessibilityOpens = false;
+        f.desktop->settingsOpens = false;
+        auto view = f.view(tab);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QAbstractButton *clicked = child<QAbstractButton>(view->currentTabView(), button);
+        if (!clicked) {
+            for (QAbstractButton *candidate : view->currentTabView()->findChildren<QAbstractButton *>()) {
+                if (candidate->text() == button)
+                    clicked = candidate;
+            }
+        }
+        QVERIFY(clicked);
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        QVERIFY(!f.desktop->calls.isEmpty());
+
+        QMessageBox *message = nullptr;
+        QTRY_VERIFY((message = view->findChild<QMessageBox *>(QStringLiteral("nothingOpenedMessage"))));
+        QTRY_VERIFY(message->isVisible());
+        QVERIFY(!message->isModal());
+        QVERIFY2(message->text().contains(QStringLiteral("No ")), qPrintable(message->text()));
+        QVERIFY2(message->informativeText().contains(advice), qPrintable(message->informativeText()));
+        // It stands above the window it was asked from, at the same level.
+        QCOMPARE(message->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+            view->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        message->close();
+
+        // Where a tool starts, no message.
+        f.desktop->soundInputOpens = true;
+        f.desktop->accessibilityOpens = true;
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        for (QMessageBox *box : view->findChildren<QMessageBox *>(QStringLiteral("nothingOpenedMessage")))
+            QVERIFY(!box->isVisible());
     }
 
     void soundSettingsCommandsFollowTheDesktop_data()

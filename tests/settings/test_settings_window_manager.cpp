@@ -2,14 +2,17 @@
 
 #include "SettingsFixture.h"
 
+#include "X11Sync.h"
 #include "app/windows/WindowLevel.h"
 #include "app/windows/WindowRouter.h"
+#include "platform/floating/FloatingWindows.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/updater/Updater.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XcbReply.h"
 
 #include <QAbstractButton>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -67,6 +70,65 @@ int shownLines(const QLabel *label)
     return qRound(double(needed.height()) / metrics.lineSpacing());
 }
 
+// The _NET_WM_STATE atoms of `window`.
+QList<xcb_atom_t> windowState(const QWidget *window)
+{
+    return X11Connection::atomListProperty(xcb_window_t(window->winId()), X11Connection::atom("_NET_WM_STATE"));
+}
+
+// The client window's size as the X server has it.
+QSize serverSize(const QWidget *window)
+{
+    xcb_connection_t *connection = X11Connection::connection();
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, xcb_window_t(window->winId())), nullptr));
+    return geometry ? QSize(geometry->width, geometry->height) : QSize();
+}
+
+// Asks the window manager, as a pager or a title-bar button would, to maximize `window`.
+void requestMaximize(const QWidget *window)
+{
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = X11Connection::atom("_NET_WM_STATE");
+    event.data.data32[0] = 1; // add
+    event.data.data32[1] = X11Connection::atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    event.data.data32[2] = X11Connection::atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    event.data.data32[3] = 2; // from a pager: the user's own request
+    xcb_send_event(X11Connection::connection(), false, X11Connection::rootWindow(),
+        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        reinterpret_cast<const char *>(&event));
+    xcb_flush(X11Connection::connection());
+}
+
+// Stands in for the browser: maps a window of its own for every address it is handed.
+class BrowserStandIn : public QObject
+{
+    Q_OBJECT
+public:
+    BrowserStandIn()
+    {
+        for (const char *scheme : {"http", "https", "mailto"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~BrowserStandIn() override
+    {
+        for (const char *scheme : {"http", "https", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    Q_INVOKABLE void open(const QUrl &url)
+    {
+        window = std::make_unique<QWidget>();
+        window->setWindowTitle(url.toString());
+        window->resize(420, 320);
+        window->show();
+    }
+
+    std::unique_ptr<QWidget> window;
+};
+
 } // namespace
 
 // The settings window and its dialogs under a real window manager (jwm of the test session).
@@ -108,6 +170,93 @@ private Q_SLOTS:
         // The settings window stays usable while the answer is up.
         QVERIFY(!box->isModal());
         box->close();
+    }
+
+    // What a button opens in another application comes up in front of the floating settings
+    // window; once the user is back in the settings window, it floats above again.
+    void whatALinkOpensComesUpInFrontOfTheSettingsWindow()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        SettingsFixture f;
+        BrowserStandIn browser;
+        WindowRouter router;
+        router.registerFactory(
+            QString::fromLatin1(WindowRouter::settingsId), [&f] { return f.view(SettingsTab::about).release(); });
+        QWidget *settings = router.openWindow(QString::fromLatin1(WindowRouter::settingsId));
+        QVERIFY(settings);
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QTRY_VERIFY(isFloating(settings));
+        QTRY_VERIFY(stackingIndex(settings) >= 0);
+        const xcb_atom_t above = X11Connection::atom("_NET_WM_STATE_ABOVE");
+        QTRY_VERIFY(windowState(settings).contains(above));
+
+        settings->findChild<QAbstractButton *>(QStringLiteral("Website"))->click();
+        QTRY_VERIFY(browser.window);
+        QVERIFY(QTest::qWaitForWindowExposed(browser.window.get()));
+        QTRY_VERIFY(stackingIndex(browser.window.get()) >= 0);
+        QVERIFY(X11Sync::windowManagerCaughtUp());
+        QTRY_VERIFY2(stackingIndex(browser.window.get()) > stackingIndex(settings),
+            qPrintable(QStringLiteral("browser at %1, settings at %2")
+                           .arg(stackingIndex(browser.window.get()))
+                           .arg(stackingIndex(settings))));
+        QVERIFY(!windowState(settings).contains(above));
+
+        // The user works in the browser, then comes back to the settings window.
+        browser.window->activateWindow();
+        QTRY_VERIFY(browser.window->isActiveWindow());
+        settings->activateWindow();
+        QTRY_VERIFY(settings->isActiveWindow());
+        QTRY_VERIFY(windowState(settings).contains(above));
+        QVERIFY(FloatingWindows::keepsAbove(settings));
+        QTRY_VERIFY(stackingIndex(settings) > stackingIndex(browser.window.get()));
+
+        // Going to one of its own dialogs is no coming back (the release page opened from the
+        // update's answer stays in front when the answer closes).
+        FloatingWindows::makeRoomForAnotherApplication();
+        QTRY_VERIFY(!windowState(settings).contains(above));
+        auto *dialog = new QMessageBox(QMessageBox::Information, QStringLiteral("Software Update"),
+            QStringLiteral("A dialog of the settings window"), QMessageBox::Ok, settings);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowModality(Qt::NonModal);
+        dialog->show();
+        QTRY_VERIFY(dialog->isActiveWindow());
+        settings->activateWindow();
+        QTRY_VERIFY(settings->isActiveWindow());
+        QVERIFY(X11Sync::dispatchEarlierEvents());
+        QVERIFY(!FloatingWindows::keepsAbove(settings));
+        dialog->close();
+
+        // Opening the settings again (from the tray) brings it back above at once.
+        QCOMPARE(router.openWindow(QString::fromLatin1(WindowRouter::settingsId)), settings);
+        QVERIFY(FloatingWindows::keepsAbove(settings));
+        QTRY_VERIFY(windowState(settings).contains(above));
+        settings->close();
+    }
+
+    // The settings window has one size: a request to maximize it (jwm's title-bar button) neither
+    // grows nor shrinks it.
+    void aMaximizeRequestKeepsTheSettingsWindowSize()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        SettingsFixture f;
+        WindowRouter router;
+        router.registerFactory(
+            QString::fromLatin1(WindowRouter::settingsId), [&f] { return f.view(SettingsTab::general).release(); });
+        QWidget *settings = router.openWindow(QString::fromLatin1(WindowRouter::settingsId));
+        QVERIFY(settings);
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QTRY_VERIFY(stackingIndex(settings) >= 0);
+        QTRY_COMPARE(serverSize(settings), QSize(700, 540));
+
+        requestMaximize(settings);
+        QVERIFY(X11Sync::windowManagerCaughtUp());
+        QVERIFY(X11Sync::dispatchEarlierEvents());
+        QVERIFY(X11Sync::windowManagerCaughtUp());
+        QVERIFY(X11Sync::dispatchEarlierEvents());
+        QCOMPARE(serverSize(settings), QSize(700, 540));
+        QCOMPARE(settings->size(), QSize(700, 540));
+        QVERIFY(!settings->isMaximized());
+        settings->close();
     }
 
     // The "Clear All History?" question is wide enough for its title in the title bar and for its

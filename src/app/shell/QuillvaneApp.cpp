@@ -26,6 +26,7 @@
 #include "services/insertion/TextInjector.h"
 #include "services/permissions/PermissionsManager.h"
 #include "services/shortcuts/HotkeyManager.h"
+#include "services/shortcuts/ShortcutKeySequence.h"
 #include "services/transcription/TranscriptionEngine.h"
 #include "settings/SettingsView.h"
 
@@ -226,8 +227,11 @@ void QuillvaneApp::wireOverlay()
     connect(hud, &HUDWindowController::stopRequested, state, &AppState::stopRecording);
     connect(hud, &HUDWindowController::cancelRequested, state, &AppState::cancelRecording);
     connect(hud, &HUDWindowController::resetRequested, state, &AppState::resetRecording);
-    hud->setCancelShortcutLabelProvider([] {
-        HotkeyManager *hotkeys = HotkeyManager::shared();
-        return hotkeys ? hotkeys->cancelShortcut().displayString() : QStringLiteral("Esc");
-    });
+    hud->setCancelShortcutLabelProvider(&QuillvaneApp::cancelShortcutLabel);
+}
+
+QString QuillvaneApp::cancelShortcutLabel()
+{
+    HotkeyManager *hotkeys = HotkeyManager::shared();
+    return hotkeys ? shortcutText(hotkeys->cancelShortcut()) : QStringLiteral("Esc");
 }

@@ -49,6 +49,9 @@ public:
     TrayMenu &trayMenu() const { return *m_trayMenu; }
     TrayIcon &trayIcon() const { return *m_trayIcon; }
 
+    // The overlay's name for the cancel shortcut: the shortcut manager's, or "Esc" without one.
+    static QString cancelShortcutLabel();
+
 private:
     void setup();
     void createWindows();

@@ -1,9 +1,8 @@
 #include "TrayMenu.h"
 
-#include "ShortcutKeySequence.h"
-
 #include "app/AppState.h"
 #include "platform/icons/ThemeIcons.h"
+#include "services/shortcuts/ShortcutKeySequence.h"
 #include "services/transcription/TranscriptionEngine.h"
 
 #include <QAction>

@@ -18,6 +18,7 @@ FixedWindowSize::FixedWindowSize(QWidget *window, const QSize &size)
     , m_window(window)
     , m_size(size)
 {
+    withoutMaximizeButton();
     m_window->resize(m_size);
     if (m_window->isVisible())
         pin();
@@ -48,6 +49,23 @@ bool FixedWindowSize::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void FixedWindowSize::withoutMaximizeButton()
+{
+    Qt::WindowFlags flags = m_window->windowFlags();
+    if (!flags.testFlag(Qt::CustomizeWindowHint)) {
+        // The decorations a window has by default, which a customized window must name.
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+            | Qt::WindowCloseButtonHint;
+    }
+    flags &= ~(Qt::WindowMaximizeButtonHint | Qt::WindowFullscreenButtonHint);
+    if (flags == m_window->windowFlags())
+        return;
+    const bool shown = m_window->isVisible();
+    m_window->setWindowFlags(flags);
+    if (shown)
+        m_window->show();
 }
 
 void FixedWindowSize::loosen()

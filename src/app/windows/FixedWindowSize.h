@@ -11,7 +11,8 @@ class QWidget;
 // under Qt's scaling (QT_SCALE_FACTOR=2) the size hints carry a resize increment of the scale
 // factor, and jwm takes a fixed-size window whose size times that increment covers the screen
 // for a fullscreen one. Until then the maximum is one pixel larger, which no window manager reads
-// as fullscreen; every new showing goes the same way.
+// as fullscreen; every new showing goes the same way. The window offers no maximize, which
+// window managers then refuse also when a pager asks for it.
 class FixedWindowSize : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ protected:
 private:
     FixedWindowSize(QWidget *window, const QSize &size);
 
+    // A window of one size has nothing to maximize to; jwm's maximize shrinks it by its frame.
+    void withoutMaximizeButton();
     void loosen();
     void pin();
 

@@ -1,5 +1,7 @@
 #include "WindowLevel.h"
 
+#include "platform/floating/FloatingWindows.h"
+
 #include <QWidget>
 
 void setFloatingLevel(QWidget *window)
@@ -25,5 +27,6 @@ void bringToFront(QWidget *window)
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
+    FloatingWindows::floatAgain(window);
     window->activateWindow();
 }

@@ -1,6 +1,7 @@
 #include "AccessibilityStep.h"
 
 #include "app/AppState.h"
+#include "app/windows/NothingOpenedMessage.h"
 #include "onboarding/widgets/RoundedPanel.h"
 #include "onboarding/widgets/WizardStyle.h"
 #include "platform/look/Look.h"
@@ -72,6 +73,7 @@ void AccessibilityStep::refreshAccessibilityAndPoll()
 
 void AccessibilityStep::openAccessibilitySettings()
 {
-    if (const std::shared_ptr<PermissionsManager> manager = appState().permissionsManager())
-        manager->openAccessibilitySettings();
+    const std::shared_ptr<PermissionsManager> manager = appState().permissionsManager();
+    if (manager && !manager->openAccessibilitySettings())
+        NothingOpenedMessage::showNoAccessibilitySettings(this);
 }

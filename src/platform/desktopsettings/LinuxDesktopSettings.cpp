@@ -1,5 +1,7 @@
 #include "LinuxDesktopSettings.h"
 
+#include "platform/floating/FloatingWindows.h"
+
 #include <QProcess>
 
 namespace {
@@ -94,8 +96,10 @@ bool LinuxDesktopSettings::startFirst(const QList<QStringList> &commands)
 {
     for (const QStringList &command : commands) {
         // Fails at once when the program is not installed.
-        if (QProcess::startDetached(command.first(), command.mid(1)))
+        if (QProcess::startDetached(command.first(), command.mid(1))) {
+            FloatingWindows::makeRoomForAnotherApplication();
             return true;
+        }
     }
     return false;
 }

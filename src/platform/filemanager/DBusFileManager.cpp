@@ -1,5 +1,7 @@
 #include "DBusFileManager.h"
 
+#include "platform/floating/FloatingWindows.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -18,6 +20,7 @@ void openFolderOf(const QString &path)
 
 void DBusFileManager::revealItem(const QString &path)
 {
+    FloatingWindows::makeRoomForAnotherApplication();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         openFolderOf(path);

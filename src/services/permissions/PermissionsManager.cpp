@@ -112,11 +112,12 @@ QCoro::Task<bool> PermissionsManager::requestMicrophonePermission()
     co_return granted;
 }
 
-void PermissionsManager::openAccessibilitySettings()
+bool PermissionsManager::openAccessibilitySettings()
 {
-    if (m_platform.desktopSettings && !m_platform.desktopSettings->openAccessibilitySettings())
-        m_platform.desktopSettings->openSettings();
+    const bool opened = m_platform.desktopSettings
+        && (m_platform.desktopSettings->openAccessibilitySettings() || m_platform.desktopSettings->openSettings());
     startAccessibilityPolling();
+    return opened;
 }
 
 void PermissionsManager::startAccessibilityPolling()

@@ -61,8 +61,8 @@ public:
     // Asks for microphone access, stores the answer and returns it. Never fails.
     virtual QCoro::Task<bool> requestMicrophonePermission();
     // Opens the desktop's accessibility settings (or its settings without a page) and starts the
-    // poll in any case.
-    virtual void openAccessibilitySettings();
+    // poll in any case. False when no settings tool could be started.
+    virtual bool openAccessibilitySettings();
     // Starts, or restarts, the 2 s poll; the first check comes 2 s after the call.
     virtual void startAccessibilityPolling();
     // Shows the application's file selected in the file manager.

@@ -27,7 +27,8 @@ struct AppShortcut
     static const AppShortcut defaultCancel; // Esc
     static const AppShortcut defaultReset; // ⌃R
 
-    // The shortcut as shown to the user: modifier glyphs in the order ⌃⌥⇧⌘, then the key name.
+    // The shortcut in glyphs: modifiers in the order ⌃⌥⇧⌘, then the key name. What the user
+    // sees is written by shortcutText() (ShortcutKeySequence.h), in this desktop's words.
     QString displayString() const;
 
     // Compact JSON with the members "keyCode" and "modifiers".

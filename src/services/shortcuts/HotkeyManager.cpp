@@ -1,5 +1,6 @@
 #include "HotkeyManager.h"
 
+#include "ShortcutKeySequence.h"
 #include "platform/clock/Clock.h"
 #include "platform/inputtrust/InputControlTrust.h"
 #include "platform/logging/Logger.h"
@@ -192,7 +193,7 @@ void HotkeyManager::noteRefusedGrab(KeyChord chord)
     if (m_loggedRefusals.contains(chord))
         return;
     m_loggedRefusals.append(chord);
-    const QString shortcut = AppShortcut {chord.keyCode, chord.modifiers}.displayString();
+    const QString shortcut = shortcutText(AppShortcut {chord.keyCode, chord.modifiers});
     Logger::log(QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds %1").arg(shortcut));
     Q_EMIT shortcutUnavailable(QStringLiteral("Another application uses the shortcut %1, so it does not reach "
                                               "Quillvane. Choose another one in Settings › Shortcuts, or free it "

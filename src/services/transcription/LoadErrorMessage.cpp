@@ -60,7 +60,7 @@ QString loadErrorMessage(WhisperModelSize size, const QString &d, int systemErro
             {QStringLiteral("Could not connect"), QStringLiteral("NSURLErrorDomain"), QStringLiteral("network"),
                 QStringLiteral("timed out")}))
         return QStringLiteral("Network error: ") + withoutClosingStop(d)
-            + QStringLiteral(". Check your internet and ensure Outgoing Connections is enabled in your firewall.");
+            + QStringLiteral(". Check your internet and ensure your firewall allows outgoing connections.");
     if (d.contains(QStringLiteral("cancelled")))
         return QStringLiteral("Download was cancelled.");
     return QStringLiteral("Failed to load model: ") + d;

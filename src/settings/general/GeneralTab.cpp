@@ -1,6 +1,7 @@
 #include "GeneralTab.h"
 
 #include "app/AppState.h"
+#include "app/windows/NothingOpenedMessage.h"
 #include "platform/desktopsettings/DesktopSettings.h"
 #include "platform/loginitem/LoginItem.h"
 #include "platform/look/ControlStyle.h"
@@ -324,8 +325,8 @@ std::optional<QString> GeneralTab::inputDeviceName(const AppState &appState)
 
 void GeneralTab::openSoundInputSettings()
 {
-    if (m_platform.desktopSettings)
-        m_platform.desktopSettings->openSoundInputSettings();
+    if (!m_platform.desktopSettings || !m_platform.desktopSettings->openSoundInputSettings())
+        NothingOpenedMessage::showNoSoundSettings(this);
 }
 
 void GeneralTab::updateLanguage()

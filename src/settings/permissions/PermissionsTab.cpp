@@ -1,6 +1,7 @@
 #include "PermissionsTab.h"
 
 #include "app/AppState.h"
+#include "app/windows/NothingOpenedMessage.h"
 #include "platform/logging/Logger.h"
 #include "platform/look/Look.h"
 #include "platform/settings/SettingsStore.h"
@@ -126,8 +127,8 @@ QWidget *PermissionsTab::makePermissionsCard(QWidget *parent)
             QStringLiteral("Needed to type text into other apps"), QStringLiteral("Open Settings"), granted},
         m_pm->hasAccessibilityPermission(),
         [this] {
-            if (m_pm)
-                m_pm->openAccessibilitySettings();
+            if (m_pm && !m_pm->openAccessibilitySettings())
+                NothingOpenedMessage::showNoAccessibilitySettings(this);
         },
         card);
     accessibility->addWidget(m_accessibilityRow);

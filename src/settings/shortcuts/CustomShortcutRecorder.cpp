@@ -4,6 +4,7 @@
 #include "ShortcutMonitor.h"
 
 #include "platform/look/Look.h"
+#include "services/shortcuts/ShortcutKeySequence.h"
 
 #include <QFontMetrics>
 #include <QHideEvent>
@@ -53,7 +54,7 @@ QString CustomShortcutRecorder::recorderLabel() const
 {
     if (isActive())
         return capturingText;
-    return m_shortcut.read ? m_shortcut.read().displayString() : QString();
+    return m_shortcut.read ? shortcutText(m_shortcut.read()) : QString();
 }
 
 void CustomShortcutRecorder::beginRecording()

@@ -1,10 +1,13 @@
 #include "TestMain.h"
 
 #include "platform/desktopsettings/LinuxDesktopSettings.h"
+#include "platform/floating/FloatingWindows.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -78,13 +81,28 @@ private Q_SLOTS:
         qputenv("PATH", bin.path().toUtf8());
         qputenv("XDG_CURRENT_DESKTOP", "KDE");
 
+        // A floating window the tool was asked from, and an overlay that never takes the focus.
+        QWidget overlay(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+        overlay.show();
+        QWidget window(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
         LinuxDesktopSettings settings;
         QVERIFY(!settings.openAccessibilitySettings());
         QVERIFY(!settings.openSettings());
+        QVERIFY(FloatingWindows::keepsAbove(&window));
 
         installStub(bin.path(), QStringLiteral("systemsettings"));
         QVERIFY(settings.openAccessibilitySettings());
         QCOMPARE(calledWith(bin.path(), QStringLiteral("systemsettings")), QStringLiteral("kcm_access"));
+        // The window makes room for the tool's window; the overlay keeps floating.
+        QVERIFY(!FloatingWindows::keepsAbove(&window));
+        QVERIFY(!window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(FloatingWindows::keepsAbove(&overlay));
+        FloatingWindows::floatAgain(&window);
+        QVERIFY(FloatingWindows::keepsAbove(&window));
+        QVERIFY(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     }
 };
 

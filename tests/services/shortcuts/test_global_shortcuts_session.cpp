@@ -296,7 +296,7 @@ private Q_SLOTS:
         Logger::Capture capture([&lines](const QString &line) { lines << line; });
         m_manager->setStartShortcut(AppShortcut {40, AppShortcut::control | AppShortcut::option});
         const QStringList refusedOnce {
-            QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds ⌃⌥K")};
+            QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds Ctrl+Alt+K")};
         QCOMPARE(lines, refusedOnce);
         // Starting and stopping recordings asks for the key again, without repeating the news.
         for (int i = 0; i < 3; ++i) {
@@ -338,11 +338,12 @@ private Q_SLOTS:
         install(*m_manager);
         // Only what is true: the key is refused, the shortcuts are not active.
         const QStringList refused {
-            QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds ⌃⌥Space")};
+            QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds Ctrl+Alt+Space")};
         QCOMPARE(lines, refused);
         QCOMPARE(notices.size(), 1);
         const QString notice = notices.first().first().toString();
-        QVERIFY2(notice.contains(QStringLiteral("⌃⌥Space")) && notice.contains(QStringLiteral("Settings › Shortcuts")),
+        QVERIFY2(notice.contains(QStringLiteral("Ctrl+Alt+Space"))
+                && notice.contains(QStringLiteral("Settings › Shortcuts")),
             qPrintable(notice));
         QCOMPARE(
             withoutModifierKeys(pressIntoWindow(*m_window, {QStringLiteral("ctrl+alt+space")})), QList<quint32> {});

@@ -285,8 +285,8 @@ private Q_SLOTS:
         QStringList lines;
         Logger::Capture capture([&lines](const QString &line) { lines << line; });
         manager->installEventTap();
-        QCOMPARE(
-            lines.value(0), QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds ⌃⌥Space"));
+        QCOMPARE(lines.value(0),
+            QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds Ctrl+Alt+Space"));
         // The monitor still recognises it inside the application.
         manager->installLocalMonitor();
         QVERIFY(f.monitor->press(AppShortcut::defaultStart.chord()));
@@ -305,13 +305,14 @@ private Q_SLOTS:
         Logger::Capture capture([&lines](const QString &line) { lines << line; });
         manager->installEventTap();
         const QStringList refused {
-            QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds ⌃⌥Space")};
+            QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds Ctrl+Alt+Space")};
         QCOMPARE(lines, refused);
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().first().toString(),
-            QStringLiteral("Another application uses the shortcut ⌃⌥Space, so it does not reach Quillvane. Choose "
-                           "another one in Settings › Shortcuts, or free it in that application: Quillvane takes it "
-                           "as soon as it is free."));
+            QStringLiteral(
+                "Another application uses the shortcut Ctrl+Alt+Space, so it does not reach Quillvane. Choose "
+                "another one in Settings › Shortcuts, or free it in that application: Quillvane takes it "
+                "as soon as it is free."));
 
         // Asked for again every second while it is held, without repeating the news.
         const int updates = f.grab->grabUpdates;
@@ -339,7 +340,7 @@ private Q_SLOTS:
         QStringList lines;
         Logger::Capture capture([&lines](const QString &line) { lines << line; });
         const QString refused
-            = QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds ⌃⌥Space");
+            = QStringLiteral("[HotkeyManager] ❌ Key grab refused — another application holds Ctrl+Alt+Space");
         manager->installEventTap();
         // Every start and stop of a recording asks for the grabs again.
         for (int i = 0; i < 3; ++i) {

@@ -278,7 +278,7 @@ private Q_SLOTS:
         QCOMPARE(m_engine->loadProgress(), 0.0);
         QCOMPARE(*m_engine->loadError(),
             QStringLiteral("Network error: The request timed out while downloading ggml-small.bin. Check your internet "
-                           "and ensure Outgoing Connections is enabled in your firewall."));
+                           "and ensure your firewall allows outgoing connections."));
         QVERIFY(m_log.contains(
             QStringLiteral("[TranscriptionEngine] ❌ FAILED: The request timed out while downloading ggml-small.bin.")));
     }
@@ -325,7 +325,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("message");
         const QString network
-            = QStringLiteral(". Check your internet and ensure Outgoing Connections is enabled in your firewall.");
+            = QStringLiteral(". Check your internet and ensure your firewall allows outgoing connections.");
         // One full stop where the description's sentence meets the advice.
         QTest::newRow("timed out") << WhisperModelSize::small << QStringLiteral("The request timed out.")
                                    << QStringLiteral("Network error: The request timed out") + network;

@@ -109,12 +109,12 @@ private Q_SLOTS:
     {
         {
             Fixture f;
-            QCOMPARE(f.labels(), (QStringList {"⌃⌥Space", "Space", "Esc", "⌃R"}));
+            QCOMPARE(f.labels(), (QStringList {"Ctrl+Alt+Space", "Space", "Esc", "Ctrl+R"}));
         }
         // Stored values are what the manager loads and the rows show.
         HotkeyManager::saveShortcut(AppShortcut {40, command | shift}, QStringLiteral("stopShortcut"));
         Fixture f;
-        QCOMPARE(f.labels(), (QStringList {"⌃⌥Space", "⇧⌘K", "Esc", "⌃R"}));
+        QCOMPARE(f.labels(), (QStringList {"Ctrl+Alt+Space", "Meta+Shift+K", "Esc", "Ctrl+R"}));
     }
 
     void recordingStoresTheShortcut_data()
@@ -127,20 +127,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::newRow("command shift K on stop")
             << "stop" << int(Qt::Key_K) << Qt::KeyboardModifiers(Qt::MetaModifier | Qt::ShiftModifier) << 40
-            << (command | shift) << "⇧⌘K";
+            << (command | shift) << "Meta+Shift+K";
         QTest::newRow("A alone on start")
             << "start" << int(Qt::Key_A) << Qt::KeyboardModifiers() << 0 << quint64(0) << "A";
         QTest::newRow("Space alone on reset")
             << "reset" << int(Qt::Key_Space) << Qt::KeyboardModifiers() << 49 << quint64(0) << "Space";
         QTest::newRow("control Q, a window shortcut, on cancel")
-            << "cancel" << int(Qt::Key_Q) << Qt::KeyboardModifiers(Qt::ControlModifier) << 12 << control << "⌃Q";
+            << "cancel" << int(Qt::Key_Q) << Qt::KeyboardModifiers(Qt::ControlModifier) << 12 << control << "Ctrl+Q";
         QTest::newRow("all four modifiers with F5")
             << "start" << int(Qt::Key_F5)
             << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier) << 96
-            << (control | option | shift | command) << "⌃⌥⇧⌘F5";
+            << (control | option | shift | command) << "Meta+Ctrl+Alt+Shift+F5";
         QTest::newRow("keypad modifier is dropped")
             << "stop" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::KeypadModifier | Qt::AltModifier) << 36
-            << option << "⌥Return";
+            << option << "Alt+Return";
     }
     void recordingStoresTheShortcut()
     {
@@ -198,7 +198,7 @@ private Q_SLOTS:
         f.press(Qt::Key_Escape);
         QVERIFY(!f.recorder(QStringLiteral("reset"))->isActive());
         QVERIFY(!f.recorder(QStringLiteral("reset"))->monitor()->isMonitoring());
-        QCOMPARE(f.recorder(QStringLiteral("reset"))->recorderLabel(), QStringLiteral("⌃R"));
+        QCOMPARE(f.recorder(QStringLiteral("reset"))->recorderLabel(), QStringLiteral("Ctrl+R"));
         QVERIFY(!stored(QStringLiteral("reset")));
     }
 
@@ -264,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(keys->monitorCount(), 1);
         f.click(QStringLiteral("reset"));
         QVERIFY(!f.recorder(QStringLiteral("start"))->isActive());
-        QCOMPARE(f.recorder(QStringLiteral("start"))->recorderLabel(), QStringLiteral("⌃⌥Space"));
+        QCOMPARE(f.recorder(QStringLiteral("start"))->recorderLabel(), QStringLiteral("Ctrl+Alt+Space"));
         QVERIFY(f.recorder(QStringLiteral("reset"))->isActive());
         QCOMPARE(keys->monitorCount(), 1);
         // Clicking the capturing recorder again does not toggle it.
@@ -284,8 +284,8 @@ private Q_SLOTS:
         Fixture f;
         f.click(QStringLiteral("start"));
         f.press(Qt::Key_R, Qt::ControlModifier);
-        QCOMPARE(f.recorder(QStringLiteral("start"))->recorderLabel(), QStringLiteral("⌃R"));
-        QCOMPARE(f.recorder(QStringLiteral("reset"))->recorderLabel(), QStringLiteral("⌃R"));
+        QCOMPARE(f.recorder(QStringLiteral("start"))->recorderLabel(), QStringLiteral("Ctrl+R"));
+        QCOMPARE(f.recorder(QStringLiteral("reset"))->recorderLabel(), QStringLiteral("Ctrl+R"));
     }
 
     // The recorder's monitor sees a press before the application's own shortcut monitor, so the
@@ -347,7 +347,7 @@ private Q_SLOTS:
     {
         Fixture f(false);
         QCOMPARE(HotkeyManager::shared(), nullptr);
-        QCOMPARE(f.labels(), (QStringList {"⌃⌥Space", "Space", "Esc", "⌃R"}));
+        QCOMPARE(f.labels(), (QStringList {"Ctrl+Alt+Space", "Space", "Esc", "Ctrl+R"}));
         f.click(QStringLiteral("stop"));
         f.press(Qt::Key_K, Qt::MetaModifier);
         QVERIFY(!f.recorder(QStringLiteral("stop"))->isActive());

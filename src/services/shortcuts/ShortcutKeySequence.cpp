@@ -44,3 +44,14 @@ QKeySequence shortcutKeySequence(const AppShortcut &shortcut)
         modifiers |= Qt::MetaModifier;
     return QKeySequence(QKeyCombination(modifiers, Qt::Key(*key)));
 }
+
+QString shortcutText(const AppShortcut &shortcut)
+{
+    if (const QKeySequence sequence = shortcutKeySequence(shortcut); !sequence.isEmpty())
+        return sequence.toString(QKeySequence::NativeText);
+    // A key without a Qt key: the modifiers as Qt writes them (taken from the same modifiers on
+    // Space), then the key's own name.
+    const QString withSpace = shortcutText({AppShortcut::defaultStop.keyCode, shortcut.modifiers});
+    const QString space = shortcutText(AppShortcut::defaultStop);
+    return withSpace.left(withSpace.size() - space.size()) + AppShortcut {shortcut.keyCode, 0}.displayString();
+}
