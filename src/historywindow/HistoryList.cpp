@@ -2,12 +2,12 @@
 
 #include "HistoryListModel.h"
 #include "HistorySearchFilter.h"
+#include "platform/icons/ThemeIcons.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QToolTip>
@@ -245,7 +245,7 @@ void HistoryList::contextMenuEvent(QContextMenuEvent *event)
         selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     QMenu menu(this);
-    QAction *remove = menu.addAction(QIcon::fromTheme(QStringLiteral("edit-delete")), QStringLiteral("Delete"));
+    QAction *remove = menu.addAction(ThemeIcons::themed(QStringLiteral("edit-delete")), QStringLiteral("Delete"));
     if (menu.exec(event->globalPos()) == remove)
         Q_EMIT deleteRequested(selectedShownOffsets());
 }

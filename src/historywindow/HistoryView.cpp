@@ -6,6 +6,7 @@
 #include "HistoryList.h"
 #include "HistorySearch.h"
 #include "app/AppState.h"
+#include "platform/icons/ThemeIcons.h"
 #include "platform/look/Look.h"
 #include "services/history/HistoryStore.h"
 
@@ -22,9 +23,27 @@
 
 namespace {
 
+// The window's symbols, monochrome and tinted like its texts.
+const QString searchSymbol = QStringLiteral("edit-find");
+const QString clearSearchSymbol = QStringLiteral("edit-clear");
+const QString emptySymbol = QStringLiteral("dialog-messages");
+const QString exportSymbol = QStringLiteral("document-export");
+const QString clearAllSymbol = QStringLiteral("edit-delete");
+const QString copySymbol = QStringLiteral("edit-copy");
+
+QColor secondaryColor(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::PlaceholderText);
+}
+
+QIcon symbolIcon(const QString &name, int pixels, const QColor &color, const QWidget *widget)
+{
+    return QIcon(ThemeIcons::tinted(name, pixels, color, widget->devicePixelRatioF()));
+}
+
 // The window's rows: the flag at 16 px, the text cut to three lines, the meta line of the time,
 // the duration and the model, and the copy button at the top.
-HistoryRowStyle windowRowStyle()
+HistoryRowStyle windowRowStyle(const QWidget *window)
 {
     HistoryRowStyle style;
     // The list runs edge to edge; the rows keep the header's inset.
@@ -33,7 +52,7 @@ HistoryRowStyle windowRowStyle()
         return QStringList {HistoryFormat::creationTimeText(record.createdAt), QStringLiteral("·"),
             HistoryFormat::durationText(record.durationSeconds), QStringLiteral("·"), record.modelUsed};
     };
-    style.copyIcon = QIcon::fromTheme(QStringLiteral("edit-copy"));
+    style.copyIcon = symbolIcon(copySymbol, style.copyIconSize.width(), secondaryColor(window), window);
     return style;
 }
 
@@ -86,7 +105,7 @@ HistoryView::HistoryView(AppState &appState, QWidget *parent)
     column->addWidget(divider(this));
 
     m_content = new QStackedWidget(this);
-    m_list = new HistoryList(windowRowStyle(), m_content);
+    m_list = new HistoryList(windowRowStyle(this), m_content);
     m_list->setObjectName(QStringLiteral("historyList"));
     m_list->setSpacing(0);
     connect(m_list, &HistoryList::deleteRequested, this, &HistoryView::deleteHistoryRows);
@@ -137,7 +156,7 @@ QWidget *HistoryView::makeSearchBar()
     row->setSpacing(6);
 
     auto *glass = new QLabel(bar);
-    glass->setPixmap(QIcon::fromTheme(QStringLiteral("edit-find")).pixmap(14, 14, QIcon::Disabled));
+    glass->setPixmap(ThemeIcons::tinted(searchSymbol, 14, secondaryColor(this), devicePixelRatioF()));
     row->addWidget(glass);
 
     m_searchField = new QLineEdit(bar);
@@ -155,7 +174,7 @@ QWidget *HistoryView::makeSearchBar()
     m_clearSearchButton->setObjectName(QStringLiteral("clearSearchButton"));
     m_clearSearchButton->setAutoRaise(true);
     m_clearSearchButton->setFocusPolicy(Qt::NoFocus);
-    m_clearSearchButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear")));
+    m_clearSearchButton->setIcon(symbolIcon(clearSearchSymbol, 14, secondaryColor(this), this));
     m_clearSearchButton->setIconSize(QSize(14, 14));
     m_clearSearchButton->setVisible(false);
     connect(m_clearSearchButton, &QToolButton::clicked, m_searchField, &QLineEdit::clear);
@@ -174,7 +193,8 @@ QWidget *HistoryView::makeEmptyState()
     column->addStretch(1);
 
     auto *symbol = new QLabel(empty);
-    symbol->setPixmap(QIcon::fromTheme(QStringLiteral("dialog-messages")).pixmap(36, 36, QIcon::Disabled));
+    symbol->setPixmap(ThemeIcons::tinted(
+        emptySymbol, 36, withAlpha(palette().color(QPalette::WindowText), 0.22), devicePixelRatioF()));
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
 
@@ -205,18 +225,19 @@ QWidget *HistoryView::makeBottomBar()
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(12);
 
-    m_exportButton
-        = new QPushButton(QIcon::fromTheme(QStringLiteral("document-export")), QStringLiteral("Export JSON"), bar);
+    m_exportButton = new QPushButton(
+        symbolIcon(exportSymbol, 14, palette().color(QPalette::ButtonText), this), QStringLiteral("Export JSON"), bar);
     m_exportButton->setObjectName(QStringLiteral("exportButton"));
     connect(m_exportButton, &QPushButton::clicked, this, &HistoryView::exportHistory);
     row->addWidget(m_exportButton);
     row->addStretch(1);
 
-    m_clearAllButton
-        = new QPushButton(QIcon::fromTheme(QStringLiteral("edit-delete")), QStringLiteral("Clear All"), bar);
+    m_clearAllButton = new QPushButton(QStringLiteral("Clear All"), bar);
     m_clearAllButton->setObjectName(QStringLiteral("clearAllButton"));
     QPalette red = m_clearAllButton->palette();
-    const QColor systemRed = Look::alertRed();
+    // The platform's red as it reads on the button: a lighter variant on a dark palette.
+    const QColor systemRed = Look::readableOn(Look::alertRed(), Look::buttonFace(red), Look::Contrast::bodyText);
+    m_clearAllButton->setIcon(symbolIcon(clearAllSymbol, 14, systemRed, this));
     red.setColor(QPalette::Active, QPalette::ButtonText, systemRed);
     red.setColor(QPalette::Inactive, QPalette::ButtonText, systemRed);
     red.setColor(QPalette::Disabled, QPalette::ButtonText, withAlpha(systemRed, 0.4));

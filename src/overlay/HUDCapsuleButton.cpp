@@ -58,6 +58,11 @@ QSize HUDCapsuleButton::sizeHint() const
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
 
+QRectF HUDCapsuleButton::symbolRect() const
+{
+    return {horizontalPadding, (height() - iconPixels) / 2.0, qreal(iconPixels), qreal(iconPixels)};
+}
+
 bool HUDCapsuleButton::hitButton(const QPoint &position) const
 {
     return capsule(QRectF(rect())).contains(QPointF(position) + QPointF(0.5, 0.5));
@@ -74,12 +79,9 @@ void HUDCapsuleButton::paintEvent(QPaintEvent *)
     painter.strokePath(capsule(bounds.adjusted(inset, inset, -inset, -inset)), QPen(m_look.outline, outlineWidth));
 
     const QPixmap icon = OverlayIcons::tinted(m_look.iconName, iconPixels, m_look.labelColor, devicePixelRatioF());
-    qreal x = horizontalPadding;
-    if (!icon.isNull()) {
-        const QSizeF size = QSizeF(icon.size()) / icon.devicePixelRatio();
-        painter.drawPixmap(QPointF(x, (bounds.height() - size.height()) / 2), icon);
-    }
-    x += iconPixels + spacing;
+    if (!icon.isNull())
+        painter.drawPixmap(symbolRect().topLeft(), icon);
+    const qreal x = horizontalPadding + iconPixels + spacing;
     painter.setFont(labelFont());
     painter.setPen(m_look.labelColor);
     painter.drawText(QRectF(x, 0, bounds.width() - x - horizontalPadding + 1, bounds.height()),

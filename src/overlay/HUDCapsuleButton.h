@@ -24,6 +24,9 @@ public:
     void setLook(const Look &look);
     const Look &look() const { return m_look; }
 
+    // Where the symbol is drawn.
+    QRectF symbolRect() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -4,15 +4,20 @@
 #include "OverlayFonts.h"
 #include "OverlayIcons.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr int checkSize = 14;
+constexpr int headerSpacing = 8;
 
 QString scrollBarStyle(const QColor &handle)
 {
@@ -27,6 +32,7 @@ QString scrollBarStyle(const QColor &handle)
 
 HUDDoneContent::HUDDoneContent(QWidget *parent)
     : QWidget(parent)
+    , m_header(new QHBoxLayout)
     , m_check(new QLabel(this))
     , m_status(new QLabel(QStringLiteral("Transcription complete"), this))
     , m_copy(new HUDCapsuleButton(QStringLiteral("Copy"), this))
@@ -53,19 +59,35 @@ HUDDoneContent::HUDDoneContent(QWidget *parent)
     m_text->setAttribute(Qt::WA_TranslucentBackground);
     m_text->viewport()->setCursor(Qt::ArrowCursor);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(6);
-    header->addWidget(m_check, 0, Qt::AlignVCenter);
-    header->addWidget(m_status, 0, Qt::AlignVCenter);
-    header->addStretch(1);
-    header->addWidget(m_copy, 0, Qt::AlignVCenter);
+    m_header->setContentsMargins(0, 0, 0, 0);
+    m_header->setSpacing(6);
+    m_header->addWidget(m_check, 0, Qt::AlignVCenter);
+    m_header->addWidget(m_status, 0, Qt::AlignVCenter);
+    m_header->addStretch(1);
+    m_header->addWidget(m_copy, 0, Qt::AlignVCenter);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addLayout(header);
-    layout->addWidget(m_text, 1);
+    layout->setSpacing(headerSpacing);
+    layout->addLayout(m_header);
+    layout->addWidget(m_text, 1, Qt::AlignTop);
+}
+
+void HUDDoneContent::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitTextToWholeLines();
+}
+
+void HUDDoneContent::fitTextToWholeLines()
+{
+    const int room = std::min(maximumTextHeight, height() - m_header->sizeHint().height() - headerSpacing);
+    // The text's layout gives each line a whole number of pixels. The text area counts a line as
+    // in view only when a pixel is left below it: without one it scrolls on until the last line
+    // stands alone at the top.
+    const int lineHeight = int(std::ceil(QFontMetricsF(m_text->font()).lineSpacing()));
+    const int lines = std::max(1, (room - 1) / lineHeight);
+    m_text->setFixedHeight(std::max(0, std::min(room, lines * lineHeight + 1)));
 }
 
 void HUDDoneContent::setContent(const QString &finalText, const HUDStyle &style)

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class HUDCapsuleButton;
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 
@@ -28,7 +29,15 @@ public:
 Q_SIGNALS:
     void copyClicked();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Gives the text the height of as many whole lines as the room below the header holds (at
+    // most 50 points), so the line at its bottom is never cut; the rest scrolls.
+    void fitTextToWholeLines();
+
+    QHBoxLayout *m_header;
     QLabel *m_check;
     QLabel *m_status;
     HUDCapsuleButton *m_copy;

@@ -1,6 +1,7 @@
 #include "SidebarNavButton.h"
 
 #include "platform/look/Look.h"
+#include "widgets/FocusRing.h"
 #include "widgets/GlossyIconTile.h"
 #include "widgets/SettingsColors.h"
 #include "widgets/SettingsText.h"
@@ -94,6 +95,8 @@ void SidebarNavButton::paintEvent(QPaintEvent *)
         background.addRoundedRect(bounds, 7, 7);
         painter.fillPath(background, SettingsColors::primary(palette(), 0.07));
     }
+    if (hasFocus())
+        FocusRing::paint(painter, bounds, 7, palette());
     const QRectF tile = tileRect();
     GlossyIconTile::paint(painter, tile, tileLook(m_tab), tabIcon(m_tab), devicePixelRatioF());
     if (m_collapsed)

@@ -1,3 +1,4 @@
+#include "DesktopLook.h"
 #include "TestMain.h"
 
 #include "app/AppState.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -688,6 +690,88 @@ private Q_SLOTS:
         std::setlocale(LC_NUMERIC, "C");
         QCOMPARE(shortMeta.mid(1), (QStringList {"·", "0.5s", "·", "Standard"}));
         QCOMPARE(roundedMeta.at(2), QStringLiteral("1.2s"));
+    }
+
+    // Under the Adwaita icon theme every symbol of the window is a glyph tinted like its texts:
+    // the copy buttons show outlined sheets as the settings' History page does, not Adwaita's
+    // full-colour "edit-copy" (two pale filled squares on a dark palette); so do the search
+    // glass, the empty state's bubble and the bar's buttons. The clear-search symbol is a disc
+    // with a cross cut out: one colour, but filled by design.
+    void symbolsUnderAdwaitaAreGlyphs_data() { DesktopLook::addSchemeRows(); }
+
+    void symbolsUnderAdwaitaAreGlyphs()
+    {
+        QFETCH(DesktopLook::Scheme, scheme);
+        const DesktopLook::ScopedScheme desktop(scheme);
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+        Fixture fixture;
+        fixture.add(QStringLiteral("Remind me to call the dentist tomorrow morning."));
+        HistoryView view(fixture.appState);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QStringList problems;
+        const auto check = [&problems](const QImage &image, const QRect &area, const QString &name) {
+            double coverage = 0;
+            const QColor surface = DesktopLook::surfaceOf(image, area);
+            const bool filledByDesign = name == QLatin1String("clear search");
+            if (DesktopLook::isBlob(image, area, surface, &coverage) && !filledByDesign)
+                problems << QStringLiteral("%1 is a blob (%2 of its box)").arg(name).arg(coverage);
+            else if (!DesktopLook::isOneColour(image, area, surface))
+                problems << name + QStringLiteral(" is a full-colour picture");
+            else if (coverage == 0)
+                problems << name + QStringLiteral(" shows nothing");
+        };
+        // An icon as a button shows it, on the button's colour.
+        const auto checkIcon = [&check, &view](const QIcon &icon, const QString &name) {
+            QImage onButton(32, 32, QImage::Format_ARGB32);
+            onButton.fill(view.palette().color(QPalette::Button));
+            QPainter(&onButton).drawPixmap(9, 9, icon.pixmap(QSize(14, 14), 1.0));
+            check(onButton, onButton.rect(), name);
+        };
+
+        search(view, QStringLiteral("dentist"));
+        QImage image = view.grab().toImage();
+        HistoryList *rows = list(view);
+        const QRect copyButton = rows->rowLayout(0).copyButton;
+        check(image, DesktopLook::placeIn(image, &view, rows->viewport(), copyButton), QStringLiteral("copy"));
+        auto *glass = view.findChild<QFrame *>(QStringLiteral("searchBar"))->findChild<QLabel *>();
+        check(image, DesktopLook::placeIn(image, &view, glass), QStringLiteral("search glass"));
+        checkIcon(
+            view.findChild<QToolButton *>(QStringLiteral("clearSearchButton"))->icon(), QStringLiteral("clear search"));
+        checkIcon(button(view, QStringLiteral("exportButton"))->icon(), QStringLiteral("export"));
+        checkIcon(button(view, QStringLiteral("clearAllButton"))->icon(), QStringLiteral("clear all"));
+
+        search(view, QStringLiteral("nothing like it"));
+        image = view.grab().toImage();
+        auto *empty = view.findChild<QWidget *>(QStringLiteral("emptyState"));
+        const auto labels = empty->findChildren<QLabel *>();
+        auto *bubble
+            = *std::find_if(labels.cbegin(), labels.cend(), [](QLabel *label) { return label->text().isEmpty(); });
+        check(image, DesktopLook::placeIn(image, &view, bubble), QStringLiteral("empty state"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
+    // The red of "Clear All" reads as body text (4.5:1) on its button, on the dark palette
+    // (Adwaita-dark) as on the light one.
+    void clearAllReadsOnLightAndDark_data() { DesktopLook::addSchemeRows(); }
+
+    void clearAllReadsOnLightAndDark()
+    {
+        QFETCH(DesktopLook::Scheme, scheme);
+        const DesktopLook::ScopedScheme desktop(scheme);
+        Fixture fixture;
+        fixture.add(QStringLiteral("Remind me to call the dentist tomorrow morning."));
+        HistoryView view(fixture.appState);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage image = view.grab().toImage();
+        QPushButton *clearAll = button(view, QStringLiteral("clearAllButton"));
+        QVERIFY(clearAll->isEnabled());
+        // The text right of the icon, clear of the button's frame.
+        const QRect text = DesktopLook::textArea(image, &view, clearAll, clearAll->text(), clearAll->font())
+                               .translated(int(10 * image.devicePixelRatio()), 0);
+        const double ratio = DesktopLook::inkContrast(image, text);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio)));
     }
 
     void screenshot()

@@ -899,6 +899,32 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 
+    // The green of "access granted" reads as bold text (3:1) on its faint green badge, on the
+    // light palette as on the dark one.
+    void grantedBadgeReadsOnLightAndDark_data() { DesktopLook::addSchemeRows(); }
+
+    void grantedBadgeReadsOnLightAndDark()
+    {
+        QFETCH(DesktopLook::Scheme, scheme);
+        const DesktopLook::ScopedScheme desktop(scheme);
+        OnboardingFixture fixture;
+        fixture.installPermissions();
+        fixture.microphone->authorized = true;
+        Shown<MicrophoneStep> shown(fixture.state, OnboardingView::accent(), WizardStyle::rgb(0.28, 0.42, 0.68),
+            WizardStyle::rgb(0.22, 0.55, 0.35));
+        GrantedBadge *badge = shown.step->badge();
+        QVERIFY(badge->isVisible());
+        const QImage image = shown.window.grab().toImage();
+        QLabel *text = nullptr;
+        for (QLabel *label : badge->findChildren<QLabel *>()) {
+            if (label->text() == badge->text())
+                text = label;
+        }
+        QVERIFY(text);
+        const double ratio = DesktopLook::inkContrast(image, DesktopLook::placeIn(image, &shown.window, text));
+        QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1:1").arg(ratio)));
+    }
+
     void screenshots()
     {
         OnboardingFixture fixture;

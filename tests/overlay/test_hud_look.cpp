@@ -1,5 +1,8 @@
+#include "DesktopLook.h"
 #include "TestMain.h"
 
+#include "overlay/HUDCapsuleButton.h"
+#include "overlay/HUDDoneContent.h"
 #include "overlay/HUDListeningContent.h"
 #include "overlay/HUDSymbolButton.h"
 #include "overlay/HUDTargetBadge.h"
@@ -8,12 +11,14 @@
 #include "overlay/OverlayIcons.h"
 #include "overlay/WordFlowView.h"
 #include "platform/clock/ManualClock.h"
+#include "platform/icons/ThemeIcons.h"
 
 #include <QDir>
 #include <QIcon>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -49,6 +54,14 @@ QImage onBackdrop(const QImage &image, bool gradient, int margin = 0)
     }
     painter.drawImage(margin, margin, image);
     return result;
+}
+
+// Puts the desktop's icon theme to `theme` until the returned guard ends.
+auto iconThemeSetTo(const QString &theme)
+{
+    const QString before = QIcon::themeName();
+    QIcon::setThemeName(theme);
+    return qScopeGuard([before] { QIcon::setThemeName(before); });
 }
 
 int luminance(const QColor &color)
@@ -307,6 +320,68 @@ private Q_SLOTS:
         const QColor disc = image.pixelColor(stop->mapTo(&card.view(), QPoint(4, stop->height() / 2)));
         QVERIFY2(disc.red() > 220 && disc.green() >= 45 && disc.green() <= 75 && disc.blue() >= 35 && disc.blue() <= 65,
             qPrintable(disc.name()));
+    }
+
+    // A symbol that the desktop's theme has only under a shorter name comes from Breeze by its
+    // own name: Adwaita has no "edit-delete-remove", and Qt's loader would stand in Adwaita's
+    // "edit-delete" for it.
+    void symbolsAreTakenByTheirExactName()
+    {
+        const auto pictureOf = [](const QString &theme, const QString &name) {
+            const auto guard = iconThemeSetTo(theme);
+            return ThemeIcons::tinted(name, 13, Qt::black, 1.0).toImage();
+        };
+        const QImage cross = pictureOf(QStringLiteral("Adwaita"), OverlayIcons::cancel);
+        QVERIFY(!cross.isNull());
+        QCOMPARE(cross, pictureOf(QStringLiteral("breeze"), OverlayIcons::cancel));
+        QVERIFY(cross != pictureOf(QStringLiteral("Adwaita"), QStringLiteral("edit-delete")));
+        // A name the theme has is its own.
+        QCOMPARE(pictureOf(QStringLiteral("Adwaita"), OverlayIcons::copy),
+            pictureOf(QStringLiteral("Adwaita"), OverlayIcons::copy + QStringLiteral("-symbolic")));
+    }
+
+    // Under the Adwaita icon theme every line symbol of the overlay draws as lines: the cancel
+    // button its cross, reset its arrow, Copy its sheets; none is a filled blob.
+    void symbolsUnderAdwaitaAreGlyphs_data()
+    {
+        QTest::addColumn<HUDOverlayStyle>("style");
+        QTest::newRow("dark") << HUDOverlayStyle::dark;
+        QTest::newRow("light") << HUDOverlayStyle::light;
+    }
+
+    void symbolsUnderAdwaitaAreGlyphs()
+    {
+        QFETCH(HUDOverlayStyle, style);
+        const auto adwaita = iconThemeSetTo(QStringLiteral("Adwaita"));
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Card card(style);
+        QStringList problems;
+        const auto check = [&problems, &card](const QImage &image, const QString &name, QWidget *button, QRect area) {
+            const QRect place = DesktopLook::placeIn(image, &card.view(), button, area);
+            const QColor surface = DesktopLook::surfaceOf(image, place);
+            double coverage = 0;
+            if (DesktopLook::isBlob(image, place, surface, &coverage))
+                problems << QStringLiteral("%1 is a blob (%2 of its box)").arg(name).arg(coverage);
+            else if (!DesktopLook::isOneColour(image, place, surface))
+                problems << name + QStringLiteral(" is a full-colour picture");
+            else if (coverage == 0)
+                problems << name + QStringLiteral(" shows nothing");
+        };
+        card.showListening(clock, false);
+        QImage image = card.grab();
+        HUDListeningContent *listening = card.view().listeningContent();
+        // The symbol inside each button, clear of the disc's outline.
+        const auto centre = [](QWidget *button, int side) {
+            return QRect((button->width() - side) / 2, (button->height() - side) / 2, side, side);
+        };
+        check(image, QStringLiteral("cancel"), listening->cancelButton(), centre(listening->cancelButton(), 18));
+        check(image, QStringLiteral("reset"), listening->resetButton(), centre(listening->resetButton(), 18));
+        card.showDone(QStringLiteral("Done."));
+        image = card.grab();
+        HUDCapsuleButton *copy = card.view().doneContent()->copyButton();
+        check(image, QStringLiteral("copy"), copy, copy->symbolRect().toAlignedRect().adjusted(-1, -1, 1, 1));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 
     void savesScreenshotsOfEachContentInEachStyle()

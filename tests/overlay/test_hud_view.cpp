@@ -13,6 +13,10 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -334,6 +338,66 @@ private Q_SLOTS:
         QVERIFY(text->height() <= HUDDoneContent::maximumTextHeight);
         QVERIFY(text->verticalScrollBar()->isVisible());
         QVERIFY(text->verticalScrollBar()->maximum() > 0);
+    }
+
+    // The finished text shows whole lines only: no line is cut at the bottom of its area, for a
+    // text of three lines or one that scrolls, at its start and scrolled to its end.
+    void finishedTextShowsEachLineWhole_data()
+    {
+        QTest::addColumn<int>("sentences");
+        QTest::newRow("a few lines") << 4;
+        QTest::newRow("scrolling") << 40;
+    }
+
+    void finishedTextShowsEachLineWhole()
+    {
+        QFETCH(int, sentences);
+        HUDView view;
+        HUDView::Inputs inputs;
+        inputs.isDone = true;
+        for (int index = 0; index < sentences; ++index)
+            inputs.finalText += QStringLiteral("A finished transcript keeps going. ");
+        view.setInputs(inputs);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QPlainTextEdit *text = view.doneContent()->textArea();
+        QScrollBar *scroll = text->verticalScrollBar();
+        // A line whose glyphs (ascent to descent) show by more than a pixel must show whole, to a
+        // pixel of rounding.
+        const auto cutLines = [text] {
+            const int shownHeight = text->viewport()->height();
+            QStringList cut;
+            int whole = 0;
+            for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+                const QTextLayout *layout = block.layout();
+                for (int index = 0; index < layout->lineCount(); ++index) {
+                    const QTextLine line = layout->lineAt(index);
+                    QTextCursor cursor(block);
+                    cursor.setPosition(block.position() + line.textStart());
+                    const qreal top = text->cursorRect(cursor).top();
+                    const qreal bottom = top + line.naturalTextRect().height();
+                    const qreal shown = std::min<qreal>(bottom, shownHeight) - std::max<qreal>(top, 0);
+                    if (shown <= 1)
+                        continue;
+                    if (top < -1 || bottom > shownHeight + 1)
+                        cut << QStringLiteral("line %1 at %2..%3 in 0..%4")
+                                   .arg(index)
+                                   .arg(top)
+                                   .arg(bottom)
+                                   .arg(shownHeight);
+                    else
+                        ++whole;
+                }
+            }
+            return std::pair {cut, whole};
+        };
+        const auto [cutAtStart, wholeAtStart] = cutLines();
+        QVERIFY2(cutAtStart.isEmpty(), qPrintable(cutAtStart.join(QStringLiteral("; "))));
+        QVERIFY(wholeAtStart >= 2);
+        scroll->setValue(scroll->maximum());
+        const auto [cutAtEnd, wholeAtEnd] = cutLines();
+        QVERIFY2(cutAtEnd.isEmpty(), qPrintable(cutAtEnd.join(QStringLiteral("; "))));
+        QCOMPARE(wholeAtEnd, wholeAtStart);
     }
 
     void tallLiveWordsKeepTheirFirstLines()

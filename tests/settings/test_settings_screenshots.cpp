@@ -5,6 +5,7 @@
 
 #include "settings/SidebarNavButton.h"
 #include "settings/SidebarView.h"
+#include "settings/models/ModelRowView.h"
 #include "settings/widgets/GlossyIconTile.h"
 #include "settings/widgets/HairlineDivider.h"
 #include "settings/widgets/SettingsCard.h"
@@ -13,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QTextDocumentFragment>
@@ -217,6 +219,94 @@ private Q_SLOTS:
         if (auto *picker = page->findChild<TextInjectionPicker *>())
             problems << injectionRowProblems(image, view.get(), picker);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
+    // Colours that carry meaning read on the palette in use, the dark ones as the light one:
+    // History's red "Clear All", the chosen insertion method's accent title, About's link
+    // buttons and the Models tab's delete symbol; 3:1 for symbols and bold text, 4.5:1 for body
+    // text. Besides Adwaita-dark, whose base is darker than its window, a dark palette whose base
+    // is its window colour, where cards and capsules show the window's own grey.
+    void colourSpotsRead_data()
+    {
+        QTest::addColumn<DesktopLook::Scheme>("scheme");
+        QTest::addColumn<bool>("flatBase");
+        QTest::addColumn<SettingsTab>("tab");
+        QTest::addColumn<QString>("spot");
+        QTest::addColumn<double>("minimum");
+        const struct
+        {
+            SettingsTab tab;
+            const char *spot;
+            double minimum;
+        } spots[] = {
+            {SettingsTab::history, "Clear All", 4.5},
+            {SettingsTab::permissions, "chosen method", 3.0},
+            {SettingsTab::about, "Website", 3.0},
+            {SettingsTab::about, "Report a Bug", 3.0},
+            {SettingsTab::about, "Check for Updates", 3.0},
+            {SettingsTab::about, "Contact Us", 3.0},
+            {SettingsTab::models, "delete", 3.0},
+        };
+        const struct
+        {
+            DesktopLook::Scheme scheme;
+            bool flatBase;
+            const char *name;
+        } palettes[] = {{DesktopLook::Scheme::light, false, "light"}, {DesktopLook::Scheme::dark, false, "dark"},
+            {DesktopLook::Scheme::dark, true, "dark-flat"}};
+        for (const auto &palette : palettes) {
+            for (const auto &each : spots) {
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(palette.name), QLatin1String(each.spot))))
+                    << palette.scheme << palette.flatBase << each.tab << QString::fromLatin1(each.spot) << each.minimum;
+            }
+        }
+    }
+
+    void colourSpotsRead()
+    {
+        QFETCH(DesktopLook::Scheme, scheme);
+        QFETCH(bool, flatBase);
+        QFETCH(SettingsTab, tab);
+        QFETCH(QString, spot);
+        QFETCH(double, minimum);
+        const DesktopLook::ScopedScheme desktop(scheme);
+        if (flatBase) {
+            QPalette flat = QApplication::palette();
+            flat.setColor(QPalette::Base, flat.color(QPalette::Window));
+            QApplication::setPalette(flat);
+        }
+        SettingsFixture f;
+        f.addRecord(QStringLiteral("Remind me to call the dentist tomorrow morning."));
+        auto view = f.view(tab);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QWidget *page = view->currentTabView();
+        if (tab == SettingsTab::models) {
+            // A model on disk that is not the active one offers its delete button.
+            page->findChildren<ModelRowView *>().constFirst()->setState(false, true, false, 0);
+        }
+        ManualClock::settle();
+        const QImage image = view->grab().toImage();
+        QRect area;
+        if (spot == QLatin1String("Clear All")) {
+            auto *button = page->findChild<QPushButton *>(QStringLiteral("clearAllButton"));
+            area = DesktopLook::textArea(image, view.get(), button, button->text(), button->font());
+        } else if (spot == QLatin1String("chosen method")) {
+            auto *picker = page->findChild<TextInjectionPicker *>();
+            area = DesktopLook::placeIn(image, view.get(),
+                picker->row(picker->selection())->findChild<QLabel *>(QStringLiteral("methodTitle")));
+        } else {
+            QWidget *button
+                = page->findChild<QWidget *>(spot == QLatin1String("delete") ? QStringLiteral("deleteButton") : spot);
+            QVERIFY(button && button->isVisible());
+            // Inside the capsule's or the disc's outline.
+            area = DesktopLook::placeIn(image, view.get(), button, button->rect().adjusted(4, 4, -4, -4));
+        }
+        QVERIFY(image.save(screenshotPath(QStringLiteral("settings-spot-")
+            + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')))));
+        const double ratio = DesktopLook::inkContrast(image, area);
+        QVERIFY2(ratio >= minimum, qPrintable(QStringLiteral("%1:1").arg(ratio)));
     }
 
 private:

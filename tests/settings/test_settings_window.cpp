@@ -174,6 +174,43 @@ private Q_SLOTS:
             < sidebar->toggleButton()->mapTo(sidebar, QPoint()).x());
     }
 
+    // Each button of the sidebar that Tab reaches (the logo, the collapse or expand button and
+    // the six rows, selected or not) looks different while it has the keyboard focus.
+    void sidebarButtonsShowTheFocus_data()
+    {
+        QTest::addColumn<bool>("collapsed");
+        QTest::newRow("expanded") << false;
+        QTest::newRow("collapsed") << true;
+    }
+
+    void sidebarButtonsShowTheFocus()
+    {
+        QFETCH(bool, collapsed);
+        SettingsFixture f;
+        auto view = f.view(SettingsTab::general, collapsed);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->activateWindow();
+        QTRY_VERIFY(view->isActiveWindow());
+        SidebarView *sidebar = view->sidebar();
+        QList<QWidget *> buttons {sidebar->logoButton(), sidebar->toggleButton()};
+        for (SettingsTab tab : allSettingsTabs())
+            buttons << sidebar->row(tab);
+        QStringList unmarked;
+        for (QWidget *button : std::as_const(buttons)) {
+            QVERIFY(button->isVisible());
+            QVERIFY(button->focusPolicy() & Qt::TabFocus);
+            view->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY(!button->hasFocus());
+            const QImage unfocused = button->grab().toImage();
+            button->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(button->hasFocus());
+            if (button->grab().toImage() == unfocused)
+                unmarked << button->objectName();
+        }
+        QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QStringLiteral(", "))));
+    }
+
     void tabTable()
     {
         QCOMPARE(allSettingsTabs().size(), 6);

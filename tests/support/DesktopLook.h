@@ -191,6 +191,80 @@ inline bool isFilledSymbol(const QImage &image, const QRect &area)
     return white >= bounds.width() * bounds.height() * 0.85;
 }
 
+// The contrast of what is drawn in `area` of `image` (text or a symbol) against the surface it
+// lies on there.
+inline double inkContrast(const QImage &image, const QRect &area)
+{
+    const QColor surface = surfaceOf(image, area);
+    return contrast(strongestInk(image, area, surface), surface);
+}
+
+// Where the text of `widget` (drawn centred in `font`) lies in `image` of `window`: the box of the
+// text alone, clear of the widget's frame.
+inline QRect textArea(
+    const QImage &image, const QWidget *window, const QWidget *widget, const QString &text, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    QRect box(QPoint(0, 0), QSize(metrics.horizontalAdvance(text), metrics.height()));
+    box.moveCenter(widget->rect().center());
+    return placeIn(image, window, widget, box);
+}
+
+// Whether what is drawn in `area` on `surface` is in one colour, as a symbol tinted in one
+// colour is: every pixel a blend of the surface and the strongest ink. A full-colour picture (a
+// theme's coloured "edit-copy": grey outlines round pale sheets) has pixels off that line.
+inline bool isOneColour(const QImage &image, const QRect &area, const QColor &surface)
+{
+    const QRect box = clipped(image, area);
+    const QColor ink = strongestInk(image, box, surface);
+    const double span[3] = {
+        double(ink.red() - surface.red()), double(ink.green() - surface.green()), double(ink.blue() - surface.blue())};
+    const double length = span[0] * span[0] + span[1] * span[1] + span[2] * span[2];
+    if (length == 0)
+        return true;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const double offset[3] = {double(pixel.red() - surface.red()), double(pixel.green() - surface.green()),
+                double(pixel.blue() - surface.blue())};
+            const double share
+                = std::clamp((offset[0] * span[0] + offset[1] * span[1] + offset[2] * span[2]) / length, 0.0, 1.0);
+            for (int channel = 0; channel < 3; ++channel) {
+                if (std::abs(offset[channel] - share * span[channel]) > 40)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether the symbol drawn in `area` on `surface` is a filled blob instead of a glyph: what
+// stands out from the surface covers most of the box around it, as a full-colour picture tinted
+// in one colour, or a stand-in found by a shortened name (a dot for a cross), does. Line
+// symbols (a cross, an arrow, outlined sheets) cover well under half of their box.
+inline bool isBlob(const QImage &image, const QRect &area, const QColor &surface, double *coverage = nullptr)
+{
+    const QRect box = clipped(image, area);
+    // Ink: what stands out 1.6:1, or half as far as the strongest pixel where that is less, so
+    // a faint symbol is still seen without counting its antialiased edge.
+    const double strongest = contrast(strongestInk(image, box, surface), surface);
+    const double threshold = strongest < 1.15 ? 1e9 : std::min(1.6, 1 + (strongest - 1) / 2);
+    QRect bounds;
+    int inked = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (contrast(image.pixelColor(x, y), surface) >= threshold) {
+                bounds |= QRect(x, y, 1, 1);
+                ++inked;
+            }
+        }
+    }
+    const double share = bounds.isEmpty() ? 0.0 : double(inked) / (bounds.width() * bounds.height());
+    if (coverage)
+        *coverage = share;
+    return bounds.width() >= 4 && bounds.height() >= 4 && share >= 0.6;
+}
+
 // Where the ink of `ink` lies between `surface` (0) and `full` (1), by lightness.
 inline double inkShare(const QColor &ink, const QColor &surface, const QColor &full)
 {

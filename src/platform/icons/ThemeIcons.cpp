@@ -1,5 +1,7 @@
 #include "ThemeIcons.h"
 
+#include "ExactThemeIconEngine.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -131,7 +133,12 @@ QPixmap drawnSymbol(const QString &name, qreal pixelSize, const QColor &color, q
 QIcon ThemeIcons::themed(const QString &name)
 {
     ensureBreezeFallback();
-    return QIcon::fromTheme(name);
+    // Qt's loader reports the name it found: a shorter one when it trimmed the name to a
+    // stand-in of the desktop's theme, which is never taken.
+    const QIcon icon = QIcon::fromTheme(name);
+    if (!icon.isNull() && icon.name() == name)
+        return icon;
+    return ExactThemeIconEngine::lookup(QIcon::fallbackThemeName(), name);
 }
 
 QPixmap ThemeIcons::tinted(const QString &name, qreal pixelSize, const QColor &color, qreal devicePixelRatio)

@@ -21,6 +21,9 @@ inline const QString checkMarkSymbol = QStringLiteral("quillvane-checkmark");
 
 // The icon `name` of the desktop's theme, or of Breeze when the theme lacks it; Breeze's dark
 // variant while the application's palette is dark, so an icon shown as it is stays visible.
+// Only an icon of that very name is taken: where the desktop's theme lacks "edit-delete-remove",
+// Qt's loader settles for its "edit-delete", a different symbol; this looks in Breeze instead.
+// A null icon when neither has the name.
 QIcon themed(const QString &name);
 
 // The icon `name` at `pixelSize` logical pixels with every opaque pixel in `color`. A theme's

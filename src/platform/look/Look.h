@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 
 // The application's one look, shared by the overlay, the wizard, the history window and the
 // settings window: its colours and text sizes, named after what each is for, and the helpers that
@@ -40,6 +41,35 @@ inline constexpr int footnote = 10;
 
 // `color` at `opacity` (0–1) of its own alpha.
 QColor withOpacity(QColor color, qreal opacity);
+
+// The contrast a colour needs against what it is drawn on to be read: symbols and bold or large
+// text 3:1, body text 4.5:1 (the usual accessibility measures).
+namespace Contrast {
+inline constexpr double symbol = 3.0;
+// A symbol of hairline strokes at a small size (10 points or less), whose antialiased strokes
+// show little more than half of the colour: the colour itself needs 7:1 for them to read 3:1.
+inline constexpr double smallSymbol = 7.0;
+inline constexpr double boldText = 3.0;
+inline constexpr double bodyText = 4.5;
+} // namespace Contrast
+
+// The contrast ratio of two colours, each taken as opaque: 1 for equal colours, 21 for black on
+// white.
+double contrast(const QColor &a, const QColor &b);
+
+// `color` laid over the opaque `background`: what a translucent colour shows there.
+QColor over(const QColor &color, const QColor &background);
+
+// The variant of the colour `role` that reads on `background` with at least `minimumContrast`:
+// the colour itself where it does, else the same hue and saturation made lighter on a dark
+// background or darker on a light one, by as little as that takes. A translucent `role` is laid
+// over the background first, so the variant is opaque.
+QColor readableOn(const QColor &role, const QColor &background, double minimumContrast);
+
+// The face of a push button on `palette` that a colour drawn on it must read on: styles draw
+// the buttons of a dark palette lighter than its button colour (Fusion by about 40 %), those of
+// a light one at about that colour.
+QColor buttonFace(const QPalette &palette);
 
 // `base` at `pixels` logical pixels (the design's point sizes) and `weight`.
 QFont font(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal);

@@ -44,7 +44,8 @@ protected:
 SettingsCapsuleButton *aboutButton(const QString &label, const QString &icon, const QColor &color, QWidget *parent)
 {
     SettingsCapsuleButton::Look look;
-    look.color = color;
+    // The link's colour as it reads on the capsule: a lighter variant on a dark palette.
+    look.color = Look::readableOn(color, SettingsColors::materialSurface(parent->palette()), Look::Contrast::boldText);
     auto *button = new SettingsCapsuleButton(label, icon, look, parent);
     button->setObjectName(label);
     return button;

@@ -148,7 +148,8 @@ QWidget *HistorySettingsTab::makeActionBar()
     auto *clearButton = new QPushButton(QStringLiteral("Clear All"), bar);
     clearButton->setObjectName(QStringLiteral("clearAllButton"));
     QPalette red = clearButton->palette();
-    red.setColor(QPalette::ButtonText, Look::alertRed());
+    red.setColor(
+        QPalette::ButtonText, Look::readableOn(Look::alertRed(), Look::buttonFace(red), Look::Contrast::bodyText));
     clearButton->setPalette(red);
     connect(clearButton, &QPushButton::clicked, this, &HistorySettingsTab::presentClearAlert);
     row->addWidget(clearButton);

@@ -265,7 +265,8 @@ QWidget *ModelRowView::buildStateArea(QWidget *parent)
     CapsuleButton::Look remove;
     remove.iconName = QStringLiteral("user-trash-symbolic");
     remove.iconSize = 10;
-    remove.iconColor = withOpacity(SettingsColors::secondary(palette), 0.6);
+    remove.iconColor = Look::readableOn(withOpacity(SettingsColors::secondary(palette), 0.6),
+        SettingsColors::materialSurface(palette), Look::Contrast::smallSymbol);
     remove.padding = QMargins(6, 6, 6, 6);
     remove.fill = SettingsColors::regularMaterial(palette);
     remove.border = SettingsColors::primary(palette, 0.07);

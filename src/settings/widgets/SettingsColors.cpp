@@ -55,3 +55,8 @@ QColor SettingsColors::regularMaterial(const QPalette &palette)
 {
     return withOpacity(palette.color(QPalette::Base), 0.72);
 }
+
+QColor SettingsColors::materialSurface(const QPalette &palette)
+{
+    return Look::over(regularMaterial(palette), palette.color(QPalette::Window));
+}

@@ -30,6 +30,9 @@ QColor quaternary(const QPalette &palette);
 QColor separator(const QPalette &palette);
 // The regular material: the base colour over the window, slightly translucent.
 QColor regularMaterial(const QPalette &palette);
+// What the regular material shows on the window: the surface of cards and capsule buttons,
+// which colours drawn on them are measured against.
+QColor materialSurface(const QPalette &palette);
 
 } // namespace SettingsColors
 

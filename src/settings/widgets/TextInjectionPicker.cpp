@@ -61,8 +61,7 @@ public:
         m_selected = selected;
         setProperty("selected", selected);
         m_check->setVisible(selected);
-        SettingsText::setTextColor(
-            m_title, selected ? SettingsColors::brandAccentColor() : SettingsColors::primary(palette()));
+        SettingsText::setTextColor(m_title, selected ? selectedTitleColor() : SettingsColors::primary(palette()));
         update();
     }
 
@@ -89,6 +88,15 @@ protected:
     }
 
 private:
+    // The accent as it reads on the chosen row's tinted fill.
+    QColor selectedTitleColor() const
+    {
+        const QColor &accent = SettingsColors::brandAccentColor();
+        const QColor surface
+            = Look::over(SettingsColors::withOpacity(accent, 0.07), SettingsColors::materialSurface(palette()));
+        return Look::readableOn(accent, surface, Look::Contrast::boldText);
+    }
+
     QLabel *m_title = nullptr;
     QLabel *m_check = nullptr;
     bool m_selected = false;
