@@ -1,5 +1,6 @@
 #include "LinuxPlatform.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/signals/TerminationSignals.h"
 #include "platform/singleinstance/LocalSocketSingleInstance.h"
 #include "shell/QuillvaneApp.h"
 #include "shell/QuillvaneAppDelegate.h"
@@ -22,6 +23,11 @@ int main(int argc, char *argv[])
     LocalSocketSingleInstance instance;
     if (!instance.claim())
         return instance.requestReopen() ? 0 : 1;
+
+    // A logout, a shutdown or Ctrl+C ends the application the way its Quit item does.
+    TerminationSignals terminationSignals;
+    QObject::connect(
+        &terminationSignals, &TerminationSignals::received, &application, [] { QCoreApplication::quit(); });
 
     QuillvaneApp app(linuxPlatform());
     QObject::connect(

@@ -28,6 +28,7 @@
 #include <QSettings>
 #include <QThread>
 
+#include <csignal>
 #include <memory>
 
 #include <unistd.h>
@@ -405,6 +406,28 @@ private Q_SLOTS:
         QVERIFY(WordErrorRate::errors(said, *typed) <= 0.2 * double(words));
 
         quitApp(*app);
+    }
+
+    // A logout, a shutdown or Ctrl+C in a terminal: the application ends through its own quit
+    // path and exits normally, where the signal's default action would kill it.
+    void terminationSignalEndsTheProcessLikeQuit_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+
+    void terminationSignalEndsTheProcessLikeQuit()
+    {
+        QFETCH(int, signalNumber);
+        completeOnboarding();
+        const std::unique_ptr<AppProcess> app = startApp();
+        QVERIFY2(app->waitForLine(QStringLiteral("[HotkeyManager]"), 20s), qPrintable(app->report()));
+        QCOMPARE(::kill(pid_t(app->processId()), signalNumber), 0);
+        QVERIFY2(app->waitForExit(10s), qPrintable(app->report()));
+        QCOMPARE(app->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app->exitCode(), 0);
     }
 
     void quitFromTheTrayMenuEndsTheProcess()
