@@ -584,6 +584,11 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(file));
         QVERIFY(KeptRecordings::list().isEmpty());
         QVERIFY(QDir(KeptRecordings::folder()).isEmpty());
+
+        // The process is ending: the start shortcut starts nothing now.
+        f.state.startRecording();
+        QVERIFY(!f.state.isRecording());
+        QCOMPARE(f.recorder->gains.size(), 1);
     }
 
     // A pass that cannot finish before the process ends: its recording waits in the kept folder,
