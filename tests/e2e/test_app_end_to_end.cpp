@@ -489,7 +489,7 @@ private Q_SLOTS:
             } else {
                 QCOMPARE(::kill(pid_t(app.processId()), signalNumber), 0);
             }
-            QVERIFY2(app.waitForExit(60s), qPrintable(app.report()));
+            QVERIFY2(app.waitForExit(30s), qPrintable(app.report()));
             QCOMPARE(app.exitStatus(), QProcess::NormalExit);
             QCOMPARE(app.exitCode(), 0);
         };
@@ -516,9 +516,10 @@ private Q_SLOTS:
 
         if (!keptRecordings().isEmpty()) {
             const std::unique_ptr<AppProcess> next = startApp();
-            QVERIFY2(next->waitForLine(QStringLiteral("Transcribing the recording kept at the last quit"), 120s),
+            // The model's load and the pass on real weights.
+            QVERIFY2(waitForHistory(*next, 240000).size() == 1, qPrintable(next->report()));
+            QVERIFY2(next->hasLine(QStringLiteral("Transcribing the recording kept at the last quit")),
                 qPrintable(next->report()));
-            QVERIFY2(waitForHistory(*next, 180000).size() == 1, qPrintable(next->report()));
             QTRY_VERIFY_WITH_TIMEOUT(keptRecordings().isEmpty(), 10000);
             quitApp(*next);
         }
@@ -710,6 +711,8 @@ private Q_SLOTS:
     }
 };
 
-// The real-model dictation waits up to 20 + 120 + 20 + 180 + 15 + 10 s in turn.
-QUILLVANE_TEST_MAIN_WITH_FUNCTION_TIMEOUT(TestAppEndToEnd, 20 + 120 + 20 + 180 + 15 + 10)
+// The longest function, a quit during a final pass on real weights whose words only the next
+// launch can transcribe, waits up to 120 + 20 + 30 + 30 + 240 + 10 + 30 s in turn (the
+// real-model dictation up to 20 + 120 + 20 + 180 + 15 + 10 s).
+QUILLVANE_TEST_MAIN_WITH_FUNCTION_TIMEOUT(TestAppEndToEnd, 120 + 20 + 30 + 30 + 240 + 10 + 30)
 #include "test_app_end_to_end.moc"
