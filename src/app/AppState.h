@@ -11,9 +11,12 @@
 #include "services/model/WhisperModelSize.h"
 
 #include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -169,6 +172,22 @@ public:
     // inserted: its text is kept in the history and the user is told that the recording stopped.
     QCoro::Task<> finishTranscription(QString recordingPath, std::optional<QString> interruption = std::nullopt);
 
+    // Quitting (app/pipeline). A recording still running is abandoned as by cancel (its file
+    // stays for the start-up sweep). The words of a stopped recording are the user's: each final
+    // pass still running gets a kept copy of its recording (see KeptRecordings) and from here on
+    // only puts its words into the history, without typing or showing them; a pass that ends
+    // releases its copy. Results on display lose their files at once.
+    void prepareForQuit();
+    // True while a final pass runs whose words are not in the history yet.
+    bool hasFinalPassRunning() const { return !m_finalPasses.isEmpty(); }
+    // For the end of a quit that could not wait for the running final passes: their recordings
+    // leave the temporary folder; their kept copies wait for the next launch.
+    void abandonFinalPasses();
+    // Transcribes the recordings kept at an earlier quit into the history with the ready model,
+    // oldest first, and removes each once its words are in the history (or once it turned out
+    // to hold none, or could not be transcribed). A call while one runs does nothing.
+    QCoro::Task<> transcribeKeptRecordings();
+
     // Model management (app/models).
     //
     // The size stored under "selectedModelSize": small when absent or not a size's raw value.
@@ -218,6 +237,8 @@ Q_SIGNALS:
     void historyStoreChanged();
     void hudControllerChanged();
     void updaterChanged();
+    // A final pass has ended (see hasFinalPassRunning).
+    void finalPassEnded();
 
 private:
     // Stores `value`; emits `changed` unless it equals what was stored.
@@ -268,7 +289,14 @@ private:
     // disk, a server that never answered): the dictation stops as a failure at once.
     void endInterruptedRecording(quint64 capture, const QString &reason, bool delivering);
     // Adds a record of `text` to the history and refreshes `transcriptions`.
-    void addToHistory(const QString &text, double durationSeconds, WhisperModelSize model);
+    void addToHistory(const QString &text, Language language, const QDateTime &createdAt, double durationSeconds,
+        WhisperModelSize model);
+    // The recordings whose final pass runs, with the language they are transcribed in.
+    QHash<QString, Language> m_finalPasses;
+    // The recordings whose result is on display; their files go when the display ends.
+    QStringList m_shownRecordings;
+    bool m_isQuitting = false;
+    bool m_isTranscribingKeptRecordings = false;
     // Identity of the latest started capture, so that the end of an earlier one is ignored.
     quint64 m_capture = 0;
     // Cancels the live-preview task and forgets it.

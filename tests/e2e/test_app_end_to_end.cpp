@@ -70,6 +70,19 @@ private:
         return QDir(privateTemporaryFolder()).entryList({QStringLiteral("*.wav")}, QDir::Files);
     }
 
+    // Stopped recordings that a quit kept for the next launch to transcribe.
+    static QStringList keptRecordings()
+    {
+        return QDir(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quillvane/unfinished-recordings"))
+            .entryList({QStringLiteral("*.wav")}, QDir::Files);
+    }
+
+    static QJsonArray historyRecords()
+    {
+        QFile file(historyFile());
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).array() : QJsonArray();
+    }
+
     // The first-run setup done, and the size the app loads at launch (the standard one when empty).
     static void completeOnboarding(const QString &modelSize = QString())
     {
@@ -154,7 +167,8 @@ private:
     {
         QString failure;
         QVERIFY2(quitThroughTrayMenu(app, &failure), qPrintable(failure + QLatin1Char('\n') + app.report()));
-        QVERIFY2(app.waitForExit(10s), qPrintable(app.report()));
+        // A final transcription that runs gets a few seconds to finish before the process ends.
+        QVERIFY2(app.waitForExit(30s), qPrintable(app.report()));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
     }
@@ -449,9 +463,91 @@ private Q_SLOTS:
         quitApp(*app);
     }
 
+    // The user stopped the recording, then quits from the tray or logs out while the final pass
+    // runs on real speech: the words still reach the history, before the process ends or, when
+    // the pass could not finish in time, at the next launch, once.
+    void quitDuringTheFinalPassKeepsTheWords_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("tray menu") << 0;
+        QTest::newRow("SIGTERM") << SIGTERM;
+    }
+
+    void quitDuringTheFinalPassKeepsTheWords()
+    {
+        QFETCH(int, signalNumber);
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        QUILLVANE_REQUIRE_REAL_MODEL();
+        completeOnboarding(QStringLiteral("tiny"));
+        QString error;
+        QVERIFY2(RealWhisperModel::installAt(modelFile(WhisperModelSize::tiny), &error), qPrintable(error));
+        // Three sentences: a pass long enough for the quit to land inside it.
+        const QStringList sentences = SpokenSentences::texts();
+        const QString said = sentences.at(1) + QLatin1Char(' ') + sentences.at(4) + QLatin1Char(' ') + sentences.at(5);
+        const QString speech = m_home->path() + QStringLiteral("/speech.wav");
+        QVERIFY2(TestAudio::speak(said, speech, &error), qPrintable(error));
+
+        const auto quit = [signalNumber](AppProcess &app) {
+            if (signalNumber == 0) {
+                QString failure;
+                QVERIFY2(quitThroughTrayMenu(app, &failure), qPrintable(failure + QLatin1Char('\n') + app.report()));
+            } else {
+                QCOMPARE(::kill(pid_t(app.processId()), signalNumber), 0);
+            }
+            QVERIFY2(app.waitForExit(30s), qPrintable(app.report()));
+            QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(app.exitCode(), 0);
+        };
+
+        bool quitInsideThePass = false;
+        {
+            const std::unique_ptr<AppProcess> app = startApp();
+            QVERIFY2(app->waitForLine(QStringLiteral("✅ SUCCESS — swapped to Nano"), 120s), qPrintable(app->report()));
+            QVERIFY2(app->hasLine(QStringLiteral("global shortcuts active")), qPrintable(app->report()));
+            dictate(*app, speech);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(app->waitForLine(QStringLiteral("🎙️ Transcribing file:"), 30s), qPrintable(app->report()));
+            quitInsideThePass = !app->hasLine(QStringLiteral("✅ Transcribed"));
+            quit(*app);
+            if (QTest::currentTestFailed())
+                return;
+            qInfo("quit inside the final pass: %s; kept for the next launch: %lld", quitInsideThePass ? "yes" : "no",
+                static_cast<long long>(keptRecordings().size()));
+            // The stopped recording left the temporary folder either way.
+            QVERIFY2(recordings().isEmpty(), qPrintable(recordings().join(QLatin1Char(' '))));
+            QCOMPARE(historyRecords().size() + keptRecordings().size(), 1);
+        }
+
+        if (!keptRecordings().isEmpty()) {
+            const std::unique_ptr<AppProcess> next = startApp();
+            // The model's load and the pass on real weights.
+            QVERIFY2(waitForHistory(*next, 240000).size() == 1, qPrintable(next->report()));
+            QVERIFY2(next->hasLine(QStringLiteral("Transcribing the recording kept at the last quit")),
+                qPrintable(next->report()));
+            QTRY_VERIFY_WITH_TIMEOUT(keptRecordings().isEmpty(), 10000);
+            quitApp(*next);
+        }
+
+        const QJsonArray records = historyRecords();
+        QCOMPARE(records.size(), 1);
+        const QJsonObject record = records.first().toObject();
+        QCOMPARE(record.value(QStringLiteral("modelUsed")).toString(), QStringLiteral("Nano"));
+        QCOMPARE(record.value(QStringLiteral("language")).toString(), QStringLiteral("english"));
+        const QString heard = record.value(QStringLiteral("text")).toString();
+        const auto words = WordErrorRate::words(said).size();
+        const int errors = WordErrorRate::errors(said, heard);
+        qInfo("said \"%s\"\nrecord %d/%lld errors: \"%s\"", qPrintable(said), errors, static_cast<long long>(words),
+            qPrintable(heard));
+        QVERIFY2(errors <= 0.2 * double(words), qPrintable(heard));
+        QVERIFY(recordings().isEmpty());
+    }
+
     // Quitting from the tray while whisper.cpp works on a pass: the process ends cleanly (a
-    // worker that still computed while the process tore down crashed it now and then) and
-    // leaves no recording behind. Launched again and again, to catch a crash of one run in ten.
+    // worker that still computed while the process tore down crashed it now and then). A
+    // recording still running is abandoned to the start-up sweep; the words of a stopped one
+    // reach the history, or a kept copy waits for the next launch. Launched again and again, to
+    // catch a crash of one run in ten.
     void quitDuringAPassEndsCleanly_data()
     {
         QTest::addColumn<bool>("finalPass");
@@ -504,9 +600,19 @@ private Q_SLOTS:
                 qWarning("launch %d of %d", launch + 1, launches);
                 return;
             }
-            if (finalPass && !app->hasLine(QStringLiteral("✅ Transcribed")))
-                ++quitInsideTheFinalPass;
-            QVERIFY2(recordings().isEmpty(), qPrintable(recordings().join(QLatin1Char(' ')) + app->report()));
+            if (finalPass) {
+                if (app->hasLine(QStringLiteral("Waiting for the final transcription before quitting")))
+                    ++quitInsideTheFinalPass;
+                QVERIFY2(recordings().isEmpty(), qPrintable(recordings().join(QLatin1Char(' ')) + app->report()));
+                // Every stopped dictation is in the history or waits for the next launch.
+                QCOMPARE(historyRecords().size() + keptRecordings().size(), launch + 1);
+            } else {
+                QCOMPARE(recordings().size(), 1);
+                QVERIFY(keptRecordings().isEmpty());
+                QVERIFY(historyRecords().isEmpty());
+                // Left for the sweep of a later launch; this test's next dictation wants a clean folder.
+                QVERIFY(QFile::remove(privateTemporaryFolder() + QLatin1Char('/') + recordings().constFirst()));
+            }
         }
         if (finalPass) {
             qInfo("%d of %d quits landed inside the final pass", quitInsideTheFinalPass, launches);
@@ -693,6 +799,8 @@ private Q_SLOTS:
     }
 };
 
-// The real-model dictation waits up to 20 + 120 + 20 + 180 + 15 + 10 s in turn.
-QUILLVANE_TEST_MAIN_WITH_FUNCTION_TIMEOUT(TestAppEndToEnd, 20 + 120 + 20 + 180 + 15 + 10)
+// The longest function, a quit during a final pass on real weights whose words only the next
+// launch can transcribe, waits up to 120 + 20 + 30 + 30 + 240 + 10 + 30 s in turn (the
+// real-model dictation up to 20 + 120 + 20 + 180 + 15 + 10 s).
+QUILLVANE_TEST_MAIN_WITH_FUNCTION_TIMEOUT(TestAppEndToEnd, 120 + 20 + 30 + 30 + 240 + 10 + 30)
 #include "test_app_end_to_end.moc"

@@ -6,6 +6,7 @@
 #include "overlay/HUDWindowController.h"
 #include "platform/clock/Clock.h"
 #include "platform/logging/Logger.h"
+#include "services/audio/KeptRecordings.h"
 #include "services/history/HistoryStore.h"
 #include "services/insertion/TextInjector.h"
 #include "services/transcription/TranscriptionEngine.h"
@@ -31,10 +32,11 @@ QString stoppedText(const QString &reason)
 
 } // namespace
 
-void AppState::addToHistory(const QString &text, double durationSeconds, WhisperModelSize model)
+void AppState::addToHistory(
+    const QString &text, Language language, const QDateTime &createdAt, double durationSeconds, WhisperModelSize model)
 {
-    const TranscriptionRecord record = TranscriptionRecord::make(
-        text, m_selectedLanguage, Clock::current().now(), durationSeconds, modelDisplayName(model));
+    const TranscriptionRecord record
+        = TranscriptionRecord::make(text, language, createdAt, durationSeconds, modelDisplayName(model));
     if (m_historyStore) {
         m_historyStore->addRecord(record);
         setTranscriptions(m_historyStore->records());
@@ -58,6 +60,16 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
         QFile::remove(recordingPath);
     };
 
+    const Language language = m_selectedLanguage;
+    m_finalPasses.insert(recordingPath, language);
+    // The pass has ended, its words are where they belong (or there are none): a copy kept at a
+    // quit is no longer needed.
+    const auto endFinalPass = [&] {
+        m_finalPasses.remove(recordingPath);
+        KeptRecordings::release(recordingPath);
+        emit finalPassEnded();
+    };
+
     setIsTranscribing(true);
     setIsDoneShowingResult(false);
     const qint64 startedAt = Clock::current().monotonicMs();
@@ -69,19 +81,39 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
     try {
         if (const std::shared_ptr<TranscriptionEngine> engine = m_transcriptionEngine) {
             transcribingModel = engine->loadedModelSize();
-            result = co_await engine->transcribeFile(recordingPath, m_selectedLanguage);
+            auto transcription = engine->transcribeFile(recordingPath, language);
+            result = co_await transcription;
         }
     } catch (const std::exception &error) {
         result = Result<QString>::failure(QString::fromUtf8(error.what()));
     }
     if (!self) {
+        // The state is gone with the application; its copy, if it was kept, waits.
         QFile::remove(recordingPath);
         co_return;
     }
     const double durationSeconds = double(Clock::current().monotonicMs() - startedAt) / 1000.0;
+    const WhisperModelSize model = transcribingModel.value_or(storedModelSize());
     setIsTranscribing(false);
 
+    if (m_isQuitting) {
+        // The process is ending: the words go into the history, nothing is typed or shown. A
+        // failed pass keeps its copy for the next launch to try again.
+        if (result) {
+            if (!result.value().isEmpty())
+                addToHistory(result.value(), language, Clock::current().now(), durationSeconds, model);
+            endFinalPass();
+        } else {
+            Logger::log(QStringLiteral("[AppState] The final transcription failed while quitting: ") + result.error());
+            m_finalPasses.remove(recordingPath);
+            emit finalPassEnded();
+        }
+        QFile::remove(recordingPath);
+        co_return;
+    }
+
     if (!result) {
+        endFinalPass();
         setIsDoneShowingResult(false);
         endDictation();
         setLastError(QStringLiteral("Transcription failed: ") + result.error());
@@ -91,6 +123,7 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
 
     const QString text = result.value();
     if (text.isEmpty()) {
+        endFinalPass();
         endDictation();
         // Silence or a muted microphone: nothing is typed or kept, and the user learns why.
         setLastError(interruption ? stoppedText(*interruption) : noSpeechText);
@@ -100,7 +133,8 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
     if (interruption) {
         // The words said before the recording broke off are kept in the history, not typed as
         // if the dictation were complete.
-        addToHistory(text, durationSeconds, transcribingModel.value_or(storedModelSize()));
+        addToHistory(text, language, Clock::current().now(), durationSeconds, model);
+        endFinalPass();
         endDictation();
         setLastError(stoppedText(*interruption) + QStringLiteral(" What you said until then is in the history."));
         setShowError(true);
@@ -115,10 +149,17 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
     if (m_textInjector)
         m_textInjector->insertText(text, m_textInjectionMethod);
 
-    addToHistory(text, durationSeconds, transcribingModel.value_or(storedModelSize()));
+    addToHistory(text, language, Clock::current().now(), durationSeconds, model);
+    endFinalPass();
 
+    m_shownRecordings.append(recordingPath);
     co_await Clock::current().sleep(resultDisplayTime);
-    if (self && isCurrentDictation(dictation) && !m_isRecording)
+    if (!self) {
+        QFile::remove(recordingPath);
+        co_return;
+    }
+    m_shownRecordings.removeOne(recordingPath);
+    if (isCurrentDictation(dictation) && !m_isRecording)
         setIsDoneShowingResult(false);
     endDictation();
 }

@@ -19,7 +19,8 @@ const QString modelNotReadyText = QStringLiteral("Model is not ready. Please dow
 
 void AppState::startRecording()
 {
-    if (m_isRecording || m_isTranscribing)
+    // While quitting waits for a final pass, the shortcuts still arrive: nothing new starts.
+    if (m_isRecording || m_isTranscribing || m_isQuitting)
         return;
     if (!m_transcriptionEngine || !m_transcriptionEngine->isReady()) {
         setLastError(modelNotReadyText);

@@ -31,7 +31,7 @@
 #include "settings/SettingsView.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 
@@ -45,6 +45,9 @@ namespace {
 // How long quitting waits for the speech engine: a pass stops within moments of its
 // cancellation, a model load cannot be interrupted.
 constexpr std::chrono::milliseconds speechShutDownLimit = 5s;
+// How long quitting waits for the final transcription of a stopped recording. A logout or
+// shutdown gives the session's programs a while, but not without end.
+constexpr std::chrono::milliseconds finalPassQuitLimit = 10s;
 
 } // namespace
 
@@ -130,10 +133,24 @@ void QuillvaneApp::prepareForQuit()
     // A pass cut short is nothing to tell the user about.
     m_errorNotifier.reset();
     AppState &state = *m_appState;
-    state.cancelRecording();
-    // The file of the recording that is being made or transcribed: nothing will finish it now.
-    if (const std::shared_ptr<AudioRecorder> recorder = state.audioRecorder(); recorder && recorder->recordingURL())
-        QFile::remove(*recorder->recordingURL());
+    state.prepareForQuit();
+    if (state.hasFinalPassRunning()) {
+        // The user has stopped the recording: its words are theirs. They get a while to reach the
+        // history; what cannot finish in that time is transcribed at the next launch.
+        Logger::log(QStringLiteral("[QuillvaneApp] Waiting for the final transcription before quitting"));
+        QEventLoop waiting;
+        connect(&state, &AppState::finalPassEnded, &waiting, [&state, &waiting] {
+            if (!state.hasFinalPassRunning())
+                waiting.quit();
+        });
+        Clock::current().schedule(finalPassQuitLimit, &waiting, [&waiting] { waiting.quit(); });
+        waiting.exec();
+        if (state.hasFinalPassRunning()) {
+            Logger::log(QStringLiteral(
+                "[QuillvaneApp] The final transcription did not finish in time; the next launch completes it"));
+            state.abandonFinalPasses();
+        }
+    }
     if (m_platform.speechEngine && !m_platform.speechEngine->shutDown(speechShutDownLimit)) {
         // A worker still computing would meet the process's exit-time destructors.
         Logger::log(QStringLiteral("[QuillvaneApp] The speech engine is still busy; quitting without waiting for it"));
@@ -207,6 +224,21 @@ void QuillvaneApp::setup()
     });
 
     state.syncDownloadedModels();
+
+    // Recordings that an earlier quit kept from their final transcription reach the history as
+    // soon as a model is ready.
+    const auto transcribeKeptRecordings = [statePointer = QPointer<AppState>(statePointer)] {
+        if (!statePointer || !statePointer->transcriptionEngine() || !statePointer->transcriptionEngine()->isReady())
+            return;
+        TaskHandle::start([statePointer](CancellationToken) -> QCoro::Task<> {
+            if (!statePointer)
+                co_return;
+            auto transcription = statePointer->transcribeKeptRecordings();
+            co_await transcription;
+        });
+    };
+    connect(m_transcriptionEngine.get(), &TranscriptionEngine::isReadyChanged, &state, transcribeKeptRecordings);
+    transcribeKeptRecordings();
 
     if (SettingsStore::boolValue(QStringLiteral("hasCompletedOnboarding"))) {
         TaskHandle::start([statePointer = QPointer<AppState>(statePointer)](CancellationToken) -> QCoro::Task<> {

@@ -34,9 +34,11 @@ public:
     void start();
     void setupIfNeeded();
     bool hasSetup() const { return m_hasSetup; }
-    // Called as the event loop ends: the dictation in progress ends and its recording goes,
-    // and the speech engine's passes are cancelled and awaited (a few seconds at most), so that
-    // no worker computes while the process tears down.
+    // Called as the event loop ends: a recording still running is abandoned, the final
+    // transcription of a stopped one gets a few seconds to put its words into the history (else
+    // its recording is kept for the next launch), and then the speech engine's passes are
+    // cancelled and awaited (a few seconds at most), so that no worker computes while the
+    // process tears down.
     void prepareForQuit();
 
     AppState &appState() const { return *m_appState; }

@@ -35,7 +35,7 @@ public:
         levelHandler = std::move(handler);
         endHandler = std::move(ended);
         recording = true;
-        currentFile = m_folder + QStringLiteral("/recording_%1.wav").arg(++m_count);
+        currentFile = m_folder + QStringLiteral("/zadu_recording_%1.wav").arg(++m_count);
         QFile file(currentFile);
         file.open(QIODevice::WriteOnly);
         return Status::success();
@@ -204,6 +204,7 @@ public:
     }
 
     void deleteModelFiles(WhisperModelSize size) override { deleted.append(size); }
+    std::optional<WhisperModelSize> loadedModelSize() const override { return loadedSize; }
 
     // Ends every load that is still pending as cancelled.
     void finishCancelled()
@@ -227,6 +228,7 @@ public:
     QList<std::shared_ptr<Transcription>> sampleCalls;
     QList<std::shared_ptr<Load>> loads;
     QList<WhisperModelSize> deleted;
+    std::optional<WhisperModelSize> loadedSize;
     int running = 0;
     int maxRunning = 0;
     int cancelCalls = 0;

@@ -9,13 +9,18 @@
 #include "platform/logging/Logger.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/taskbar/FakeTaskbarPresence.h"
+#include "services/audio/KeptRecordings.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 
 #include <thread>
 
 #include <cmath>
 #include <limits>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -30,6 +35,12 @@ std::vector<float> samples(std::size_t count, float first = 0.0f)
     for (std::size_t i = 0; i < count; ++i)
         result[i] = first + float(i);
     return result;
+}
+
+unsigned modeOf(const QString &path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 0777) : 0u;
 }
 
 } // namespace
@@ -75,7 +86,11 @@ class TestRecordingPipeline : public QObject
     };
 
 private Q_SLOTS:
-    void init() { SettingsStore::clear(); }
+    void init()
+    {
+        SettingsStore::clear();
+        QDir(KeptRecordings::folder()).removeRecursively();
+    }
 
     void startIsRefusedWhileBusyOrWithoutModel()
     {
@@ -528,6 +543,121 @@ private Q_SLOTS:
         f.clock.advance(10s);
         QVERIFY(f.engine->fileCalls.isEmpty());
         QCOMPARE(f.engine->sampleCalls.size(), 1);
+    }
+
+    // A quit while the final pass runs: the words of the stopped recording still reach the
+    // history (not typed, not shown), and the copy kept meanwhile for the next launch goes.
+    void quitLetsTheFinalPassPutItsWordsInTheHistory()
+    {
+        Fixture f;
+        f.state.setSelectedLanguage(Language::french);
+        f.engine->loadedSize = WhisperModelSize::tiny;
+        f.start();
+        const QString file = f.recorder->currentFile;
+        f.state.stopRecording();
+        QSignalSpy ended(&f.state, &AppState::finalPassEnded);
+
+        f.state.prepareForQuit();
+        QVERIFY(f.state.hasFinalPassRunning());
+        QVERIFY(QFileInfo::exists(file));
+        const QList<KeptRecordings::KeptRecording> kept = KeptRecordings::list();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(QFileInfo(kept.first().path).fileName(), QFileInfo(file).fileName());
+        QCOMPARE(kept.first().language, Language::french);
+        QCOMPARE(kept.first().stoppedAt, f.clock.now());
+        // Private: only the user can enter the folder and read the copy.
+        QCOMPARE(modeOf(KeptRecordings::folder()), 0700u);
+        QCOMPARE(modeOf(kept.first().path), 0600u);
+
+        f.clock.advance(2s);
+        f.finalCall()->complete(QStringLiteral("bonjour tout le monde"));
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!f.state.hasFinalPassRunning());
+        QCOMPARE(f.history->records().size(), 1);
+        const TranscriptionRecord record = f.history->records().first();
+        QCOMPARE(record.text, QStringLiteral("bonjour tout le monde"));
+        QCOMPARE(record.language, Language::french);
+        QCOMPARE(record.modelUsed, QStringLiteral("Nano"));
+        QCOMPARE(record.durationSeconds, 2.0);
+        QVERIFY(f.injector->inserted.isEmpty());
+        QVERIFY(!f.overlay->calls.contains(QStringLiteral("refresh")));
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(KeptRecordings::list().isEmpty());
+        QVERIFY(QDir(KeptRecordings::folder()).isEmpty());
+
+        // The process is ending: the start shortcut starts nothing now.
+        f.state.startRecording();
+        QVERIFY(!f.state.isRecording());
+        QCOMPARE(f.recorder->gains.size(), 1);
+    }
+
+    // A pass that cannot finish before the process ends: its recording waits in the kept folder,
+    // and the next launch transcribes it into the history with the model it has loaded, once.
+    void recordingKeptAtQuitIsTranscribedAtTheNextLaunch()
+    {
+        QDateTime stoppedAt;
+        {
+            Fixture first;
+            first.clock.advance(90s);
+            stoppedAt = first.clock.now();
+            first.state.setSelectedLanguage(Language::german);
+            first.start();
+            const QString file = first.recorder->currentFile;
+            first.state.stopRecording();
+            first.state.prepareForQuit();
+            first.state.abandonFinalPasses();
+            QVERIFY(!QFileInfo::exists(file));
+            QCOMPARE(KeptRecordings::list().size(), 1);
+            // The process ends here; the pending pass never returns.
+        }
+
+        Fixture next;
+        next.state.setSelectedLanguage(Language::english);
+        next.engine->loadedSize = WhisperModelSize::base;
+        Logger::Capture capture([](const QString &) {});
+        QCoro::Task<> recovery = next.state.transcribeKeptRecordings();
+        QCOMPARE(next.engine->fileCalls.size(), 1);
+        QCOMPARE(next.finalCall()->language, Language::german);
+        QCOMPARE(next.finalCall()->path, KeptRecordings::list().first().path);
+        // A second request while the first runs starts nothing.
+        QCoro::Task<> again = next.state.transcribeKeptRecordings();
+        QCOMPARE(next.engine->fileCalls.size(), 1);
+        // Not a dictation: nothing shows, nothing is typed.
+        QVERIFY(!next.state.isTranscribing());
+
+        next.clock.advance(3s);
+        next.finalCall()->complete(QStringLiteral("Guten Morgen"));
+        QCOMPARE(next.history->records().size(), 1);
+        const TranscriptionRecord record = next.history->records().first();
+        QCOMPARE(record.text, QStringLiteral("Guten Morgen"));
+        QCOMPARE(record.language, Language::german);
+        QCOMPARE(record.modelUsed, QStringLiteral("Lite"));
+        QCOMPARE(record.createdAt, stoppedAt);
+        QCOMPARE(record.durationSeconds, 3.0);
+        QVERIFY(next.injector->inserted.isEmpty());
+        QVERIFY(next.overlay->calls.isEmpty());
+        QVERIFY(QDir(KeptRecordings::folder()).isEmpty());
+
+        // Once: a later run finds nothing more to do.
+        QCoro::Task<> later = next.state.transcribeKeptRecordings();
+        QCOMPARE(next.engine->fileCalls.size(), 1);
+    }
+
+    // A quit during a recording that the user has not stopped abandons it, as cancel does: its
+    // file stays for the start-up sweep, nothing is kept for the next launch or transcribed.
+    void quitDuringARecordingAbandonsIt()
+    {
+        Fixture f;
+        f.start();
+        const QString file = f.recorder->currentFile;
+        f.state.prepareForQuit();
+        QVERIFY(!f.state.isRecording());
+        QVERIFY(!f.state.hasFinalPassRunning());
+        QVERIFY(QFileInfo::exists(file));
+        QVERIFY(KeptRecordings::list().isEmpty());
+        QCoro::Task<> recovery = f.state.transcribeKeptRecordings();
+        QVERIFY(f.engine->fileCalls.isEmpty());
+        QVERIFY(f.history->records().isEmpty());
     }
 
     void resetStartsAFreshCapture()

@@ -24,12 +24,14 @@
 #include "platform/modelhub/FakeModelHub.h"
 #include "platform/notifications/FakeDesktopNotifications.h"
 #include "platform/pastekeystroke/FakePasteKeystroke.h"
+#include "platform/paths/Paths.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/speech/FakeSpeechEngine.h"
 #include "platform/taskbar/FakeTaskbarPresence.h"
 #include "platform/updater/FakeUpdatePresenter.h"
 #include "platform/windowsystem/FakeWindowSystem.h"
 #include "services/audio/AudioRecorder.h"
+#include "services/audio/KeptRecordings.h"
 #include "services/history/HistoryStore.h"
 #include "services/insertion/TextInjector.h"
 #include "services/permissions/PermissionsManager.h"
@@ -45,6 +47,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 using namespace std::chrono_literals;
@@ -376,6 +379,111 @@ private Q_SLOTS:
         QVERIFY(app.delegate().applicationShouldHandleReopen());
         QCOMPARE(app.windowRouter().window(QStringLiteral("settings")), settings);
         QVERIFY(settings->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    // Quitting while the final pass of a stopped recording runs: the pass gets its time to put
+    // the words into the history; a pass that cannot finish in that time leaves a kept copy,
+    // which the next launch transcribes into the history once.
+    void quitLetsTheFinalPassFinishOrKeepsItsRecording_data()
+    {
+        QTest::addColumn<bool>("finishesInTime");
+        QTest::newRow("finishes in time") << true;
+        QTest::newRow("does not finish in time") << false;
+    }
+
+    void quitLetsTheFinalPassFinishOrKeepsItsRecording()
+    {
+        QFETCH(bool, finishesInTime);
+        SettingsStore::setBool(QStringLiteral("hasCompletedOnboarding"), true);
+        QFile::remove(Paths::applicationDataFolder() + QStringLiteral("/history.json"));
+        QDir(KeptRecordings::folder()).removeRecursively();
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        QStringList log;
+        Logger::Capture capture([&log](const QString &line) { log.append(line); });
+        const auto recordings = [] {
+            return QDir(*Paths::privateTemporaryFolder()).entryList({QStringLiteral("zadu_recording_*")}, QDir::Files);
+        };
+        QVERIFY(recordings().isEmpty());
+
+        {
+            Fakes fakes;
+            auto speech = std::make_shared<FakeSpeechEngine>();
+            speech->setModelSetup([](FakeSpeechModel &model) {
+                model.setSegments({QStringLiteral("the stopped words")});
+                model.hold();
+            });
+            QList<FakeAudioCapture *> captures;
+            AppPlatform platform = fakes.platform();
+            platform.speechEngine = speech;
+            platform.audioCapture = [&captures] {
+                auto capture = std::make_unique<FakeAudioCapture>();
+                captures.append(capture.get());
+                return capture;
+            };
+            QuillvaneApp app(std::move(platform));
+            app.start();
+            ManualClock::settle();
+            AppState &state = app.appState();
+            QTRY_VERIFY(app.transcriptionEngine().isReady());
+
+            state.startRecording();
+            QVERIFY(state.isRecording());
+            QVERIFY(captures.last()->feed(std::vector<float>(16000, 0.1f)));
+            state.stopRecording();
+            const std::shared_ptr<FakeSpeechModel> model = speech->models().last();
+            QTRY_COMPARE(model->pendingCount(), 1);
+
+            if (finishesInTime)
+                QTimer::singleShot(0, [model] { model->release(); });
+            else
+                QTimer::singleShot(0, [&clock] { clock.advance(10s); });
+            app.prepareForQuit();
+            QVERIFY(log.contains(QStringLiteral("[QuillvaneApp] Waiting for the final transcription before quitting")));
+            QVERIFY(recordings().isEmpty());
+            if (finishesInTime) {
+                QCOMPARE(app.historyStore().records().size(), 1);
+                QCOMPARE(app.historyStore().records().first().text, QStringLiteral("the stopped words"));
+                QVERIFY(KeptRecordings::list().isEmpty());
+                return;
+            }
+            QVERIFY(log.contains(QStringLiteral(
+                "[QuillvaneApp] The final transcription did not finish in time; the next launch completes it")));
+            QVERIFY(app.historyStore().records().isEmpty());
+            QCOMPARE(KeptRecordings::list().size(), 1);
+            // The process would end here; the pass that never answered goes with it.
+            model->release();
+        }
+
+        // The next launch transcribes the kept recording into the history, with no dictation
+        // around it: nothing is typed or shown.
+        SettingsStore::setString(QStringLiteral("selectedModelSize"), rawValue(WhisperModelSize::tiny));
+        for (int launch = 0; launch < 2; ++launch) {
+            Fakes fakes;
+            auto speech = std::make_shared<FakeSpeechEngine>();
+            speech->setModelSetup(
+                [](FakeSpeechModel &model) { model.setSegments({QStringLiteral("the kept words")}); });
+            AppPlatform platform = fakes.platform();
+            platform.speechEngine = speech;
+            QuillvaneApp app(std::move(platform));
+            app.start();
+            ManualClock::settle();
+            QTRY_VERIFY(app.transcriptionEngine().isReady());
+            if (launch == 0) {
+                QTRY_COMPARE(app.historyStore().records().size(), 1);
+                QVERIFY(KeptRecordings::list().isEmpty());
+                QVERIFY(QDir(KeptRecordings::folder()).isEmpty());
+            }
+            // Once: a later launch finds nothing to transcribe.
+            ManualClock::settle();
+            QCOMPARE(speech->models().last()->calls().size(), launch == 0 ? 1 : 0);
+            const TranscriptionRecord record = app.historyStore().records().first();
+            QCOMPARE(app.historyStore().records().size(), 1);
+            QCOMPARE(record.text, QStringLiteral("the kept words"));
+            QCOMPARE(record.modelUsed, QStringLiteral("Nano"));
+            QVERIFY(!app.appState().isTranscribing());
+            QVERIFY(!app.appState().isDoneShowingResult());
+        }
     }
 
 private:

@@ -1,0 +1,91 @@
+#include "KeptRecordings.h"
+
+#include "RecordingFolder.h"
+
+#include "platform/files/DurableFile.h"
+#include "platform/paths/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace KeptRecordings {
+
+namespace {
+
+const QString languageKey = QStringLiteral("language");
+const QString stoppedAtKey = QStringLiteral("stoppedAt");
+
+QString notePath(const QString &recordingPath)
+{
+    return recordingPath + QStringLiteral(".json");
+}
+
+QString keptPath(const QString &recording)
+{
+    return folder() + QLatin1Char('/') + QFileInfo(recording).fileName();
+}
+
+} // namespace
+
+QString folder()
+{
+    return Paths::applicationDataFolder() + QStringLiteral("/unfinished-recordings");
+}
+
+Status keep(const QString &recording, Language language, const QDateTime &stoppedAt)
+{
+    if (!Paths::makeOwnerOnlyFolder(folder()))
+        return Status::failure(QStringLiteral("The folder %1 could not be made.").arg(folder()));
+    QFile source(recording);
+    if (!source.open(QIODevice::ReadOnly))
+        return Status::failure(source.errorString());
+    const QByteArray audio = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return Status::failure(source.errorString());
+
+    const QString target = keptPath(recording);
+    // The note goes first: a copy is taken up only once it is whole, and then it has its note.
+    QJsonObject note;
+    note.insert(languageKey, rawValue(language));
+    note.insert(stoppedAtKey, stoppedAt.toUTC().toString(Qt::ISODateWithMs));
+    if (Status written = DurableFile::write(notePath(target), QJsonDocument(note).toJson(), 0600); !written)
+        return written;
+    return DurableFile::write(target, audio, 0600);
+}
+
+void release(const QString &recording)
+{
+    const QString kept = keptPath(recording);
+    QFile::remove(kept);
+    QFile::remove(notePath(kept));
+}
+
+QList<KeptRecording> list()
+{
+    QList<KeptRecording> kept;
+    // By name: the recording's start time, so the oldest comes first.
+    const QFileInfoList entries = QDir(folder()).entryInfoList(
+        {QString(RecordingFolder::fileNamePrefix) + QStringLiteral("*.wav")}, QDir::Files, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        KeptRecording recording {entry.filePath(), std::nullopt, QDateTime()};
+        QFile noteFile(notePath(entry.filePath()));
+        if (noteFile.open(QIODevice::ReadOnly)) {
+            const QJsonObject note = QJsonDocument::fromJson(noteFile.readAll()).object();
+            recording.language = fromRawValue<Language>(note.value(languageKey).toString());
+            recording.stoppedAt = QDateTime::fromString(note.value(stoppedAtKey).toString(), Qt::ISODateWithMs);
+        }
+        kept.append(recording);
+    }
+    return kept;
+}
+
+void remove(const KeptRecording &kept)
+{
+    QFile::remove(kept.path);
+    QFile::remove(notePath(kept.path));
+}
+
+} // namespace KeptRecordings
