@@ -288,7 +288,8 @@ private Q_SLOTS:
         fixture.hub->release();
         ManualClock::settle();
         fixture.clock.advance(10s);
-        QVERIFY(fixture.engine().isReady());
+        // The model file is checked on a worker thread: wait for the load to end.
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.engine().isReady(), 20000);
         QVERIFY(!fixture.state.isModelLoading());
         QCOMPARE(SettingsStore::stringList(QStringLiteral("downloadedModels")), QStringList {QStringLiteral("small")});
     }
