@@ -63,8 +63,12 @@ QCoro::Task<> AppState::transcribeKeptRecordings()
             co_return;
         const double durationSeconds = double(Clock::current().monotonicMs() - startedAt) / 1000.0;
         if (!result) {
-            // Tried once more at this launch; a recording that cannot be read stays unreadable.
             Logger::log(QStringLiteral("[AppState] The kept recording could not be transcribed: ") + result.error());
+            // A pass cut short (a quit, a model switch) is no reason to give the words up: a later
+            // launch tries again, a few times, before a recording that cannot be read is dropped.
+            if (kept.failedAttempts + 1 < KeptRecordings::maxFailedAttempts
+                && KeptRecordings::recordFailedAttempt(kept))
+                break;
         } else if (!result.value().isEmpty()) {
             addToHistory(result.value(), language,
                 kept.stoppedAt.isValid() ? kept.stoppedAt.toLocalTime() : Clock::current().now(), durationSeconds,

@@ -17,10 +17,28 @@ namespace {
 
 const QString languageKey = QStringLiteral("language");
 const QString stoppedAtKey = QStringLiteral("stoppedAt");
+const QString failedAttemptsKey = QStringLiteral("failedAttempts");
 
 QString notePath(const QString &recordingPath)
 {
     return recordingPath + QStringLiteral(".json");
+}
+
+QJsonObject noteFor(std::optional<Language> language, const QDateTime &stoppedAt, int failedAttempts)
+{
+    QJsonObject note;
+    if (language)
+        note.insert(languageKey, rawValue(*language));
+    if (stoppedAt.isValid())
+        note.insert(stoppedAtKey, stoppedAt.toUTC().toString(Qt::ISODateWithMs));
+    if (failedAttempts > 0)
+        note.insert(failedAttemptsKey, failedAttempts);
+    return note;
+}
+
+Status writeNote(const QString &recordingPath, const QJsonObject &note)
+{
+    return DurableFile::write(notePath(recordingPath), QJsonDocument(note).toJson(), 0600);
 }
 
 QString keptPath(const QString &recording)
@@ -48,10 +66,7 @@ Status keep(const QString &recording, Language language, const QDateTime &stoppe
 
     const QString target = keptPath(recording);
     // The note goes first: a copy is taken up only once it is whole, and then it has its note.
-    QJsonObject note;
-    note.insert(languageKey, rawValue(language));
-    note.insert(stoppedAtKey, stoppedAt.toUTC().toString(Qt::ISODateWithMs));
-    if (Status written = DurableFile::write(notePath(target), QJsonDocument(note).toJson(), 0600); !written)
+    if (Status written = writeNote(target, noteFor(language, stoppedAt, 0)); !written)
         return written;
     return DurableFile::write(target, audio, 0600);
 }
@@ -70,12 +85,13 @@ QList<KeptRecording> list()
     const QFileInfoList entries = QDir(folder()).entryInfoList(
         {QString(RecordingFolder::fileNamePrefix) + QStringLiteral("*.wav")}, QDir::Files, QDir::Name);
     for (const QFileInfo &entry : entries) {
-        KeptRecording recording {entry.filePath(), std::nullopt, QDateTime()};
+        KeptRecording recording {entry.filePath(), std::nullopt, QDateTime(), 0};
         QFile noteFile(notePath(entry.filePath()));
         if (noteFile.open(QIODevice::ReadOnly)) {
             const QJsonObject note = QJsonDocument::fromJson(noteFile.readAll()).object();
             recording.language = fromRawValue<Language>(note.value(languageKey).toString());
             recording.stoppedAt = QDateTime::fromString(note.value(stoppedAtKey).toString(), Qt::ISODateWithMs);
+            recording.failedAttempts = note.value(failedAttemptsKey).toInt();
         }
         kept.append(recording);
     }
@@ -86,6 +102,11 @@ void remove(const KeptRecording &kept)
 {
     QFile::remove(kept.path);
     QFile::remove(notePath(kept.path));
+}
+
+Status recordFailedAttempt(const KeptRecording &kept)
+{
+    return writeNote(kept.path, noteFor(kept.language, kept.stoppedAt, kept.failedAttempts + 1));
 }
 
 } // namespace KeptRecordings

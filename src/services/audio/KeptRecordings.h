@@ -24,7 +24,12 @@ struct KeptRecording
     std::optional<Language> language;
     // Invalid when unknown.
     QDateTime stoppedAt;
+    // Launches whose transcription of it failed.
+    int failedAttempts = 0;
 };
+
+// How many launches may fail to transcribe a kept recording before it is given up.
+constexpr int maxFailedAttempts = 3;
 
 QString folder();
 
@@ -40,5 +45,9 @@ QList<KeptRecording> list();
 
 // Removes a kept recording and its note.
 void remove(const KeptRecording &kept);
+
+// Notes a failed transcription of a kept recording, so that a later launch tries it again
+// (up to maxFailedAttempts in all).
+Status recordFailedAttempt(const KeptRecording &kept);
 
 } // namespace KeptRecordings

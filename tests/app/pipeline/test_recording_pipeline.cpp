@@ -643,6 +643,30 @@ private Q_SLOTS:
         QCOMPARE(next.engine->fileCalls.size(), 1);
     }
 
+    // A launch whose transcription of a kept recording fails (a quit or a model switch cuts the
+    // pass short) keeps it for the next launch; only a recording that fails at every one of a few
+    // launches is given up.
+    void keptRecordingSurvivesAFailedTranscription()
+    {
+        {
+            Fixture first;
+            first.start();
+            first.state.stopRecording();
+            first.state.prepareForQuit();
+            first.state.abandonFinalPasses();
+        }
+        QCOMPARE(KeptRecordings::list().size(), 1);
+        Logger::Capture capture([](const QString &) {});
+        for (int launch = 1; launch <= KeptRecordings::maxFailedAttempts; ++launch) {
+            Fixture next;
+            QCoro::Task<> recovery = next.state.transcribeKeptRecordings();
+            QCOMPARE(next.engine->fileCalls.size(), 1);
+            next.finalCall()->fail(QStringLiteral("Transcription was cancelled."));
+            QVERIFY(next.history->records().isEmpty());
+            QCOMPARE(KeptRecordings::list().size(), launch < KeptRecordings::maxFailedAttempts ? 1 : 0);
+        }
+    }
+
     // A quit during a recording that the user has not stopped abandons it, as cancel does: its
     // file stays for the start-up sweep, nothing is kept for the next launch or transcribed.
     void quitDuringARecordingAbandonsIt()
