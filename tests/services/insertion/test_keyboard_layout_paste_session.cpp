@@ -163,12 +163,7 @@ private Q_SLOTS:
     void textReachesChromium()
     {
         QUILLVANE_REQUIRE(SessionFeature::windowManager);
-        if (!ChromiumWindow::isInstalled()) {
-            const char *missing = "chromium is not installed (scripts/setup installs it)";
-            if (insideTestSession())
-                QFAIL(missing);
-            QSKIP(missing);
-        }
+        QUILLVANE_REQUIRE_PROGRAM(QStringLiteral("chromium"));
         ChromiumWindow chromium;
         QString error;
         QVERIFY2(chromium.start(&error), qPrintable(error));
