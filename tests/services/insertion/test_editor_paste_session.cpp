@@ -3,6 +3,7 @@
 // changes the user's text in some mode, so the text is left on the clipboard for the user.
 #include "TestMain.h"
 
+#include "FileText.h"
 #include "InsertionSession.h"
 #include "TextWindowProcess.h"
 
@@ -65,12 +66,6 @@ bool typeKeys(const QStringList &arguments)
         return false;
     QTest::qWaitFor([&xdotool] { return xdotool.state() == QProcess::NotRunning; }, 20000);
     return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
-}
-
-QString fileText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 } // namespace
