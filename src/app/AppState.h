@@ -291,6 +291,10 @@ private:
     // Adds a record of `text` to the history and refreshes `transcriptions`.
     void addToHistory(const QString &text, Language language, const QDateTime &createdAt, double durationSeconds,
         WhisperModelSize model);
+    // The transcription of the recording at `path` by `engine`; an exception from the pass comes
+    // back as its failure.
+    static QCoro::Task<Result<QString>> transcribe(
+        std::shared_ptr<TranscriptionEngine> engine, QString path, Language language);
     // The recordings whose final pass runs, with the language they are transcribed in.
     QHash<QString, Language> m_finalPasses;
     // The recordings whose result is on display; their files go when the display ends.

@@ -5,6 +5,7 @@
 #include "EditorWindow.h"
 #include "FakeNotificationServer.h"
 #include "FakeStatusNotifierWatcher.h"
+#include "FileText.h"
 #include "KeyboardLayout.h"
 #include "PrivateXServer.h"
 #include "RandomWhisperModel.h"
@@ -361,18 +362,14 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
 
-        const auto receivedText = [&received] {
-            QFile file(received);
-            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-        };
-        QTRY_COMPARE_WITH_TIMEOUT(receivedText(), phrase, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(fileText(received), phrase, 60000);
         QVERIFY2(
             app->hasLine(QStringLiteral("[TextInjector] Remembered target app: XTerm")), qPrintable(app->report()));
         QVERIFY2(app->waitForLine(QStringLiteral("[TextInjector] ✅ Shift+Insert sent to frontmost app"), 10s),
             qPrintable(app->report()));
         // Nothing more arrives.
         QTest::qWait(500);
-        QCOMPARE(receivedText(), phrase);
+        QCOMPARE(fileText(received), phrase);
         app->stop();
     }
 

@@ -1,4 +1,6 @@
 #include "TestMain.h"
+
+#include "FileText.h"
 #include "X11Sync.h"
 
 #include "app/AppState.h"
@@ -12,7 +14,6 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XcbReply.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,12 +41,6 @@ bool isViewable(xcb_window_t window)
     XcbReply<xcb_get_window_attributes_reply_t> reply(
         xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-}
-
-QString readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 int xdotool(const QStringList &arguments)
@@ -101,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(
             xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("abc")}),
             0);
-        QTRY_COMPARE_WITH_TIMEOUT(readFile(typed), QStringLiteral("abc"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fileText(typed), QStringLiteral("abc"), 10000);
 
         // A real click on Stop runs the stop action and leaves the focus where it was.
         HUDSymbolButton *stopButton = controller.content()->view()->listeningContent()->stopButton();
@@ -116,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(
             xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("def")}),
             0);
-        QTRY_COMPARE_WITH_TIMEOUT(readFile(typed), QStringLiteral("abcdef"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fileText(typed), QStringLiteral("abcdef"), 10000);
 
         target.kill();
         target.waitForFinished();

@@ -186,7 +186,7 @@ private Q_SLOTS:
             const QRect groove(handle.right() + 4, 0, slider->width() - handle.right() - 8, slider->height());
             const QRect area = DesktopLook::placeIn(image, view.get(), slider, groove);
             const QColor surface = DesktopLook::surfaceOf(image, area.translated(0, -area.height()));
-            const double ratio = DesktopLook::contrast(DesktopLook::strongestInk(image, area, surface), surface);
+            const double ratio = Look::contrast(DesktopLook::strongestInk(image, area, surface), surface);
             if (ratio < 1.5)
                 problems << QStringLiteral("groove of %1 at %2:1").arg(slider->objectName()).arg(ratio);
         }
@@ -196,7 +196,7 @@ private Q_SLOTS:
                     continue;
                 const QRect area = DesktopLook::placeIn(image, view.get(), label);
                 const QColor surface = DesktopLook::surfaceOf(image, area);
-                const double ratio = DesktopLook::contrast(DesktopLook::strongestInk(image, area, surface), surface);
+                const double ratio = Look::contrast(DesktopLook::strongestInk(image, area, surface), surface);
                 if (ratio < 3.0)
                     problems << QStringLiteral("text %1 at %2:1").arg(label->text()).arg(ratio);
             }

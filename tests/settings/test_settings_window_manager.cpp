@@ -103,6 +103,13 @@ void requestMaximize(const QWidget *window)
     xcb_flush(X11Connection::connection());
 }
 
+// Opens the settings window on `tab` through `router`, as the tray does.
+QWidget *openSettingsWindow(WindowRouter &router, SettingsFixture &f, SettingsTab tab)
+{
+    router.registerFactory(QString::fromLatin1(WindowRouter::settingsId), [&f, tab] { return f.view(tab).release(); });
+    return router.openWindow(QString::fromLatin1(WindowRouter::settingsId));
+}
+
 // Stands in for the browser: maps a window of its own for every address it is handed.
 class BrowserStandIn : public QObject
 {
@@ -149,9 +156,7 @@ private Q_SLOTS:
         auto updater = std::make_shared<Updater>(nullptr, [](const QUrl &) { return true; });
         f.appState.setUpdater(updater);
         WindowRouter router;
-        router.registerFactory(
-            QString::fromLatin1(WindowRouter::settingsId), [&f] { return f.view(SettingsTab::about).release(); });
-        QWidget *settings = router.openWindow(QString::fromLatin1(WindowRouter::settingsId));
+        QWidget *settings = openSettingsWindow(router, f, SettingsTab::about);
         QVERIFY(settings);
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         QTRY_VERIFY(isFloating(settings));
@@ -180,9 +185,7 @@ private Q_SLOTS:
         SettingsFixture f;
         BrowserStandIn browser;
         WindowRouter router;
-        router.registerFactory(
-            QString::fromLatin1(WindowRouter::settingsId), [&f] { return f.view(SettingsTab::about).release(); });
-        QWidget *settings = router.openWindow(QString::fromLatin1(WindowRouter::settingsId));
+        QWidget *settings = openSettingsWindow(router, f, SettingsTab::about);
         QVERIFY(settings);
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         QTRY_VERIFY(isFloating(settings));
@@ -240,9 +243,7 @@ private Q_SLOTS:
         QUILLVANE_REQUIRE(SessionFeature::windowManager);
         SettingsFixture f;
         WindowRouter router;
-        router.registerFactory(
-            QString::fromLatin1(WindowRouter::settingsId), [&f] { return f.view(SettingsTab::general).release(); });
-        QWidget *settings = router.openWindow(QString::fromLatin1(WindowRouter::settingsId));
+        QWidget *settings = openSettingsWindow(router, f, SettingsTab::general);
         QVERIFY(settings);
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         QTRY_VERIFY(stackingIndex(settings) >= 0);

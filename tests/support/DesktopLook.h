@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/look/Look.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -82,26 +84,6 @@ inline void addSchemeRows()
     QTest::newRow("dark") << Scheme::dark;
 }
 
-// The relative luminance of `color` (WCAG).
-inline double luminance(const QColor &color)
-{
-    const auto channel = [](int value) {
-        const double v = value / 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.red()) + 0.7152 * channel(color.green()) + 0.0722 * channel(color.blue());
-}
-
-// The contrast ratio of two colours (WCAG): 1 for equal colours, 21 for black on white.
-inline double contrast(const QColor &a, const QColor &b)
-{
-    double lighter = luminance(a);
-    double darker = luminance(b);
-    if (lighter < darker)
-        std::swap(lighter, darker);
-    return (lighter + 0.05) / (darker + 0.05);
-}
-
 // `area` of `image`, clipped to it.
 inline QRect clipped(const QImage &image, const QRect &area)
 {
@@ -137,7 +119,7 @@ inline QColor strongestInk(const QImage &image, const QRect &area, const QColor 
     for (int y = box.top(); y <= box.bottom(); ++y) {
         for (int x = box.left(); x <= box.right(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
-            const double ratio = contrast(pixel, surface);
+            const double ratio = Look::contrast(pixel, surface);
             if (ratio > best) {
                 best = ratio;
                 strongest = pixel;
@@ -168,7 +150,7 @@ inline double checkBoxContrast(const QImage &image, const QWidget *window, QChec
     // The surface: a strip left of the box, or above it when the box starts the row.
     const QRect beside = box.left() >= 3 ? QRect(box.left() - 3, box.top(), 2, box.height())
                                          : QRect(box.left(), box.top() - 3, box.width(), 2);
-    return contrast(strongestInk(image, box, surfaceOf(image, beside)), surfaceOf(image, beside));
+    return Look::contrast(strongestInk(image, box, surfaceOf(image, beside)), surfaceOf(image, beside));
 }
 
 // Whether the white symbol drawn in `area` (a coloured tile) is a filled block instead of a
@@ -196,7 +178,7 @@ inline bool isFilledSymbol(const QImage &image, const QRect &area)
 inline double inkContrast(const QImage &image, const QRect &area)
 {
     const QColor surface = surfaceOf(image, area);
-    return contrast(strongestInk(image, area, surface), surface);
+    return Look::contrast(strongestInk(image, area, surface), surface);
 }
 
 // Where the text of `widget` (drawn centred in `font`) lies in `image` of `window`: the box of the
@@ -247,13 +229,13 @@ inline bool isBlob(const QImage &image, const QRect &area, const QColor &surface
     const QRect box = clipped(image, area);
     // Ink: what stands out 1.6:1, or half as far as the strongest pixel where that is less, so
     // a faint symbol is still seen without counting its antialiased edge.
-    const double strongest = contrast(strongestInk(image, box, surface), surface);
+    const double strongest = Look::contrast(strongestInk(image, box, surface), surface);
     const double threshold = strongest < 1.15 ? 1e9 : std::min(1.6, 1 + (strongest - 1) / 2);
     QRect bounds;
     int inked = 0;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         for (int x = box.left(); x <= box.right(); ++x) {
-            if (contrast(image.pixelColor(x, y), surface) >= threshold) {
+            if (Look::contrast(image.pixelColor(x, y), surface) >= threshold) {
                 bounds |= QRect(x, y, 1, 1);
                 ++inked;
             }

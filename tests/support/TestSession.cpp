@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 
@@ -47,6 +48,15 @@ void TestHome::configureApplication()
 bool insideTestSession()
 {
     return qEnvironmentVariable("QUILLVANE_TEST_SESSION") == QLatin1String("1");
+}
+
+bool sessionHasProgram(const QString &program, QString *reason)
+{
+    if (!QStandardPaths::findExecutable(program).isEmpty())
+        return true;
+    if (reason)
+        *reason = program + QStringLiteral(" is not installed (scripts/setup installs it)");
+    return false;
 }
 
 bool sessionHas(SessionFeature feature, QString *reason)

@@ -29,6 +29,8 @@ enum class SessionFeature { display, windowManager, soundServer, accessibilityBu
 // Whether `feature` is there. When it is not, `reason` says what is missing. Inside the test
 // session (QUILLVANE_TEST_SESSION=1) a missing feature is a failure, elsewhere a skip.
 bool sessionHas(SessionFeature feature, QString *reason);
+// Whether `program`, one that scripts/setup installs, is on the PATH; `reason` as above.
+bool sessionHasProgram(const QString &program, QString *reason);
 bool insideTestSession();
 
 // Skips the test with a clear message where the feature is missing on a developer's machine;
@@ -40,5 +42,16 @@ bool insideTestSession();
             if (insideTestSession())                                                                                   \
                 QFAIL(qPrintable(quillvaneMissing));                                                                   \
             QSKIP(qPrintable(quillvaneMissing + QStringLiteral(" (run inside scripts/test-session)")));                \
+        }                                                                                                              \
+    } while (false)
+
+// The same for a program that a test drives.
+#define QUILLVANE_REQUIRE_PROGRAM(program)                                                                             \
+    do {                                                                                                               \
+        QString quillvaneMissing;                                                                                      \
+        if (!sessionHasProgram(program, &quillvaneMissing)) {                                                          \
+            if (insideTestSession())                                                                                   \
+                QFAIL(qPrintable(quillvaneMissing));                                                                   \
+            QSKIP(qPrintable(quillvaneMissing));                                                                       \
         }                                                                                                              \
     } while (false)

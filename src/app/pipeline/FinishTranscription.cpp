@@ -45,6 +45,18 @@ void AppState::addToHistory(
     }
 }
 
+QCoro::Task<Result<QString>> AppState::transcribe(
+    std::shared_ptr<TranscriptionEngine> engine, QString path, Language language)
+{
+    try {
+        auto transcription = engine->transcribeFile(path, language);
+        Result<QString> result = co_await transcription;
+        co_return result;
+    } catch (const std::exception &error) {
+        co_return Result<QString>::failure(QString::fromUtf8(error.what()));
+    }
+}
+
 QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional<QString> interruption)
 {
     const QPointer<AppState> self(this);
@@ -78,14 +90,10 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
     // The record names the model that transcribes, which is not the stored choice after a
     // switch that failed or was cancelled.
     std::optional<WhisperModelSize> transcribingModel;
-    try {
-        if (const std::shared_ptr<TranscriptionEngine> engine = m_transcriptionEngine) {
-            transcribingModel = engine->loadedModelSize();
-            auto transcription = engine->transcribeFile(recordingPath, language);
-            result = co_await transcription;
-        }
-    } catch (const std::exception &error) {
-        result = Result<QString>::failure(QString::fromUtf8(error.what()));
+    if (const std::shared_ptr<TranscriptionEngine> engine = m_transcriptionEngine) {
+        transcribingModel = engine->loadedModelSize();
+        auto transcription = transcribe(engine, recordingPath, language);
+        result = co_await transcription;
     }
     if (!self) {
         // The state is gone with the application; its copy, if it was kept, waits.

@@ -12,8 +12,6 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include <exception>
-
 void AppState::prepareForQuit()
 {
     m_isQuitting = true;
@@ -52,13 +50,8 @@ QCoro::Task<> AppState::transcribeKeptRecordings()
         Logger::log(QStringLiteral("[AppState] Transcribing the recording kept at the last quit: ")
             + QFileInfo(kept.path).fileName());
         const qint64 startedAt = Clock::current().monotonicMs();
-        Result<QString> result = Result<QString>::failure(QStringLiteral("Transcription engine not available."));
-        try {
-            auto transcription = engine->transcribeFile(kept.path, language);
-            result = co_await transcription;
-        } catch (const std::exception &error) {
-            result = Result<QString>::failure(QString::fromUtf8(error.what()));
-        }
+        auto transcription = transcribe(engine, kept.path, language);
+        const Result<QString> result = co_await transcription;
         if (!self)
             co_return;
         const double durationSeconds = double(Clock::current().monotonicMs() - startedAt) / 1000.0;

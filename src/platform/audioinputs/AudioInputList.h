@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/core/ChangeNotifier.h"
+
 #include <QList>
 #include <QString>
-
-#include <functional>
 
 // One audio capture device: its unique identifier and its display name.
 struct AudioInput
@@ -15,31 +15,14 @@ struct AudioInput
 };
 
 // Discovers the audio capture devices, in the order in which the sound server lists them.
-// Reading the list never waits for the sound server: it gives what the server said last.
-class AudioInputList
+// Reading the list never waits for the sound server: it gives what the server said last. The
+// change handler runs on the main thread whenever inputs() or isKnown() may have changed.
+class AudioInputList : public ChangeNotifier
 {
 public:
-    using ChangeHandler = std::function<void()>;
-
-    virtual ~AudioInputList() = default;
-
     // The inputs as last heard from the sound server; empty until it first answers.
     virtual QList<AudioInput> inputs() const = 0;
     // Whether the sound server has answered yet (or is known to be absent): until then inputs()
     // is empty for want of an answer, not for want of devices.
     virtual bool isKnown() const { return true; }
-
-    // Runs `handler` on the main thread whenever inputs() or isKnown() may have changed. One
-    // handler at a time: a new one replaces the last, an empty one stops the calls.
-    virtual void setChangeHandler(ChangeHandler handler) { m_changed = std::move(handler); }
-
-protected:
-    void notifyChanged() const
-    {
-        if (m_changed)
-            m_changed();
-    }
-
-private:
-    ChangeHandler m_changed;
 };

@@ -20,9 +20,8 @@ bool PulseAudioInputList::isKnown() const
 void PulseAudioInputList::setChangeHandler(ChangeHandler handler)
 {
     QObject::disconnect(m_following);
-    const bool follow = bool(handler);
     AudioInputList::setChangeHandler(std::move(handler));
-    if (follow) {
+    if (isWatched()) {
         m_following = QObject::connect(
             &PulseAudioSources::shared(), &PulseAudioSources::inputsChanged, [this] { notifyChanged(); });
     }

@@ -57,14 +57,6 @@ Status verifyModelFile(
     return InstallRecord::verify(file, token);
 }
 
-// The failure of a result or status, or none.
-template<typename Outcome> std::optional<Status> failureOf(const Outcome &outcome)
-{
-    if (outcome)
-        return std::nullopt;
-    return Status::failure(outcome.error(), outcome.systemError());
-}
-
 int characterCount(const QString &text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -229,15 +221,15 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
             setIsReady(false);
         setCurrentModelSize(size);
         // After a wait that no newer load superseded: ends the load when it was cancelled or
-        // the step failed.
-        const auto endedBy = [&](const std::optional<Status> &failure) {
+        // the step's outcome (a result or a status) is a failure.
+        const auto endedBy = [&](const auto &outcome) {
             if (token.isCancelled()) {
                 endCancelledLoad();
                 return true;
             }
-            if (failure)
-                failLoad(hotSwap, previous, size, failure->error(), failure->systemError());
-            return failure.has_value();
+            if (!outcome)
+                failLoad(hotSwap, previous, size, outcome.error(), outcome.systemError());
+            return !outcome;
         };
 
         Logger::log(logRule());
@@ -257,7 +249,7 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
             Logger::log(tag + QStringLiteral("⚙️ Loading cached: ") + modelFolderName(size));
             auto locating = locateVariant(size, token);
             const Result<QString> located = co_await locating;
-            if (superseded() || endedBy(failureOf(located)))
+            if (superseded() || endedBy(located))
                 co_return;
             modelFile = *located;
         } else {
@@ -267,7 +259,7 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
             const ModelHub::Progress reporter = progressReporter(size, generation);
             auto downloading = m_modelHub->downloadVariant(request, reporter, token);
             const Result<QString> downloaded = co_await downloading;
-            if (superseded() || endedBy(failureOf(downloaded)))
+            if (superseded() || endedBy(downloaded))
                 co_return;
             setLoadProgress(0.8);
             Logger::log(tag + QStringLiteral("✅ Download complete: ") + *downloaded);
@@ -278,13 +270,13 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
 
         const QFuture<Status> verifying = QtConcurrent::run(&verifyModelFile, m_speechEngine, size, modelFile, token);
         const Status verified = co_await verifying;
-        if (superseded() || endedBy(failureOf(verified)))
+        if (superseded() || endedBy(verified))
             co_return;
 
         Logger::log(tag + QStringLiteral("🌐 Creating the whisper.cpp speech engine from ") + modelFile);
         const QFuture<Result<std::shared_ptr<SpeechModel>>> creating = m_speechEngine->loadModel(modelFile);
         const Result<std::shared_ptr<SpeechModel>> created = co_await creating;
-        if (superseded() || endedBy(failureOf(created)))
+        if (superseded() || endedBy(created))
             co_return;
         finishLoad(*created, size);
     } catch (const std::exception &error) {

@@ -27,7 +27,7 @@ double legibleShare(const QIcon &icon, int side, const QColor &tray)
             if (drawn.pixelColor(x, y).alpha() < 128)
                 continue;
             ++visible;
-            if (DesktopLook::contrast(onTray.pixelColor(x, y), tray) >= 3.0)
+            if (Look::contrast(onTray.pixelColor(x, y), tray) >= 3.0)
                 ++legible;
         }
     }
@@ -92,7 +92,7 @@ private Q_SLOTS:
                 for (int x = 0; x < image.width(); ++x) {
                     const QColor pixel = image.pixelColor(x, y);
                     if (pixel.alpha() >= 200)
-                        best = std::max(best, DesktopLook::contrast(pixel, menu));
+                        best = std::max(best, Look::contrast(pixel, menu));
                 }
             }
             QVERIFY2(best >= 3.0, qPrintable(action->text() + QStringLiteral(": %1").arg(best)));

@@ -92,11 +92,6 @@ ChromiumWindow::~ChromiumWindow()
         qWarning("could not remove %s", qPrintable(m_dir.path()));
 }
 
-bool ChromiumWindow::isInstalled()
-{
-    return !chromiumProgram().isEmpty();
-}
-
 bool ChromiumWindow::start(QString *error)
 {
     const QString pagePath = m_dir.filePath(QStringLiteral("text-area.html"));

@@ -15,7 +15,6 @@ public:
     ChromiumWindow(const ChromiumWindow &) = delete;
     ChromiumWindow &operator=(const ChromiumWindow &) = delete;
 
-    static bool isInstalled();
     // Starts Chromium and waits until its window shows the page and is the active window. False
     // with the reason in `error`.
     bool start(QString *error);

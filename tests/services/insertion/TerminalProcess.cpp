@@ -1,5 +1,6 @@
 #include "TerminalProcess.h"
 
+#include "FileText.h"
 #include "platform/windowsystem/X11WindowSystem.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XcbReply.h"
@@ -67,8 +68,7 @@ bool TerminalProcess::startWithoutWindowManager(
 
 QString TerminalProcess::received() const
 {
-    QFile file(outputPath());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return fileText(outputPath());
 }
 
 QStringList TerminalProcess::xtermCommand(const QString &shellCommand)

@@ -1,10 +1,10 @@
 #include "TextWindowProcess.h"
 
+#include "FileText.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XcbReply.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QTest>
 
 TextWindowProcess::TextWindowProcess()
@@ -44,8 +44,7 @@ bool TextWindowProcess::start(const QStringList &arguments)
 
 QString TextWindowProcess::receivedText() const
 {
-    QFile file(m_dir.filePath(QStringLiteral("received.txt")));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return fileText(m_dir.filePath(QStringLiteral("received.txt")));
 }
 
 bool anyKeyDown()

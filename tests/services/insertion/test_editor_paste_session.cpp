@@ -3,6 +3,7 @@
 // changes the user's text in some mode, so the text is left on the clipboard for the user.
 #include "TestMain.h"
 
+#include "FileText.h"
 #include "InsertionSession.h"
 #include "TextWindowProcess.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -68,22 +68,6 @@ bool typeKeys(const QStringList &arguments)
     return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
 }
 
-QString fileText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-void requireProgram(const QString &program)
-{
-    if (!QStandardPaths::findExecutable(program).isEmpty())
-        return;
-    const QString missing = program + QStringLiteral(" is not installed (scripts/setup installs it)");
-    if (insideTestSession())
-        QFAIL(qPrintable(missing));
-    QSKIP(qPrintable(missing));
-}
-
 } // namespace
 
 class TestEditorPasteSession : public QObject
@@ -94,7 +78,7 @@ private Q_SLOTS:
     void emacsYanksTheTextFromShiftInsert()
     {
         QUILLVANE_REQUIRE(SessionFeature::windowManager);
-        requireProgram(QStringLiteral("emacs"));
+        QUILLVANE_REQUIRE_PROGRAM(QStringLiteral("emacs"));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("notes.txt"));
         ApplicationProcess emacs;
@@ -125,7 +109,7 @@ private Q_SLOTS:
     void gvimGetsNoKeystrokeAndTheUserIsToldHowToPaste()
     {
         QUILLVANE_REQUIRE(SessionFeature::windowManager);
-        requireProgram(QStringLiteral("gvim"));
+        QUILLVANE_REQUIRE_PROGRAM(QStringLiteral("gvim"));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("notes.txt"));
         const QString copy = dir.filePath(QStringLiteral("copy.txt"));

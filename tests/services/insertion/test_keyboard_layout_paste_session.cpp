@@ -18,6 +18,8 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 const QString dictated = QStringLiteral("Привет, dictated text");
@@ -63,21 +65,20 @@ class TestKeyboardLayoutPasteSession : public QObject
         QTest::newRow("us,ru with the Russian group") << QStringLiteral("us,ru") << 1;
     }
 
-private Q_SLOTS:
-    void textReachesAGtkEditor_data() { addLayoutRows(); }
-
-    void textReachesAGtkEditor()
+    // The row's layout, set for the life of the object.
+    static KeyboardLayout rowLayout()
     {
         QFETCH(QString, layouts);
         QFETCH(int, group);
-        QUILLVANE_REQUIRE(SessionFeature::windowManager);
-        QTemporaryDir dir;
-        EditorWindow editor(dir.filePath(QStringLiteral("dictation.txt")));
-        QString error;
-        QVERIFY2(editor.start(&error), qPrintable(error));
-        QVERIFY2(editor.waitUntilActive(20000), "the editor's window did not become active");
+        return KeyboardLayout(layouts, group);
+    }
 
-        KeyboardLayout layout(layouts, group);
+    // Pastes `dictated` under `layout` into the window now active, from a window put in front of
+    // it: `waitUntilArrived` waits for the text in the target, the log names `keystroke`, and the
+    // keyboard is then as it was. The caller goes on only if the test has not failed.
+    static void pasteUnder(const KeyboardLayout &layout, const QString &keystroke,
+        const std::function<void(const TextInjector &)> &waitUntilArrived)
+    {
         QVERIFY(layout.ok());
         QTRY_VERIFY_WITH_TIMEOUT(!activeGroupTypesV(), 5000);
         const KeyboardState before = KeyboardState::current();
@@ -85,13 +86,36 @@ private Q_SLOTS:
         QVERIFY(pending.other.bringToFront());
 
         pending.injector->insertText(dictated, TextInjectionMethod::automatic);
-        const QString sent = QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app");
+        waitUntilArrived(*pending.injector);
+        if (QTest::currentTestFailed())
+            return;
+        const QString sent = QStringLiteral("[TextInjector] ✅ %1 sent to frontmost app").arg(keystroke);
         QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(sent), qPrintable(pending.log.lines.join(u'\n')), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!pending.injector->previousApp(), 10000);
         // The layout and the group are as they were.
         const KeyboardState after = KeyboardState::current();
         QVERIFY2(after == before, qPrintable(after.differencesTo(before)));
         QVERIFY(!anyKeyDown());
+    }
+
+private Q_SLOTS:
+    void textReachesAGtkEditor_data() { addLayoutRows(); }
+
+    void textReachesAGtkEditor()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        QTemporaryDir dir;
+        EditorWindow editor(dir.filePath(QStringLiteral("dictation.txt")));
+        QString error;
+        QVERIFY2(editor.start(&error), qPrintable(error));
+        QVERIFY2(editor.waitUntilActive(20000), "the editor's window did not become active");
+
+        KeyboardLayout layout = rowLayout();
+        // The editor's text shows only on saving: the paste is over once the injector has let go
+        // of its target.
+        pasteUnder(layout, QStringLiteral("Ctrl+V"),
+            [](const TextInjector &injector) { QTRY_VERIFY_WITH_TIMEOUT(!injector.previousApp(), 10000); });
+        if (QTest::currentTestFailed())
+            return;
 
         // Saving presses Ctrl+S: under the session's own layout.
         layout.restore();
@@ -102,28 +126,17 @@ private Q_SLOTS:
 
     void textReachesAVteTerminal()
     {
-        QFETCH(QString, layouts);
-        QFETCH(int, group);
         QUILLVANE_REQUIRE(SessionFeature::windowManager);
         TerminalProcess terminal;
         QVERIFY2(terminal.start(QStringLiteral("lxterminal"), {QStringLiteral("--no-remote")},
                      &TerminalProcess::lxterminalCommand),
             "the terminal did not come up");
 
-        KeyboardLayout layout(layouts, group);
-        QVERIFY(layout.ok());
-        QTRY_VERIFY_WITH_TIMEOUT(!activeGroupTypesV(), 5000);
-        const KeyboardState before = KeyboardState::current();
-        PendingInsertion pending;
-        QVERIFY(pending.other.bringToFront());
-
-        pending.injector->insertText(dictated, TextInjectionMethod::automatic);
-        QTRY_COMPARE_WITH_TIMEOUT(terminal.received(), dictated, 10000);
-        const QString sent = QStringLiteral("[TextInjector] ✅ Ctrl+Shift+V sent to frontmost app");
-        QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(sent), qPrintable(pending.log.lines.join(u'\n')), 10000);
-        const KeyboardState after = KeyboardState::current();
-        QVERIFY2(after == before, qPrintable(after.differencesTo(before)));
-        QVERIFY(!anyKeyDown());
+        const KeyboardLayout layout = rowLayout();
+        pasteUnder(layout, QStringLiteral("Ctrl+Shift+V"),
+            [&](const TextInjector &) { QTRY_COMPARE_WITH_TIMEOUT(terminal.received(), dictated, 10000); });
+        if (QTest::currentTestFailed())
+            return;
         // Nothing more arrives, no escape sequence of a Cyrillic key.
         QTest::qWait(1000);
         QCOMPARE(terminal.received(), dictated);
@@ -133,27 +146,14 @@ private Q_SLOTS:
 
     void textReachesAQtWindow()
     {
-        QFETCH(QString, layouts);
-        QFETCH(int, group);
         QUILLVANE_REQUIRE(SessionFeature::windowManager);
         TextWindowProcess target;
         QVERIFY(target.start());
         QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), target.windowId(), 10000);
 
-        KeyboardLayout layout(layouts, group);
-        QVERIFY(layout.ok());
-        QTRY_VERIFY_WITH_TIMEOUT(!activeGroupTypesV(), 5000);
-        const KeyboardState before = KeyboardState::current();
-        PendingInsertion pending;
-        QVERIFY(pending.other.bringToFront());
-
-        pending.injector->insertText(dictated, TextInjectionMethod::automatic);
-        QTRY_COMPARE_WITH_TIMEOUT(target.receivedText(), dictated, 10000);
-        const QString sent = QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app");
-        QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(sent), qPrintable(pending.log.lines.join(u'\n')), 10000);
-        const KeyboardState after = KeyboardState::current();
-        QVERIFY2(after == before, qPrintable(after.differencesTo(before)));
-        QVERIFY(!anyKeyDown());
+        const KeyboardLayout layout = rowLayout();
+        pasteUnder(layout, QStringLiteral("Ctrl+V"),
+            [&](const TextInjector &) { QTRY_COMPARE_WITH_TIMEOUT(target.receivedText(), dictated, 10000); });
     }
 
     // Chromium matches Ctrl+V by the key's place under a layout without Latin letters, and
@@ -162,33 +162,15 @@ private Q_SLOTS:
 
     void textReachesChromium()
     {
-        QFETCH(QString, layouts);
-        QFETCH(int, group);
         QUILLVANE_REQUIRE(SessionFeature::windowManager);
-        if (!ChromiumWindow::isInstalled()) {
-            const char *missing = "chromium is not installed (scripts/setup installs it)";
-            if (insideTestSession())
-                QFAIL(missing);
-            QSKIP(missing);
-        }
+        QUILLVANE_REQUIRE_PROGRAM(QStringLiteral("chromium"));
         ChromiumWindow chromium;
         QString error;
         QVERIFY2(chromium.start(&error), qPrintable(error));
 
-        KeyboardLayout layout(layouts, group);
-        QVERIFY(layout.ok());
-        QTRY_VERIFY_WITH_TIMEOUT(!activeGroupTypesV(), 5000);
-        const KeyboardState before = KeyboardState::current();
-        PendingInsertion pending;
-        QVERIFY(pending.other.bringToFront());
-
-        pending.injector->insertText(dictated, TextInjectionMethod::automatic);
-        QTRY_COMPARE_WITH_TIMEOUT(chromium.received(), dictated, 20000);
-        const QString sent = QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app");
-        QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(sent), qPrintable(pending.log.lines.join(u'\n')), 10000);
-        const KeyboardState after = KeyboardState::current();
-        QVERIFY2(after == before, qPrintable(after.differencesTo(before)));
-        QVERIFY(!anyKeyDown());
+        const KeyboardLayout layout = rowLayout();
+        pasteUnder(layout, QStringLiteral("Ctrl+V"),
+            [&](const TextInjector &) { QTRY_COMPARE_WITH_TIMEOUT(chromium.received(), dictated, 20000); });
     }
 
     // A paste that the target never takes keeps its key binding for a while. Meanwhile the

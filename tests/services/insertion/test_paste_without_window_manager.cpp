@@ -11,7 +11,6 @@
 #include "platform/x11/XcbReply.h"
 
 #include <QApplication>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <cstdio>
@@ -101,14 +100,7 @@ class TestPasteWithoutWindowManager : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty()) {
-            if (insideTestSession())
-                QFAIL("xterm is not installed (scripts/setup installs it)");
-            QSKIP("xterm is not installed (scripts/setup installs it)");
-        }
-    }
+    void init() { QUILLVANE_REQUIRE_PROGRAM(QStringLiteral("xterm")); }
 
     void cleanup()
     {

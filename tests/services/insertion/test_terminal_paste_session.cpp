@@ -11,8 +11,6 @@
 #include "platform/pastekeystroke/FakePasteKeystroke.h"
 #include "platform/x11/X11Connection.h"
 
-#include <QStandardPaths>
-
 namespace {
 
 const QString dictated = QStringLiteral("Grüße 🎉 done");
@@ -47,12 +45,7 @@ private Q_SLOTS:
         QFETCH(WithCommand, withCommand);
         QFETCH(QString, keystroke);
         QUILLVANE_REQUIRE(SessionFeature::windowManager);
-        if (QStandardPaths::findExecutable(program).isEmpty()) {
-            const QString missing = program + QStringLiteral(" is not installed (scripts/setup installs it)");
-            if (insideTestSession())
-                QFAIL(qPrintable(missing));
-            QSKIP(qPrintable(missing));
-        }
+        QUILLVANE_REQUIRE_PROGRAM(program);
 
         TerminalProcess terminal;
         QVERIFY2(terminal.start(program, arguments, withCommand), "the terminal did not come up");
