@@ -33,7 +33,8 @@ bool PrivateXServer::start(QString *error)
     m_server.setStandardOutputFile(QProcess::nullDevice());
     m_server.start(QStringLiteral("sh"),
         {QStringLiteral("-c"),
-            QStringLiteral("exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset -ac 3>\"$1\" 2>/dev/null"),
+            QStringLiteral(
+                "exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset -ac 3>\"$1\" 2>/dev/null"),
             QStringLiteral("sh"), numberFile});
     if (!m_server.waitForStarted(10000)) {
         *error = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
