@@ -198,6 +198,9 @@ private Q_SLOTS:
         QTRY_VERIFY(stackingIndex(settings) >= 0);
         const xcb_atom_t above = X11Connection::atom("_NET_WM_STATE_ABOVE");
         QTRY_VERIFY(windowState(settings).contains(above));
+        // The user clicks in the window, so the focus is there: focus arriving after the click
+        // would count as coming back to it from elsewhere and float it above the browser again.
+        QTRY_VERIFY(settings->isActiveWindow());
 
         settings->findChild<QAbstractButton *>(QStringLiteral("Website"))->click();
         QTRY_VERIFY(browser.window);
