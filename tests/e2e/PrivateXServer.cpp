@@ -25,13 +25,16 @@ bool PrivateXServer::start(QString *error)
         *error = QStringLiteral("no scratch folder");
         return false;
     }
-    // Xvfb picks a free display itself and writes its number to the descriptor given.
+    // Xvfb picks a free display itself and writes its number to the descriptor given. It keeps
+    // running without a reset when its last client leaves (the check below): a reset drops a
+    // client that is connecting at that moment.
     const QString numberFile = m_scratch.filePath(QStringLiteral("display"));
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server.setStandardOutputFile(QProcess::nullDevice());
     m_server.start(QStringLiteral("sh"),
         {QStringLiteral("-c"),
-            QStringLiteral("exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -ac 3>\"$1\" 2>/dev/null"),
+            QStringLiteral(
+                "exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset -ac 3>\"$1\" 2>/dev/null"),
             QStringLiteral("sh"), numberFile});
     if (!m_server.waitForStarted(10000)) {
         *error = QStringLiteral("Xvfb did not start: ") + m_server.errorString();

@@ -70,6 +70,15 @@ int shownLines(const QLabel *label)
     return qRound(double(needed.height()) / metrics.lineSpacing());
 }
 
+// The window manager's frame around `window` as the X server has it now. QWidget::frameGeometry()
+// keeps the margins read at the window's last move or resize, which may have come before the
+// frame did: the window manager can frame a window without moving or resizing it again.
+QMargins frameMargins(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
 // The _NET_WM_STATE atoms of `window`.
 QList<xcb_atom_t> windowState(const QWidget *window)
 {
@@ -192,6 +201,9 @@ private Q_SLOTS:
         QTRY_VERIFY(stackingIndex(settings) >= 0);
         const xcb_atom_t above = X11Connection::atom("_NET_WM_STATE_ABOVE");
         QTRY_VERIFY(windowState(settings).contains(above));
+        // The user clicks in the window, so the focus is there: focus arriving after the click
+        // would count as coming back to it from elsewhere and float it above the browser again.
+        QTRY_VERIFY(settings->isActiveWindow());
 
         settings->findChild<QAbstractButton *>(QStringLiteral("Website"))->click();
         QTRY_VERIFY(browser.window);
@@ -275,8 +287,9 @@ private Q_SLOTS:
         QVERIFY(alert);
         QVERIFY(QTest::qWaitForWindowExposed(alert));
         // The window manager has framed it: its title bar sits above the client area.
-        QTRY_VERIFY(alert->geometry().top() > alert->frameGeometry().top());
-        const int titleBar = alert->geometry().top() - alert->frameGeometry().top();
+        QTRY_VERIFY(frameMargins(alert).top() > 0);
+        const int titleBar = frameMargins(alert).top();
+        const int frameWidth = alert->width() + frameMargins(alert).left() + frameMargins(alert).right();
 
         // jwm draws titles in Sans 12 pt bold, beside a menu icon and up to three buttons, each
         // as wide as the bar is high.
@@ -284,9 +297,8 @@ private Q_SLOTS:
         titleFont.setPointSize(12);
         titleFont.setBold(true);
         const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(alert->windowTitle());
-        QVERIFY2(alert->frameGeometry().width() >= titleWidth + 4 * titleBar,
-            qPrintable(
-                QStringLiteral("%1 px wide for a title of %2 px").arg(alert->frameGeometry().width()).arg(titleWidth)));
+        QVERIFY2(frameWidth >= titleWidth + 4 * titleBar,
+            qPrintable(QStringLiteral("%1 px wide for a title of %2 px").arg(frameWidth).arg(titleWidth)));
 
         auto *informative = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
         QVERIFY(informative);
