@@ -38,6 +38,10 @@ AppPlatform linuxPlatform()
     // on a quit it puts back a key it bound for a paste before anything else runs.
     auto clipboard = std::make_shared<QtClipboard>();
     auto pasteKeystroke = std::make_shared<XTestPasteKeystroke>(clipboard);
+    platform.undoDesktopChanges = [keystroke = std::weak_ptr<XTestPasteKeystroke>(pasteKeystroke)] {
+        if (const std::shared_ptr<XTestPasteKeystroke> alive = keystroke.lock())
+            alive->restoreKeyboard();
+    };
     platform.textInjector = [clipboard, pasteKeystroke] {
         return std::make_shared<TextInjector>(
             std::make_shared<X11WindowSystem>(), clipboard, pasteKeystroke, std::make_shared<AtspiTextInsertion>());

@@ -33,5 +33,5 @@ int main(int argc, char *argv[])
     QObject::connect(
         &instance, &SingleInstance::reopenRequested, &app, [&app] { app.delegate().applicationShouldHandleReopen(); });
     app.start();
-    return QApplication::exec();
+    return terminationSignals.runEventLoop();
 }

@@ -130,6 +130,13 @@ void QuillvaneApp::createWindows()
 
 void QuillvaneApp::prepareForQuit()
 {
+    // The desktop is put back before anything else: waiting below runs the event loop, where a
+    // paste that began before the quit can bind a key again, and the process may end early.
+    const auto undoDesktopChanges = [this] {
+        if (m_platform.undoDesktopChanges)
+            m_platform.undoDesktopChanges();
+    };
+    undoDesktopChanges();
     // A pass cut short is nothing to tell the user about.
     m_errorNotifier.reset();
     AppState &state = *m_appState;
@@ -150,6 +157,7 @@ void QuillvaneApp::prepareForQuit()
                 "[QuillvaneApp] The final transcription did not finish in time; the next launch completes it"));
             state.abandonFinalPasses();
         }
+        undoDesktopChanges();
     }
     if (m_platform.speechEngine && !m_platform.speechEngine->shutDown(speechShutDownLimit)) {
         // A worker still computing would meet the process's exit-time destructors.

@@ -2,6 +2,7 @@
 
 #include "platform/logging/Logger.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -42,12 +43,16 @@ TerminationSignals::TerminationSignals(QObject *parent)
     action.sa_flags = SA_RESTART;
     m_active = true;
     for (std::size_t i = 0; i < handledSignals.size(); ++i) {
+        if (::sigaction(handledSignals[i], nullptr, &m_previous[i]) == 0 && m_previous[i].sa_handler == SIG_IGN)
+            continue;
         if (::sigaction(handledSignals[i], &action, &m_previous[i]) != 0) {
             Logger::log(QStringLiteral("[TerminationSignals] No handler for signal %1: errno %2")
                             .arg(handledSignals[i])
                             .arg(errno));
             m_active = false;
+            continue;
         }
+        m_installed[i] = true;
     }
 }
 
@@ -55,12 +60,36 @@ TerminationSignals::~TerminationSignals()
 {
     if (m_sockets[0] == -1)
         return;
-    for (std::size_t i = 0; i < handledSignals.size(); ++i)
-        ::sigaction(handledSignals[i], &m_previous[i], nullptr);
+    restorePreviousHandling();
     signalWriteEnd = -1;
     delete m_notifier;
     ::close(m_sockets[0]);
     ::close(m_sockets[1]);
+}
+
+bool TerminationSignals::handles(int signalNumber) const
+{
+    for (std::size_t i = 0; i < handledSignals.size(); ++i) {
+        if (handledSignals[i] == signalNumber)
+            return m_installed[i];
+    }
+    return false;
+}
+
+int TerminationSignals::runEventLoop()
+{
+    const int exitCode = QCoreApplication::exec();
+    restorePreviousHandling();
+    return exitCode;
+}
+
+void TerminationSignals::restorePreviousHandling()
+{
+    for (std::size_t i = 0; i < handledSignals.size(); ++i) {
+        if (m_installed[i])
+            ::sigaction(handledSignals[i], &m_previous[i], nullptr);
+        m_installed[i] = false;
+    }
 }
 
 void TerminationSignals::handleSignal(int signalNumber)

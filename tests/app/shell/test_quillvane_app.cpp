@@ -381,6 +381,57 @@ private Q_SLOTS:
         QVERIFY(settings->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     }
 
+    // A key bound for a paste is put back as the quit begins, and again once the quit has
+    // waited for the final pass: a paste that began earlier can bind it again during that wait,
+    // and the process may end at once after it.
+    void quitPutsTheKeyboardBackAroundItsWait()
+    {
+        SettingsStore::setBool(QStringLiteral("hasCompletedOnboarding"), true);
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        const auto cleanUp = qScopeGuard([] {
+            QFile::remove(Paths::applicationDataFolder() + QStringLiteral("/history.json"));
+            QDir(KeptRecordings::folder()).removeRecursively();
+        });
+        bool keyBound = true;
+        std::optional<bool> boundWhenTheWaitBegan;
+        Fakes fakes;
+        auto speech = std::make_shared<FakeSpeechEngine>();
+        speech->setModelSetup([](FakeSpeechModel &model) {
+            model.setSegments({QStringLiteral("the stopped words")});
+            model.hold();
+        });
+        QList<FakeAudioCapture *> captures;
+        AppPlatform platform = fakes.platform();
+        platform.speechEngine = speech;
+        platform.audioCapture = [&captures] {
+            auto capture = std::make_unique<FakeAudioCapture>();
+            captures.append(capture.get());
+            return capture;
+        };
+        platform.undoDesktopChanges = [&keyBound] { keyBound = false; };
+        QuillvaneApp app(std::move(platform));
+        app.start();
+        ManualClock::settle();
+        AppState &state = app.appState();
+        QTRY_VERIFY(app.transcriptionEngine().isReady());
+        state.startRecording();
+        QVERIFY(captures.last()->feed(std::vector<float>(16000, 0.1f)));
+        state.stopRecording();
+        const std::shared_ptr<FakeSpeechModel> model = speech->models().last();
+        QTRY_COMPARE(model->pendingCount(), 1);
+
+        QTimer::singleShot(0, [&] {
+            boundWhenTheWaitBegan = keyBound;
+            keyBound = true;
+            clock.advance(10s);
+        });
+        app.prepareForQuit();
+        QCOMPARE(boundWhenTheWaitBegan, std::optional<bool>(false));
+        QVERIFY(!keyBound);
+        model->release();
+    }
+
     // Quitting while the final pass of a stopped recording runs: the pass gets its time to put
     // the words into the history; a pass that cannot finish in that time leaves a kept copy,
     // which the next launch transcribes into the history once.

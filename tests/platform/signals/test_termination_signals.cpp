@@ -2,12 +2,16 @@
 
 #include "platform/signals/TerminationSignals.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <csignal>
 
-// The signals that end a session reach the event loop as `received`, and the process's earlier
-// handling comes back when the object goes.
+#include <sys/types.h>
+
+// The signals that end a session reach the event loop as `received`, a signal ignored at start
+// stays ignored, and the process's earlier handling comes back when the event loop has ended.
 class TestTerminationSignals : public QObject
 {
     Q_OBJECT
@@ -43,33 +47,90 @@ private slots:
         QCOMPARE(received.at(2).first().toInt(), signalNumber);
     }
 
-    void earlierHandlingComesBack()
+    // A signal the process was started with ignored (nohup, `trap '' HUP`) stays ignored while
+    // the object lives; every signal has its earlier handling back once it goes.
+    void dispositionAtStartIsKept_data()
     {
-        struct sigaction ignore
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<bool>("ignoredAtStart");
+        for (const int signalNumber : TerminationSignals::handledSignals) {
+            const QByteArray name = signalNumber == SIGTERM ? "SIGTERM" : signalNumber == SIGHUP ? "SIGHUP" : "SIGINT";
+            QTest::newRow(name + ", default") << signalNumber << false;
+            QTest::newRow(name + ", ignored") << signalNumber << true;
+        }
+    }
+
+    void dispositionAtStartIsKept()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(bool, ignoredAtStart);
+        struct sigaction start
         { };
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        struct sigaction before
+        start.sa_handler = ignoredAtStart ? SIG_IGN : SIG_DFL;
+        sigemptyset(&start.sa_mask);
+        struct sigaction original
         { };
-        QCOMPARE(::sigaction(SIGHUP, &ignore, &before), 0);
+        QCOMPARE(::sigaction(signalNumber, &start, &original), 0);
+        const auto putBack = qScopeGuard([&] { ::sigaction(signalNumber, &original, nullptr); });
 
         {
             TerminationSignals termination;
+            QVERIFY(termination.isActive());
+            QCOMPARE(termination.handles(signalNumber), !ignoredAtStart);
             struct sigaction during
             { };
-            QCOMPARE(::sigaction(SIGHUP, nullptr, &during), 0);
-            QVERIFY(during.sa_handler != SIG_IGN);
+            QCOMPARE(::sigaction(signalNumber, nullptr, &during), 0);
+            QCOMPARE(during.sa_handler == SIG_IGN, ignoredAtStart);
+            if (ignoredAtStart) {
+                // The process lives on, and nothing reaches the event loop.
+                QSignalSpy received(&termination, &TerminationSignals::received);
+                QCOMPARE(::raise(signalNumber), 0);
+                QCoreApplication::processEvents();
+                QCOMPARE(received.count(), 0);
+            }
         }
         struct sigaction after
         { };
-        QCOMPARE(::sigaction(SIGHUP, &before, &after), 0);
-        QVERIFY(after.sa_handler == SIG_IGN);
+        QCOMPARE(::sigaction(signalNumber, nullptr, &after), 0);
+        QVERIFY(after.sa_handler == start.sa_handler);
 
         // A second instance after the first works the same.
         TerminationSignals again;
-        QSignalSpy received(&again, &TerminationSignals::received);
-        QCOMPARE(::raise(SIGHUP), 0);
-        QVERIFY(received.wait(10000));
+        QCOMPARE(again.handles(signalNumber), !ignoredAtStart);
+    }
+
+    // The first signal takes the quit path; once the event loop has ended, a further SIGTERM or
+    // SIGINT ends a process whose exit hangs.
+    void aSignalAfterTheEventLoopEndsTheProcess_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void aSignalAfterTheEventLoopEndsTheProcess()
+    {
+        QFETCH(int, signalNumber);
+        QProcess helper;
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper.start(QStringLiteral(TERMINATION_HELPER));
+        const auto stopHelper = qScopeGuard([&helper] {
+            helper.kill();
+            helper.waitForFinished(5000);
+        });
+        QByteArray output;
+        const auto printed = [&helper, &output](const QByteArray &line) {
+            output += helper.readAllStandardOutput();
+            return output.contains(line + '\n');
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return printed("ready"); }, 20000), output.constData());
+        QCOMPARE(::kill(pid_t(helper.processId()), signalNumber), 0);
+        QVERIFY2(QTest::qWaitFor([&] { return printed("past the event loop"); }, 20000), output.constData());
+        QVERIFY(printed("received " + QByteArray::number(signalNumber)));
+
+        QCOMPARE(::kill(pid_t(helper.processId()), signalNumber), 0);
+        QVERIFY2(helper.waitForFinished(20000), "the process lived on after a signal past its event loop");
+        QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
     }
 };
 
