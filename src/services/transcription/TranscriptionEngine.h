@@ -99,6 +99,19 @@ Q_SIGNALS:
     void progressTimerChanged();
 
 private:
+    // A variant that `isModelDownloaded` found, checked before it is loaded.
+    struct CachedVariant
+    {
+        // The model file that passed the check, or why it cannot be loaded.
+        Result<QString> file;
+        // The download location's variant folder holds a file that fails the model check (or
+        // none at all): no cached model, but one to remove and download afresh.
+        bool damaged = false;
+    };
+
+    QCoro::Task<CachedVariant> takeFromDisk(WhisperModelSize size, CancellationToken token);
+    // Removes the download location's variant folder of `size`, whose file `damage` describes.
+    static Status removeDamagedVariant(WhisperModelSize size, const QString &damage);
     QCoro::Task<Result<QString>> locateVariant(WhisperModelSize size, CancellationToken token);
     ModelHubRequest hubRequest(WhisperModelSize size, const QString &location) const;
     void startProgressTimer();
