@@ -571,6 +571,8 @@ private Q_SLOTS:
             return response;
         });
         QVERIFY(!run().ok());
+        // What no strong validator vouches for is not kept for a resume.
+        QCOMPARE(QFileInfo(partialFile()).size(), resumed ? cut : 0);
 
         const QByteArray content = next == QStringLiteral("A") ? a : b;
         m_server->route(resolvePath, [&](const LoopbackHttpServer::Request &r) {
