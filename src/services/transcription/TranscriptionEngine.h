@@ -17,7 +17,9 @@
 #include <vector>
 
 // Loads one Whisper model size at a time (from disk, or downloaded from the model repository
-// first) and transcribes recordings and live sample windows with it.
+// first) and transcribes recordings and live sample windows with it. A model file on disk that
+// fails the model check (or is missing from its folder) is no cached model: its folder is
+// removed and the model downloaded afresh.
 //
 // While a ready model is being replaced, the old one stays in use until the new one is ready
 // (a hot swap); when the new one fails or is cancelled, the old one stays and `currentModelSize`
