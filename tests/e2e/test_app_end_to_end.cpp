@@ -747,14 +747,14 @@ private Q_SLOTS:
         FakeNotificationServer server;
         QVERIFY2(server.registerOn(QDBusConnection::sessionBus(), &error), qPrintable(error));
         completeOnboarding();
-        // A damaged model file: the launch's load fails, and that is no network failure that a
-        // quiet load keeps to itself.
-        const QString model = modelFile(WhisperModelSize::small);
-        QVERIFY(QDir().mkpath(QFileInfo(model).path()));
-        QFile damaged(model);
-        QVERIFY(damaged.open(QIODevice::WriteOnly));
-        QVERIFY(damaged.write(QByteArray(4096, 'x')) == 4096);
-        damaged.close();
+        // A plain file where the model's folder belongs: the launch's load fails, and that is no
+        // network failure that a quiet load keeps to itself. (A damaged model file would make way
+        // for a download, which fails here as it does offline.)
+        const QString folder = QFileInfo(modelFile(WhisperModelSize::small)).path();
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        QFile inTheWay(folder);
+        QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+        inTheWay.close();
 
         const std::unique_ptr<AppProcess> app = startApp();
         QTRY_VERIFY2_WITH_TIMEOUT(!server.notifications().isEmpty(), qPrintable(app->report()), 60000);

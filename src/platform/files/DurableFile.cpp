@@ -72,11 +72,13 @@ Result<QByteArray> endOfLinkChain(const QByteArray &path)
     return Result<QByteArray>::failure(QString(), ELOOP);
 }
 
-// Whether a failed change of mode only shows that the file system keeps no Unix modes (FAT,
-// exFAT, some network shares): the file then has the mode the file system gives it.
+// Whether a failed change of mode only shows that the file system keeps no Unix modes: the
+// file then has the mode the file system gives it. Kernel vfat and exFAT answer EPERM, some
+// network shares EOPNOTSUPP (ENOTSUP is the same number on Linux), and FAT mounted through
+// FUSE (a USB stick on many desktops) ENOSYS.
 bool modesUnsupported(int error)
 {
-    return error == EPERM || error == EOPNOTSUPP; // ENOTSUP is EOPNOTSUPP on Linux
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 // Closes the descriptor when it goes.

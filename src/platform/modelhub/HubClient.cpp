@@ -118,9 +118,12 @@ QCoro::Task<Result<QString>> HubClient::downloadVariant(
     auto downloading = download(request, progress, token);
     Result<QString> result = co_await downloading;
     // A download that broke off (the network, a full disk, a cancel, a quit) keeps what arrived:
-    // the next download resumes it. Only a download without any data leaves nothing behind;
-    // one that the server or the checks proved wrong was discarded already.
-    if (!result.ok() && QFileInfo(ModelHubPaths::partialFile(request)).size() <= 0) {
+    // the next download resumes it. A download without any data, or whose data no strong
+    // validator vouches for (which the next one would not resume), leaves nothing behind; one
+    // that the server or the checks proved wrong was discarded already.
+    if (!result.ok()
+        && (QFileInfo(ModelHubPaths::partialFile(request)).size() <= 0
+            || readMetadata(ModelHubPaths::metadataFile(request)).etag.isEmpty())) {
         std::error_code ignored;
         std::filesystem::remove_all(QFile::encodeName(bookkeeping).constData(), ignored);
     }

@@ -14,7 +14,8 @@
 // each body, so a download that ends in any way (the network, a full disk, a cancel, a quit)
 // leaves a partial file that the next one resumes. The rest is asked for with Range and
 // If-Range, and only from the version of the file the partial file was begun with: a response
-// that names another version, or none, starts it again from zero (HubTransfer). Partial files
+// that names another version, or none, starts it again from zero, and so does a file that only
+// a weak ETag names (HubTransfer). Partial files
 // are discarded when the server disproves them (another version or size, a 416 beyond the
 // file) or the finished file fails its checks. The finished file is checked against the size
 // and every SHA-256 that the hub named for its bytes (the ETag of LFS files; a chunked body

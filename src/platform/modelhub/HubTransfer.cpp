@@ -14,11 +14,13 @@ constexpr int maximumRedirects = 10;
 // socket: a fast mirror and a busy main thread would otherwise pile up the whole file.
 constexpr qint64 readBufferSize = 4 * 1024 * 1024;
 
-QString unquotedEtag(QByteArray value)
+// The opaque tag of a strong entity tag, unquoted; empty for a weak one (`W/"…"`), which says
+// nothing about the bytes: two versions of a file may share it.
+QString strongEtag(QByteArray value)
 {
     value = value.trimmed();
     if (value.startsWith("W/"))
-        value = value.mid(2);
+        return {};
     if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
         value = value.mid(1, value.size() - 2);
     return QString::fromLatin1(value);
@@ -72,6 +74,10 @@ void HubTransfer::request(const QUrl &url)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("Accept-Encoding", "identity");
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Quillvane"));
+    // Without a strong validator nothing vouches that the server still holds the version the
+    // partial file was begun with: start again from byte 0.
+    if (m_partial.size() > 0 && m_known.etag.isEmpty())
+        restartFromZero();
     const qint64 offset = m_partial.size();
     if (offset > 0) {
         request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
@@ -121,7 +127,7 @@ void HubTransfer::onHeaders()
     // The hub names an LFS file's SHA-256 and size on the resolve response, also when it
     // redirects to a content server.
     if (m_reply->hasRawHeader("X-Linked-ETag"))
-        m_linkedEtag = unquotedEtag(m_reply->rawHeader("X-Linked-ETag"));
+        m_linkedEtag = strongEtag(m_reply->rawHeader("X-Linked-ETag"));
     if (m_reply->hasRawHeader("X-Linked-Size"))
         m_linkedSize = m_reply->rawHeader("X-Linked-Size").trimmed().toLongLong();
 
@@ -140,7 +146,7 @@ void HubTransfer::onHeaders()
     }
 
     Remote remote;
-    remote.etag = !m_linkedEtag.isEmpty() ? m_linkedEtag : unquotedEtag(m_reply->rawHeader("ETag"));
+    remote.etag = !m_linkedEtag.isEmpty() ? m_linkedEtag : strongEtag(m_reply->rawHeader("ETag"));
     const QByteArray entityTag = m_reply->rawHeader("ETag").trimmed();
     if (!entityTag.startsWith("W/"))
         remote.entityTag = entityTag; // If-Range takes only a strong one

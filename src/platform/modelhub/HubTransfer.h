@@ -16,7 +16,8 @@
 //
 // A partial file is only ever completed with bytes of the same version of the file: the rest
 // is asked for with If-Range, and a response that does not name the version the partial file
-// was begun with (its ETag, or the hub's X-Linked-ETag) starts the file again from zero.
+// was begun with (its strong ETag, or the hub's X-Linked-ETag) starts the file again from
+// zero. A partial file whose version no strong validator names is not resumed at all.
 class HubTransfer : public QObject
 {
     Q_OBJECT
@@ -30,8 +31,9 @@ public:
     struct Remote
     {
         qint64 size = -1; // -1 when the server did not say
-        // The version of the file: the hub's X-Linked-ETag, else the ETag; unquoted; empty when
-        // the server did not say.
+        // The version of the file, as a strong validator: the hub's X-Linked-ETag, else a strong
+        // ETag; unquoted. Empty when the server named none (no ETag, or only a weak one): the
+        // bytes of such a file are never completed with a later response, only fetched anew.
         QString etag;
         // The ETag header of the response that sent the body, as sent: what If-Range names when
         // the rest is asked for. Empty when there was none or only a weak one.

@@ -58,8 +58,10 @@ Result<QByteArray> readRegularFile(const QString &path)
 {
     using R = Result<QByteArray>;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return R::failure(QString::fromLocal8Bit(std::strerror(errno)));
+    if (fd < 0) {
+        const int error = errno;
+        return R::failure(QString::fromLocal8Bit(std::strerror(error)), error);
+    }
     struct stat info = {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
@@ -121,6 +123,15 @@ void HistoryStore::loadHistory()
         return;
     QString failure;
     const auto data = readRegularFile(path);
+    if (!data && data.systemError() == ENOENT) {
+        // A link whose target is not there yet (a drive not yet mounted, a file not yet
+        // created): no history so far. The link stays, and the first save creates the file
+        // through it.
+        Logger::log(QStringLiteral("[HistoryStore] history.json links to %1, which does not exist yet: the "
+                                   "history starts empty")
+                        .arg(QFileInfo(path).symLinkTarget()));
+        return;
+    }
     if (!data) {
         failure = data.error();
     } else {

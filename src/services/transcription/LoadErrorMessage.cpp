@@ -27,35 +27,32 @@ QString withoutClosingStop(const QString &text)
 
 QString loadErrorMessage(WhisperModelSize size, const QString &d, int systemError)
 {
-    // Causes that deleting and downloading again would not mend, or that need saying: tested
-    // first, by the system's error number or by phrases that only the model file checks and
-    // the download client write.
+    // Causes that downloading again would not mend: tested first, by the system's error number
+    // or by a phrase that only the engine writes.
     if (systemError == EACCES || systemError == EPERM)
         return QStringLiteral("No permission to use the model files for ") + modelDisplayName(size)
             + QStringLiteral(". Check the permissions of ")
             + ModelFolders::variantFolder(ModelFolders::downloadLocation(), size)
             + QStringLiteral(" and the folders that contain it.");
-    if (d.contains(QStringLiteral("not a regular file")))
+    // A model file on disk that failed the model check and could not make way for a fresh
+    // download (the engine removes such a file and downloads the model again).
+    if (d.contains(QStringLiteral("could not be removed")))
         return QStringLiteral("The model file for ") + modelDisplayName(size)
-            + QStringLiteral(" is not a regular file. Delete model files and download again.");
-    if (d.contains(QStringLiteral("holds another model size")))
-        return QStringLiteral("The model file for ") + modelDisplayName(size)
-            + QStringLiteral(" holds another model size. Delete model files and download again.");
-    if (d.contains(QStringLiteral("changed since it was installed")))
-        return QStringLiteral("The model file for ") + modelDisplayName(size)
-            + QStringLiteral(" is damaged: it has changed since it was installed. Delete model files and download "
-                             "again.");
+            + QStringLiteral(" is damaged and could not be removed. Remove the folder ")
+            + ModelFolders::variantFolder(ModelFolders::downloadLocation(), size)
+            + QStringLiteral(" in the file manager, then download the model again.");
     if (containsAny(d, {QStringLiteral("No models found"), QStringLiteral("404")}))
         return QStringLiteral("Model ‘") + modelFolderName(size)
             + QStringLiteral("’ was not found in the whisper.cpp model repository. Check the model name.");
-    // A file missing from the download's folders (ENOENT, whose English text is "No such file
-    // or directory").
+    // A download that the client proved incomplete or damaged, or could not install, or whose
+    // files went missing (ENOENT, whose English text is "No such file or directory"): the
+    // client has discarded what arrived, so the next download starts from the first byte.
     if (systemError == ENOENT
         || containsAny(d,
             {QStringLiteral("incomplete"), QStringLiteral("couldn’t be moved"),
                 QStringLiteral("No such file or directory")}))
-        return QStringLiteral("Download cache is corrupted for ") + modelDisplayName(size)
-            + QStringLiteral(". Delete model files and download again.");
+        return QStringLiteral("The download of ") + modelDisplayName(size)
+            + QStringLiteral(" was incomplete or damaged and has been discarded. Downloading it again starts afresh.");
     if (containsAny(d,
             {QStringLiteral("Could not connect"), QStringLiteral("NSURLErrorDomain"), QStringLiteral("network"),
                 QStringLiteral("timed out")}))

@@ -109,6 +109,20 @@ bool ModelFolders::isModelDownloaded(WhisperModelSize size)
     return false;
 }
 
+Status ModelFolders::removeVariant(const QString &location, WhisperModelSize size)
+{
+    const QString variant = variantFolder(location, size);
+    std::error_code error;
+    std::filesystem::remove_all(nativePath(variant), error);
+    if (error) {
+        Logger::log(
+            QStringLiteral("[TranscriptionEngine] ⚠️ Failed to delete model folder: ") + describe(error, variant));
+        return Status::failure(QString::fromLocal8Bit(error.message().c_str()), error.value());
+    }
+    Logger::log(QStringLiteral("[TranscriptionEngine] 🗑️ Deleted model folder at: ") + variant);
+    return Status::success();
+}
+
 void ModelFolders::deleteModelFiles(WhisperModelSize size)
 {
     for (const QString &location : modelFolders()) {

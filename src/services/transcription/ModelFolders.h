@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Result.h"
 #include "services/model/WhisperModelSize.h"
 
 #include <QString>
@@ -24,5 +25,8 @@ void prepareDownloadPaths(WhisperModelSize size);
 bool isModelDownloaded(WhisperModelSize size);
 // Removes the variant folder and its bookkeeping from both locations.
 void deleteModelFiles(WhisperModelSize size);
+// Removes the variant folder of `size` in `location` (a link there, never what it leads to),
+// keeping its bookkeeping; the system's reason and error number on failure.
+Status removeVariant(const QString &location, WhisperModelSize size);
 
 } // namespace ModelFolders

@@ -241,18 +241,34 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
         prepareDownloadPaths(size);
 
         QString modelFile;
-        if (isModelDownloaded(size)) {
+        bool fetch = !isModelDownloaded(size);
+        if (!fetch) {
             setLoadProgress(0.05);
             Logger::log(
                 tag + QStringLiteral("💾 ") + modelDisplayName(size) + QStringLiteral(" cached — skipping download"));
             startProgressTimer();
             Logger::log(tag + QStringLiteral("⚙️ Loading cached: ") + modelFolderName(size));
-            auto locating = locateVariant(size, token);
-            const Result<QString> located = co_await locating;
-            if (superseded() || endedBy(located))
+            auto taking = takeFromDisk(size, token);
+            const CachedVariant cached = co_await taking;
+            if (superseded())
                 co_return;
-            modelFile = *located;
-        } else {
+            if (cached.damaged && !token.isCancelled()) {
+                // A file that fails the model check is no cached model: it makes way for a fresh
+                // download, which would otherwise refuse to replace it.
+                Logger::log(tag + QStringLiteral("⚠️ ") + cached.file.error()
+                    + QStringLiteral(" — removing it and downloading afresh"));
+                stopProgressTimer();
+                const Status removed = removeDamagedVariant(size, cached.file.error());
+                if (endedBy(removed))
+                    co_return;
+                fetch = true;
+            } else if (endedBy(cached.file)) {
+                co_return;
+            } else {
+                modelFile = *cached.file;
+            }
+        }
+        if (fetch) {
             Logger::log(tag + QStringLiteral("📥 Downloading ") + modelDisplayName(size) + QStringLiteral("..."));
             setLoadProgress(0.02);
             const ModelHubRequest request = hubRequest(size, ModelFolders::downloadLocation());
@@ -266,12 +282,12 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
             startProgressTimer();
             Logger::log(tag + QStringLiteral("⚙️ Loading from: ") + *downloaded);
             modelFile = *downloaded + QLatin1Char('/') + ModelRepository::fileName(size);
+            const QFuture<Status> verifying
+                = QtConcurrent::run(&verifyModelFile, m_speechEngine, size, modelFile, token);
+            const Status verified = co_await verifying;
+            if (superseded() || endedBy(verified))
+                co_return;
         }
-
-        const QFuture<Status> verifying = QtConcurrent::run(&verifyModelFile, m_speechEngine, size, modelFile, token);
-        const Status verified = co_await verifying;
-        if (superseded() || endedBy(verified))
-            co_return;
 
         Logger::log(tag + QStringLiteral("🌐 Creating the whisper.cpp speech engine from ") + modelFile);
         const QFuture<Result<std::shared_ptr<SpeechModel>>> creating = m_speechEngine->loadModel(modelFile);
@@ -295,6 +311,37 @@ ModelHubRequest TranscriptionEngine::hubRequest(WhisperModelSize size, const QSt
     if (const std::shared_ptr<SpeechEngine> speech = m_speechEngine)
         request.checkFile = [speech, size](const QString &file) { return checkShape(speech, size, file); };
     return request;
+}
+
+QCoro::Task<TranscriptionEngine::CachedVariant> TranscriptionEngine::takeFromDisk(
+    WhisperModelSize size, CancellationToken token)
+{
+    const std::shared_ptr<SpeechEngine> speech = m_speechEngine; // `this` may go while this waits
+    const QString folder = ModelFolders::variantFolder(ModelFolders::downloadLocation(), size);
+    const QFileInfo folderInfo(folder);
+    // Only what lies in the download location's own variant folder can be judged and replaced;
+    // a folder there that is a link leads to the user's own files.
+    const bool ownFolder = folderInfo.isDir() && !folderInfo.isSymLink();
+    auto locating = locateVariant(size, token);
+    const Result<QString> located = co_await locating;
+    if (!located)
+        co_return CachedVariant {located, ownFolder && located.systemError() == ENOENT};
+    const QFuture<Status> verifying = QtConcurrent::run(&verifyModelFile, speech, size, *located, token);
+    const Status verified = co_await verifying;
+    if (verified)
+        co_return CachedVariant {located, false};
+    // Failures of the system (no permission, a read error) say nothing against the file itself.
+    co_return CachedVariant {Result<QString>::failure(verified.error(), verified.systemError()),
+        ownFolder && verified.systemError() == 0 && !token.isCancelled()};
+}
+
+Status TranscriptionEngine::removeDamagedVariant(WhisperModelSize size, const QString &damage)
+{
+    const Status removed = ModelFolders::removeVariant(ModelFolders::downloadLocation(), size);
+    if (removed)
+        return removed;
+    return Status::failure(
+        damage + QStringLiteral(" Its folder could not be removed: ") + removed.error(), removed.systemError());
 }
 
 QCoro::Task<Result<QString>> TranscriptionEngine::locateVariant(WhisperModelSize size, CancellationToken token)

@@ -17,7 +17,9 @@
 #include <vector>
 
 // Loads one Whisper model size at a time (from disk, or downloaded from the model repository
-// first) and transcribes recordings and live sample windows with it.
+// first) and transcribes recordings and live sample windows with it. A model file on disk that
+// fails the model check (or is missing from its folder) is no cached model: its folder is
+// removed and the model downloaded afresh.
 //
 // While a ready model is being replaced, the old one stays in use until the new one is ready
 // (a hot swap); when the new one fails or is cancelled, the old one stays and `currentModelSize`
@@ -99,6 +101,19 @@ Q_SIGNALS:
     void progressTimerChanged();
 
 private:
+    // A variant that `isModelDownloaded` found, checked before it is loaded.
+    struct CachedVariant
+    {
+        // The model file that passed the check, or why it cannot be loaded.
+        Result<QString> file;
+        // The download location's variant folder holds a file that fails the model check (or
+        // none at all): no cached model, but one to remove and download afresh.
+        bool damaged = false;
+    };
+
+    QCoro::Task<CachedVariant> takeFromDisk(WhisperModelSize size, CancellationToken token);
+    // Removes the download location's variant folder of `size`, whose file `damage` describes.
+    static Status removeDamagedVariant(WhisperModelSize size, const QString &damage);
     QCoro::Task<Result<QString>> locateVariant(WhisperModelSize size, CancellationToken token);
     ModelHubRequest hubRequest(WhisperModelSize size, const QString &location) const;
     void startProgressTimer();

@@ -3,6 +3,8 @@
 #include "ServiceDoubles.h"
 
 #include "LoopbackHttpServer.h"
+#include "ModelHubServer.h"
+#include "RandomWhisperModel.h"
 #include "app/AppState.h"
 #include "platform/audioinputs/FakeAudioInputList.h"
 #include "platform/clock/ManualClock.h"
@@ -11,6 +13,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/speech/FakeSpeechEngine.h"
+#include "platform/speech/WhisperSpeechEngine.h"
 #include "platform/taskbar/FakeTaskbarPresence.h"
 #include "services/audio/WavFileWriter.h"
 #include "services/transcription/ModelFolders.h"
@@ -383,6 +386,53 @@ private Q_SLOTS:
         QVERIFY(engine->isReady());
         QCOMPARE(engine->currentModelSize(), WhisperModelSize::small);
         QVERIFY(ModelFolders::isModelDownloaded(WhisperModelSize::small));
+    }
+
+    // A model file that fails the model check and that the app never recorded as downloaded (a
+    // copy made by hand, settings reset): its row offers "Download", and Download fetches the
+    // model afresh instead of taking the damaged file as cached.
+    void downloadReplacesADamagedUnrecordedFile()
+    {
+        QDir(Paths::documentsFolder()).removeRecursively();
+        const auto cleanUp = qScopeGuard([] { QDir(Paths::documentsFolder()).removeRecursively(); });
+        QFile source(RandomWhisperModel::sharedFile());
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray model = source.readAll();
+        QVERIFY(model.size() > 300000);
+        const QString file = ModelFolders::variantFolder(ModelFolders::downloadLocation(), WhisperModelSize::tiny)
+            + QStringLiteral("/ggml-tiny.bin");
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        QCOMPARE(damaged.write(model.left(300000)), 300000); // cut short
+        damaged.close();
+
+        FakeTaskbarPresence taskbar;
+        FakeAudioInputList inputs;
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        ModelHubServer hub(server);
+        hub.publish(QStringLiteral("ggerganov/whisper.cpp"), QStringLiteral("ggml-tiny.bin"), model);
+        auto client = std::make_shared<HubClient>();
+        client->setEndpoint(hub.endpoint());
+        auto engine = std::make_shared<TranscriptionEngine>(std::make_shared<WhisperSpeechEngine>(), client);
+        AppState state(taskbar, inputs);
+        state.setTranscriptionEngine(engine);
+        QVERIFY(!downloaded().contains(QStringLiteral("tiny")));
+
+        // What the row's "Download" runs.
+        const TaskHandle download
+            = TaskHandle::start([&state](CancellationToken) { return state.loadModel(WhisperModelSize::tiny, false); });
+        QVERIFY(QTest::qWaitFor([&] { return download.isFinished(); }, 60000));
+        QVERIFY2(!engine->loadError(), qPrintable(engine->loadErrorText()));
+        QVERIFY(!state.lastError());
+        QVERIFY(engine->isReady());
+        QCOMPARE(engine->currentModelSize(), WhisperModelSize::tiny);
+        QVERIFY(hub.contentRequests() > 0);
+        QFile fetched(file);
+        QVERIFY(fetched.open(QIODevice::ReadOnly));
+        QVERIFY(fetched.readAll() == model);
+        QCOMPARE(downloaded(), QStringList {QStringLiteral("tiny")});
     }
 
     void autoLoadEndsAfterSuccessOrAnotherFailure_data()

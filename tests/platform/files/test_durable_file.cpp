@@ -4,28 +4,34 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
-// Whether fchmod answers as on a file system without Unix modes (FAT, exFAT, some network
-// shares): vfat refuses a mode it cannot keep with EPERM.
-std::atomic<bool> modesRefused {false};
+// The error number fchmod answers with, or 0 for the real call: file systems without Unix
+// modes refuse a mode they cannot keep (vfat with EPERM, some network shares with EOPNOTSUPP,
+// FAT through FUSE with ENOSYS).
+std::atomic<int> fchmodRefusal {0};
 
 } // namespace
 
 // Every change of mode in this test program passes here, the writer's included.
 extern "C" int fchmod(int fd, mode_t mode) noexcept
 {
-    if (modesRefused.load()) {
-        errno = EPERM;
+    if (const int refusal = fchmodRefusal.load()) {
+        errno = refusal;
         return -1;
     }
     return int(::syscall(SYS_fchmod, fd, mode));
@@ -50,6 +56,82 @@ bool isLink(const QString &path)
     struct stat info = {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
+
+// A FAT file system in an image file, mounted through FUSE (fusefat), as a USB stick is on
+// desktops that mount removable drives in user space: it keeps no Unix modes, and fchmod
+// answers ENOSYS there. Unmounted when the object goes.
+class FuseFatMount
+{
+public:
+    FuseFatMount() = default;
+    ~FuseFatMount()
+    {
+        if (!m_mounted)
+            return;
+        if (QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), path()}) != 0)
+            ::umount2(QFile::encodeName(path()).constData(), MNT_DETACH);
+    }
+    FuseFatMount(const FuseFatMount &) = delete;
+    FuseFatMount &operator=(const FuseFatMount &) = delete;
+
+    // False with the reason in `error`.
+    bool mount(QString *error)
+    {
+        const QString image = m_dir.filePath(QStringLiteral("stick.img"));
+        QDir().mkpath(path());
+        const QString mkfs = program(QStringLiteral("mkfs.vfat"));
+        const QString fusefat = program(QStringLiteral("fusefat"));
+        if (mkfs.isEmpty() || fusefat.isEmpty() || program(QStringLiteral("fusermount")).isEmpty()) {
+            *error = QStringLiteral("mkfs.vfat, fusefat or fusermount is missing (packages dosfstools, fusefat)");
+            return false;
+        }
+        if (!run(mkfs, {QStringLiteral("-C"), image, QStringLiteral("4096")}, error))
+            return false;
+        // fusefat returns once the file system is mounted.
+        if (!run(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, path()}, error))
+            return false;
+        struct statfs info = {};
+        constexpr long fuseMagic = 0x65735546;
+        if (::statfs(QFile::encodeName(path()).constData(), &info) != 0 || long(info.f_type) != fuseMagic) {
+            *error = QStringLiteral("fusefat did not mount %1 (needs /dev/fuse and root)").arg(path());
+            return false;
+        }
+        m_mounted = true;
+        return true;
+    }
+
+    QString path() const { return m_dir.filePath(QStringLiteral("stick")); }
+
+private:
+    // Also where root's programs lie when the PATH leaves them out.
+    static QString program(const QString &name)
+    {
+        const QString onPath = QStandardPaths::findExecutable(name);
+        return onPath.isEmpty()
+            ? QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+            : onPath;
+    }
+
+    // Its output goes to a file: fusefat leaves a daemon behind that would hold a pipe open.
+    bool run(const QString &program, const QStringList &arguments, QString *error) const
+    {
+        const QString log = m_dir.filePath(QStringLiteral("output"));
+        QProcess process;
+        process.setStandardOutputFile(log);
+        process.setStandardErrorFile(log, QIODevice::Append);
+        process.start(program, arguments);
+        if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            return true;
+        QFile output(log);
+        *error = program + QStringLiteral(" failed: ")
+            + (output.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(output.readAll()) : QString())
+            + process.errorString();
+        return false;
+    }
+
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
 
 // Sets the umask for the lifetime of the object.
 class ScopedUmask
@@ -87,7 +169,7 @@ class TestDurableFile : public QObject
 private Q_SLOTS:
     void init()
     {
-        modesRefused = false;
+        fchmodRefusal = 0;
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("sub")));
@@ -95,7 +177,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        modesRefused = false;
+        fchmodRefusal = 0;
         m_dir.reset();
     }
 
@@ -191,30 +273,83 @@ private Q_SLOTS:
         QCOMPARE(QString::number(modeOf(path), 8), QString::number(mode, 8));
     }
 
-    // On a file system that cannot keep modes (a FAT or exFAT USB stick), the write succeeds
-    // with the mode the file system gives.
+    // On a file system that cannot keep modes (a FAT or exFAT USB stick, a network share), the
+    // write succeeds with the mode the file system gives. Which answers mean that is chosen by
+    // the error number; any other refusal fails the write and leaves the file as it was.
     void fileSystemWithoutModesIsNoFailure_data()
     {
+        QTest::addColumn<int>("refusal");
         QTest::addColumn<bool>("existing");
-        QTest::newRow("new file") << false;
-        QTest::newRow("replaced file") << true;
+        QTest::addColumn<bool>("written");
+        QTest::newRow("EPERM, new file") << EPERM << false << true;
+        QTest::newRow("EPERM, replaced file") << EPERM << true << true;
+        QTest::newRow("EOPNOTSUPP, replaced file") << EOPNOTSUPP << true << true;
+        QTest::newRow("ENOSYS, new file") << ENOSYS << false << true;
+        QTest::newRow("ENOSYS, replaced file") << ENOSYS << true << true;
+        QTest::newRow("EIO, replaced file") << EIO << true << false;
     }
 
     void fileSystemWithoutModesIsNoFailure()
     {
+        QFETCH(int, refusal);
         QFETCH(bool, existing);
+        QFETCH(bool, written);
         const QString path = at(QStringLiteral("Quillvane_History.json"));
         if (existing) {
             QFile old(path);
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old");
         }
-        modesRefused = true;
+        fchmodRefusal = refusal;
+        const Status result = DurableFile::write(path, "[]", 0600);
+        fchmodRefusal = 0;
+        QVERIFY2(result.ok() == written, qPrintable(result.error()));
+        if (!written)
+            QCOMPARE(result.systemError(), refusal);
+        QCOMPARE(contentOf(path), written ? QByteArray("[]") : QByteArray("old"));
+        QCOMPARE(leftovers(QString()), QStringList());
+    }
+
+    // An export to a FAT stick that the desktop mounted through FUSE, where fchmod answers ENOSYS.
+    void writesToAFatStickMountedThroughFuse_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("replaced file") << true;
+    }
+
+    void writesToAFatStickMountedThroughFuse()
+    {
+        QFETCH(bool, existing);
+        FuseFatMount stick;
+        QString error;
+        if (!stick.mount(&error)) {
+            if (insideTestSession())
+                QFAIL(qPrintable(error));
+            QSKIP(qPrintable(error));
+        }
+        const QString path = stick.path() + QStringLiteral("/Quillvane_History.json");
+        if (existing) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        {
+            // What the file system answers, asked directly.
+            const int fd = ::open(QFile::encodeName(stick.path() + QStringLiteral("/probe")).constData(),
+                O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+            QVERIFY(fd >= 0);
+            const int answer = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+            ::close(fd);
+            QCOMPARE(answer, ENOSYS);
+            QVERIFY(QFile::remove(stick.path() + QStringLiteral("/probe")));
+        }
+
         const Status written = DurableFile::write(path, "[]", 0600);
-        modesRefused = false;
         QVERIFY2(written.ok(), qPrintable(written.error()));
         QCOMPARE(contentOf(path), QByteArray("[]"));
-        QCOMPARE(leftovers(QString()), QStringList());
+        QCOMPARE(QDir(stick.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList {QStringLiteral("Quillvane_History.json")});
     }
 };
 

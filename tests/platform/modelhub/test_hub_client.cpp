@@ -524,6 +524,76 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(bookkeeping()));
     }
 
+    // Only a strong validator (a strong ETag, or a SHA-256 that the hub names) vouches that the
+    // bytes of a partial file belong to the version the server holds now. A weak ETag says
+    // nothing about the bytes and cannot go into If-Range: a download named only by one starts
+    // again from byte 0, so a file that changed under the same weak tag is never joined to the
+    // start of the old one.
+    void resumeNeedsAStrongValidator_data()
+    {
+        QTest::addColumn<QByteArray>("etag");
+        QTest::addColumn<bool>("hubSha256"); // the hub names the file's SHA-256 (X-Linked-ETag)
+        QTest::addColumn<QString>("next"); // the version the server holds at the next launch
+        QTest::addColumn<bool>("resumed");
+        QTest::newRow("weak ETag, file changed") << QByteArray("W/\"v1\"") << false << "B" << false;
+        QTest::newRow("weak ETag, same file") << QByteArray("W/\"v1\"") << false << "A" << false;
+        QTest::newRow("strong ETag, same file") << QByteArray("\"v1\"") << false << "A" << true;
+        QTest::newRow("weak ETag beside the hub's SHA-256") << QByteArray("W/\"v1\"") << true << "A" << true;
+    }
+
+    void resumeNeedsAStrongValidator()
+    {
+        QFETCH(QByteArray, etag);
+        QFETCH(bool, hubSha256);
+        QFETCH(QString, next);
+        QFETCH(bool, resumed);
+        constexpr qint64 cut = 200000;
+        const QByteArray a = m_content;
+        const QByteArray b = randomBytes(a.size(), 7);
+        const QByteArray resolvePath = "/ggerganov/whisper.cpp/resolve/main/ggml-tiny.bin";
+        const auto named = [&](LoopbackHttpServer::Response response, const QByteArray &content) {
+            response.header("ETag", etag);
+            if (hubSha256)
+                response.header("X-Linked-ETag", '"' + sha256Hex(content) + '"');
+            return response;
+        };
+
+        // The first launch gets the start of A; the server then refuses every further request.
+        int served = 0;
+        m_server->route(resolvePath, [&](const LoopbackHttpServer::Request &r) {
+            if (served++ > 0) {
+                LoopbackHttpServer::Response refused;
+                refused.status = 503;
+                return refused;
+            }
+            auto response = named(LoopbackHttpServer::content(r, a), a);
+            response.cutAfter = cut;
+            return response;
+        });
+        QVERIFY(!run().ok());
+        // What no strong validator vouches for is not kept for a resume.
+        QCOMPARE(QFileInfo(partialFile()).size(), resumed ? cut : 0);
+
+        const QByteArray content = next == QStringLiteral("A") ? a : b;
+        m_server->route(resolvePath, [&](const LoopbackHttpServer::Request &r) {
+            return named(LoopbackHttpServer::content(r, content), content);
+        });
+        m_server->clearRequests();
+        const Result<QString> second = run();
+        QVERIFY2(second.ok(), qPrintable(second.error()));
+        QVERIFY(!m_server->requests().isEmpty());
+        const QByteArray range = m_server->requests().first().header("range");
+        QCOMPARE(range, resumed ? "bytes=" + QByteArray::number(cut) + '-' : QByteArray());
+        // A weak tag never goes into If-Range.
+        for (const auto &request : m_server->requests())
+            QVERIFY2(!request.header("if-range").startsWith("W/"), request.header("if-range").constData());
+        QVERIFY2(variantFile() == content,
+            variantFile().left(cut) == a.left(cut) && variantFile().mid(cut) == b.mid(cut)
+                ? "the start of A was joined to the rest of B"
+                : "the installed file is not the server's version");
+        QVERIFY(!QFileInfo::exists(bookkeeping()));
+    }
+
     // A partial file left by an earlier run is resumed only while the server vouches for it:
     // a file that changed on the server starts again from zero, and a partial file longer than
     // the server's (answered with 416) is discarded.

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -296,6 +297,54 @@ private Q_SLOTS:
         store.addRecord(record(QStringLiteral("after")));
         QVERIFY(QFileInfo(historyFile()).isFile());
         QCOMPARE(texts(HistoryStore().records()), QStringList {QStringLiteral("after")});
+    }
+
+    // history.json as a link whose target is not there yet (a file not yet created, a drive
+    // not yet mounted) is an empty history, not an unreadable one: the link stays, and the
+    // first save that can reach the target creates it through the link.
+    void danglingHistoryLinkIsAnEmptyHistory_data()
+    {
+        QTest::addColumn<QString>("target"); // below a folder outside the data folder
+        QTest::addColumn<bool>("relative"); // the link names its target relative to its folder
+        QTest::addColumn<bool>("folderMissing"); // the target's folder is not there yet
+        QTest::newRow("file not yet created") << QStringLiteral("history.json") << false << false;
+        QTest::newRow("relative link, file not yet created") << QStringLiteral("history.json") << true << false;
+        QTest::newRow("drive not yet mounted") << QStringLiteral("drive/Quillvane/history.json") << false << true;
+    }
+
+    void danglingHistoryLinkIsAnEmptyHistory()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, relative);
+        QFETCH(bool, folderMissing);
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString targetPath = elsewhere.filePath(target);
+        QDir().mkpath(Paths::applicationDataFolder());
+        QVERIFY(QFile::link(
+            relative ? QDir(Paths::applicationDataFolder()).relativeFilePath(targetPath) : targetPath, historyFile()));
+        const auto isLink = [] { return QFileInfo(historyFile()).isSymLink(); };
+
+        LogLines log;
+        HistoryStore store;
+        QVERIFY(store.records().isEmpty());
+        QCOMPARE(log.starting(QStringLiteral("[HistoryStore] Load failed: ")), QStringList());
+        QCOMPARE(unreadableCopies(), QStringList());
+        QVERIFY(isLink());
+
+        if (folderMissing) {
+            // Not mounted yet: the save fails, and the link is not replaced by a plain file.
+            QSignalSpy failed(&store, &HistoryStore::saveFailed);
+            store.addRecord(record(QStringLiteral("before the drive")));
+            QCOMPARE(failed.count(), 1);
+            QVERIFY(isLink());
+            QVERIFY(QDir().mkpath(QFileInfo(targetPath).path())); // the drive is mounted
+        }
+        store.addRecord(record(QStringLiteral("first")));
+        QVERIFY(isLink());
+        QVERIFY(QFileInfo(targetPath).isFile());
+        QCOMPARE(texts(HistoryStore().records()), texts(store.records()));
+        QCOMPARE(unreadableCopies(), QStringList());
     }
 
     void secondUnreadableFileGetsItsOwnName()

@@ -64,15 +64,16 @@ using Damage = std::function<void(QByteArray &model)>;
 Q_DECLARE_METATYPE(Damage)
 Q_DECLARE_METATYPE(RandomWhisperModel::HyperParameters)
 
-// Damaged model files on disk never reach whisper.cpp: each is refused as a corrupted download
-// (the user is told to delete it and download again), without a crash or a large allocation,
-// and a switch to it keeps the model that was serving.
+// Damaged model files on disk never reach whisper.cpp: each is found out without a crash or a
+// large allocation, is not taken as a downloaded model, and makes way for a fresh download;
+// while the download runs, the model that was serving goes on.
 class TestDamagedModelFiles : public QObject
 {
     Q_OBJECT
 
     QByteArray m_model;
     std::shared_ptr<WhisperSpeechEngine> m_speech;
+    std::shared_ptr<FakeModelHub> m_hub;
     std::unique_ptr<TranscriptionEngine> m_engine;
 
     static QString modelFile(WhisperModelSize size)
@@ -119,7 +120,9 @@ private Q_SLOTS:
     void init()
     {
         QDir(Paths::documentsFolder()).removeRecursively();
-        m_engine = std::make_unique<TranscriptionEngine>(m_speech, std::make_shared<FakeModelHub>());
+        m_hub = std::make_shared<FakeModelHub>();
+        m_hub->setContent(m_model); // a whole model of a shape that fits every size
+        m_engine = std::make_unique<TranscriptionEngine>(m_speech, m_hub);
         QDir().mkpath(QFileInfo(modelFile(WhisperModelSize::tiny)).path());
         QVERIFY(QFile::copy(RandomWhisperModel::sharedFile(), modelFile(WhisperModelSize::tiny)));
         QVERIFY(load(WhisperModelSize::tiny));
@@ -128,7 +131,7 @@ private Q_SLOTS:
 
     void cleanup() { m_engine.reset(); }
 
-    void damagedFileIsRefused_data()
+    void damagedFileIsReplaced_data()
     {
         QTest::addColumn<Damage>("damage");
         const auto cutAt = [](qint64 offset) { return Damage([offset](QByteArray &m) { m.truncate(offset); }); };
@@ -174,7 +177,7 @@ private Q_SLOTS:
         QTest::newRow("empty file") << Damage([](QByteArray &m) { m.clear(); });
     }
 
-    void damagedFileIsRefused()
+    void damagedFileIsReplaced()
     {
         QFETCH(Damage, damage);
         const QString path = modelFile(WhisperModelSize::base);
@@ -186,25 +189,36 @@ private Q_SLOTS:
         QCOMPARE(file.write(bytes), bytes.size());
         file.close();
 
-        QVERIFY(load(WhisperModelSize::base));
-        QCOMPARE(m_engine->loadErrorText(),
-            QStringLiteral("Download cache is corrupted for Lite. Delete model files and download again."));
-        // The switch failed: the previous model still serves.
+        // While the fresh download runs, the model that serves goes on.
+        m_hub->hold();
+        TranscriptionEngine *engine = m_engine.get();
+        const TaskHandle task = TaskHandle::start([engine](CancellationToken) -> QCoro::Task<> {
+            auto loading = engine->loadModel(WhisperModelSize::base);
+            co_await loading;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return !m_hub->requests().isEmpty(); }, 60000));
+        QCOMPARE(m_hub->requests().first().variantFolderName, modelFolderName(WhisperModelSize::base));
         QVERIFY(m_engine->isReady());
-        QVERIFY(!m_engine->isLoading());
         QCOMPARE(m_engine->speechPipeline()->source(), modelFile(WhisperModelSize::tiny));
         QCOMPARE(transcribe(), QStringLiteral("hello world"));
+        m_hub->release();
+        QVERIFY(QTest::qWaitFor([&] { return task.isFinished(); }, 60000));
+
+        QVERIFY2(!m_engine->loadError(), qPrintable(m_engine->loadErrorText()));
+        QCOMPARE(m_engine->speechPipeline()->source(), path);
+        QFile fetched(path);
+        QVERIFY(fetched.open(QIODevice::ReadOnly));
+        QCOMPARE(fetched.readAll(), m_model);
         QVERIFY2(peakResidentBytes() < 1536LL * 1024 * 1024,
             qPrintable(QStringLiteral("peak resident size %1 MB").arg(peakResidentBytes() >> 20)));
     }
 
     // A whole model of another size in a size's folder is refused before whisper.cpp sees it
-    // (a large one would cost its gigabytes), and the model that serves stays.
-    void modelOfAnotherSizeIsRefused_data()
+    // (a large one would cost its gigabytes) and makes way for the size's own download.
+    void modelOfAnotherSizeIsReplaced_data()
     {
         QTest::addColumn<WhisperModelSize>("folder");
         QTest::addColumn<RandomWhisperModel::HyperParameters>("shape");
-        QTest::addColumn<QString>("displayName");
         RandomWhisperModel::HyperParameters largeV3
             = RandomWhisperModel::hyperParameters(RandomWhisperModel::Shape::tiny);
         largeV3.vocabulary = 51866;
@@ -212,20 +226,17 @@ private Q_SLOTS:
         largeV3.audioState = largeV3.textState = 1280;
         largeV3.audioHeads = largeV3.textHeads = 20;
         largeV3.audioLayers = largeV3.textLayers = 32;
-        QTest::newRow("large-v3 in the tiny folder") << WhisperModelSize::tiny << largeV3 << QStringLiteral("Nano");
+        QTest::newRow("large-v3 in the tiny folder") << WhisperModelSize::tiny << largeV3;
         QTest::newRow("base in the tiny folder")
-            << WhisperModelSize::tiny << RandomWhisperModel::hyperParameters(RandomWhisperModel::Shape::base)
-            << QStringLiteral("Nano");
+            << WhisperModelSize::tiny << RandomWhisperModel::hyperParameters(RandomWhisperModel::Shape::base);
         QTest::newRow("tiny in the small folder")
-            << WhisperModelSize::small << RandomWhisperModel::hyperParameters(RandomWhisperModel::Shape::tiny)
-            << QStringLiteral("Standard");
+            << WhisperModelSize::small << RandomWhisperModel::hyperParameters(RandomWhisperModel::Shape::tiny);
     }
 
-    void modelOfAnotherSizeIsRefused()
+    void modelOfAnotherSizeIsReplaced()
     {
         QFETCH(WhisperModelSize, folder);
         QFETCH(RandomWhisperModel::HyperParameters, shape);
-        QFETCH(QString, displayName);
         const QString path = modelFile(folder);
         QDir().mkpath(QFileInfo(path).path());
         QFile::remove(path); // the serving tiny model is in memory already
@@ -235,10 +246,14 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(RandomWhisperModel::write(path, options, &error), qPrintable(error));
 
+        // Offline: the file that is no model of this size is gone all the same, and the
+        // model that serves stays.
+        m_hub->setFailure(QStringLiteral("The network is not available; the computer may be offline."));
         QVERIFY(load(folder));
-        QCOMPARE(m_engine->loadErrorText(),
-            QStringLiteral("The model file for %1 holds another model size. Delete model files and download again.")
-                .arg(displayName));
+        QVERIFY2(m_engine->loadErrorText().startsWith(QStringLiteral("Network error: ")),
+            qPrintable(m_engine->loadErrorText()));
+        QCOMPARE(m_hub->requests().size(), 1);
+        QVERIFY(!QFileInfo::exists(path));
         QVERIFY(m_engine->isReady());
         QCOMPARE(m_engine->speechPipeline()->source(), modelFile(WhisperModelSize::tiny));
         QCOMPARE(transcribe(), QStringLiteral("hello world"));

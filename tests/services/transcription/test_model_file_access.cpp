@@ -40,16 +40,14 @@ bool buildGermanLocale(const QString &folder, QString *reason)
 } // namespace
 
 // What a user is told when the tiny model's files are there but cannot be used: the real cause
-// with advice that fits it, never the advice to delete good files. The load runs in a separate
-// process of an unprivileged user (the probe), as the application would.
+// with advice that fits it, never the advice to delete good files. Files that are no model
+// (a named pipe or a folder in place of the file, a file missing from its folder) are no
+// downloaded model: they make way for a fresh download, which fails here as it does offline.
+// The load runs in a separate process of an unprivileged user (the probe), as the application
+// would.
 class TestModelFileAccess : public QObject
 {
     Q_OBJECT
-
-    static QString notRegular()
-    {
-        return QStringLiteral("The model file for Nano is not a regular file. Delete model files and download again.");
-    }
 
 private Q_SLOTS:
     void loadErrorNamesTheCause_data()
@@ -57,26 +55,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<bool>("german");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("kept"); // the variant folder is left as it was
         const QString permission = QStringLiteral(
             "No permission to use the model files for Nano. Check the permissions of %1 and the folders that "
             "contain it.");
-        const QString corrupted
-            = QStringLiteral("Download cache is corrupted for Nano. Delete model files and download again.");
-        QTest::newRow("file without read permission") << QStringLiteral("file 000") << false << permission;
-        QTest::newRow("folder without permission") << QStringLiteral("folder 000") << false << permission;
-        QTest::newRow("named pipe in place of the file") << QStringLiteral("fifo") << false << notRegular();
-        QTest::newRow("folder in place of the file") << QStringLiteral("directory") << false << notRegular();
-        // The cause the corrupted-cache text was written for keeps it.
-        QTest::newRow("file missing from its folder") << QStringLiteral("missing") << false << corrupted;
-        QTest::newRow("readable file loads") << QStringLiteral("readable") << false << QStringLiteral("ready");
+        const QString offline = QStringLiteral(
+            "Network error: The network is not available; the computer may be offline. Check your internet and "
+            "ensure your firewall allows outgoing connections.");
+        QTest::newRow("file without read permission") << QStringLiteral("file 000") << false << permission << true;
+        QTest::newRow("folder without permission") << QStringLiteral("folder 000") << false << permission << true;
+        QTest::newRow("named pipe in place of the file") << QStringLiteral("fifo") << false << offline << false;
+        QTest::newRow("folder in place of the file") << QStringLiteral("directory") << false << offline << false;
+        QTest::newRow("file missing from its folder") << QStringLiteral("missing") << false << offline << false;
+        QTest::newRow("readable file loads") << QStringLiteral("readable") << false << QStringLiteral("ready") << true;
         // The system's messages follow the user's language ("Keine Berechtigung", "Datei oder
         // Verzeichnis nicht gefunden"); the cause is the same.
         QTest::newRow("German: file without read permission (EACCES)")
-            << QStringLiteral("file 000") << true << permission;
+            << QStringLiteral("file 000") << true << permission << true;
         QTest::newRow("German: folder without permission (EACCES)")
-            << QStringLiteral("folder 000") << true << permission;
+            << QStringLiteral("folder 000") << true << permission << true;
         QTest::newRow("German: file missing from its folder (ENOENT)")
-            << QStringLiteral("missing") << true << corrupted;
+            << QStringLiteral("missing") << true << offline << false;
     }
 
     void loadErrorNamesTheCause()
@@ -84,6 +83,7 @@ private Q_SLOTS:
         QFETCH(QString, setup);
         QFETCH(bool, german);
         QFETCH(QString, expected);
+        QFETCH(bool, kept);
         const bool root = ::geteuid() == 0;
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
         if (root && setpriv.isEmpty())
@@ -165,8 +165,9 @@ private Q_SLOTS:
                 qPrintable(output));
         QCOMPARE(result, QStringLiteral("result: ") + QString(expected).replace(QStringLiteral("%1"), folder));
 
-        // The files are left as they were: nothing was deleted on the user's behalf.
-        QVERIFY(QFileInfo::exists(folder));
+        // Good files that cannot be used are left as they were: nothing of them was deleted on
+        // the user's behalf.
+        QCOMPARE(QFileInfo::exists(folder), kept);
     }
 };
 

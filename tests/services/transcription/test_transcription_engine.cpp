@@ -346,13 +346,19 @@ private Q_SLOTS:
             << QStringLiteral("Failed to load model: Network unreachable");
         QTest::newRow("incomplete")
             << WhisperModelSize::small << QStringLiteral("The download is incomplete")
-            << QStringLiteral("Download cache is corrupted for Standard. Delete model files and download again.");
+            << QStringLiteral(
+                   "The download of Standard was incomplete or damaged and has been discarded. Downloading it again "
+                   "starts afresh.");
         QTest::newRow("couldn’t be moved")
             << WhisperModelSize::base << QStringLiteral("It couldn’t be moved")
-            << QStringLiteral("Download cache is corrupted for Lite. Delete model files and download again.");
+            << QStringLiteral(
+                   "The download of Lite was incomplete or damaged and has been discarded. Downloading it again "
+                   "starts afresh.");
         QTest::newRow("no such file")
             << WhisperModelSize::base << QStringLiteral("x: No such file or directory")
-            << QStringLiteral("Download cache is corrupted for Lite. Delete model files and download again.");
+            << QStringLiteral(
+                   "The download of Lite was incomplete or damaged and has been discarded. Downloading it again "
+                   "starts afresh.");
         QTest::newRow("could not connect")
             << WhisperModelSize::base << QStringLiteral("Could not connect to the server")
             << QStringLiteral("Network error: Could not connect to the server") + network;
@@ -368,6 +374,7 @@ private Q_SLOTS:
         QFETCH(QString, description);
         QFETCH(QString, message);
         QCOMPARE(TranscriptionEngine::mapLoadError(size, description), message);
+        QVERIFY(!message.contains(QStringLiteral("Delete model files")));
     }
 
     // Failures the system reported carry its error number, and the number chooses the message:
@@ -381,8 +388,9 @@ private Q_SLOTS:
             = QStringLiteral("No permission to use the model files for Standard. Check the "
                              "permissions of %1 and the folders that contain it.")
                   .arg(ModelFolders::variantFolder(ModelFolders::downloadLocation(), WhisperModelSize::small));
-        const QString corrupted
-            = QStringLiteral("Download cache is corrupted for Standard. Delete model files and download again.");
+        const QString corrupted = QStringLiteral(
+            "The download of Standard was incomplete or damaged and has been discarded. Downloading it again "
+            "starts afresh.");
         QTest::newRow("EACCES") << QStringLiteral("Cannot open the model file ggml-small.bin: Keine Berechtigung")
                                 << EACCES << permission;
         QTest::newRow("EPERM") << QStringLiteral("Cannot save the download of ggml-small.bin: Die Operation ist "
@@ -394,6 +402,17 @@ private Q_SLOTS:
         const QString full = QStringLiteral(
             "Cannot save the download of ggml-small.bin: Auf dem Gerät ist kein Speicherplatz mehr verfügbar");
         QTest::newRow("ENOSPC") << full << ENOSPC << QStringLiteral("Failed to load model: ") + full;
+        // A damaged file on disk that could not make way for a fresh download: where it lies.
+        const QString damaged = QStringLiteral(
+            "The model file ggml-small.bin is damaged or incomplete: it ends too soon. Its folder could not be "
+            "removed: ");
+        QTest::newRow("damaged file, folder on a read-only drive")
+            << damaged + QStringLiteral("Read-only file system") << EROFS
+            << QStringLiteral("The model file for Standard is damaged and could not be removed. Remove the folder %1 "
+                              "in the file manager, then download the model again.")
+                   .arg(ModelFolders::variantFolder(ModelFolders::downloadLocation(), WhisperModelSize::small));
+        QTest::newRow("damaged file, no permission to remove it")
+            << damaged + QStringLiteral("Keine Berechtigung") << EACCES << permission;
         // An English description does not outvote the number.
         QTest::newRow("ENOENT with English words of another cause")
             << QStringLiteral("Cannot open the model file ggml-small.bin: Permission denied") << ENOENT << corrupted;
@@ -405,6 +424,8 @@ private Q_SLOTS:
         QFETCH(int, systemError);
         QFETCH(QString, message);
         QCOMPARE(TranscriptionEngine::mapLoadError(WhisperModelSize::small, description, systemError), message);
+        // The advice never names a control that a row without downloaded files lacks.
+        QVERIFY(!message.contains(QStringLiteral("Delete model files")));
     }
 
     // The error number travels from the download client through the load to the message.

@@ -220,8 +220,8 @@ private Q_SLOTS:
     }
 
     // A file that changed after it was installed is checked against the SHA-256 it was
-    // installed with: damaged bytes are refused (the model that serves stays), a file only
-    // touched loads.
+    // installed with: damaged bytes are no cached model and make way for a fresh download; a
+    // file only touched loads as it is.
     void fileChangedSinceItsInstallIsVerified_data()
     {
         QTest::addColumn<bool>("damaged");
@@ -246,28 +246,42 @@ private Q_SLOTS:
             }
             QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
         }
-
-        // A switch to the same size while it serves: refused, the loaded model stays.
-        QVERIFY(load(WhisperModelSize::tiny));
-        const QString refused = QStringLiteral(
-            "The model file for Nano is damaged: it has changed since it was installed. Delete model files and "
-            "download again.");
-        if (damaged) {
-            QCOMPARE(m_engine->loadErrorText(), refused);
-            QVERIFY(m_engine->isReady());
-            auto outcome = transcribeSamples(TestAudio::tone(2.0));
-            QVERIFY(finish(outcome));
-            QCOMPARE(outcome->text->value(), QStringLiteral("hello world"));
-        } else {
-            QVERIFY2(!m_engine->loadError(), qPrintable(m_engine->loadErrorText()));
-        }
+        const auto fileContent = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
 
         // The next launch.
         makeEngine();
+        const int requests = m_hub->contentRequests();
         QVERIFY(load(WhisperModelSize::tiny));
-        QCOMPARE(m_engine->isReady(), !damaged);
-        QCOMPARE(m_engine->loadErrorText(), damaged ? refused : QString());
-        QVERIFY(QFileInfo::exists(path)); // refused, not deleted
+        QVERIFY2(!m_engine->loadError(), qPrintable(m_engine->loadErrorText()));
+        QVERIFY(m_engine->isReady());
+        QCOMPARE(m_hub->contentRequests(), requests + (damaged ? 1 : 0));
+        QCOMPARE(fileContent(), m_hello);
+        auto outcome = transcribeSamples(TestAudio::tone(2.0));
+        QVERIFY(finish(outcome));
+        QCOMPARE(outcome->text->value(), QStringLiteral("hello world"));
+    }
+
+    // A download that fails its checksum is discarded at once: the message says so, and the
+    // next download starts from the first byte.
+    void checksumMismatchIsDiscardedAndTheNextDownloadStartsAfresh()
+    {
+        m_hub->advertiseSha256(QByteArray(64, 'b'));
+        QVERIFY(load(WhisperModelSize::tiny));
+        QCOMPARE(m_engine->loadErrorText(),
+            QStringLiteral("The download of Nano was incomplete or damaged and has been discarded. Downloading it "
+                           "again starts afresh."));
+        QVERIFY(!QFileInfo::exists(
+            ModelFolders::bookkeepingFolder(ModelFolders::downloadLocation(), WhisperModelSize::tiny)));
+
+        m_hub->advertiseSha256({});
+        m_server->clearRequests();
+        QVERIFY(load(WhisperModelSize::tiny));
+        QVERIFY2(m_engine->isReady(), qPrintable(m_engine->loadErrorText()));
+        for (const auto &request : m_server->requests())
+            QVERIFY2(request.header("range").isEmpty(), request.header("range").constData());
     }
 
     void failuresGiveTheirMessageAndNoVariantFolder_data()
@@ -275,9 +289,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
         const QString network = QStringLiteral("Network error: ");
-        QTest::newRow("wrong checksum")
-            << QStringLiteral("checksum")
-            << QStringLiteral("Download cache is corrupted for Nano. Delete model files and download again.");
+        QTest::newRow("wrong checksum") << QStringLiteral("checksum")
+                                        << QStringLiteral("The download of Nano was incomplete or damaged and has been "
+                                                          "discarded. Downloading it again starts afresh.");
         QTest::newRow("not found") << QStringLiteral("404")
                                    << QStringLiteral(
                                           "Model ‘openai_whisper-tiny’ was not found in the whisper.cpp model "

@@ -24,7 +24,10 @@ int main(int argc, char *argv[])
         return 2;
     }
     whisper_log_set([](ggml_log_level, const char *, void *) {}, nullptr);
-    TranscriptionEngine engine(std::make_shared<WhisperSpeechEngine>(), std::make_shared<FakeModelHub>());
+    // No network: a download fails as it does offline.
+    const auto hub = std::make_shared<FakeModelHub>();
+    hub->setFailure(QStringLiteral("The network is not available; the computer may be offline."));
+    TranscriptionEngine engine(std::make_shared<WhisperSpeechEngine>(), hub);
     TranscriptionEngine *loading = &engine;
     const WhisperModelSize wanted = *size;
     const TaskHandle task = TaskHandle::start([loading, wanted](CancellationToken) -> QCoro::Task<> {
