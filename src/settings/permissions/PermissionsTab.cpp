@@ -201,6 +201,16 @@ void PermissionsTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refreshPermissionsOnAppear();
+    // A sound server that answers late, or a microphone plugged in or out, changes the answer
+    // while the page is shown.
+    if (m_pm)
+        m_followingMicrophone = m_pm->followMicrophoneAvailability();
+}
+
+void PermissionsTab::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_followingMicrophone.reset();
 }
 
 void PermissionsTab::refreshPermissionsOnAppear()
