@@ -115,11 +115,14 @@ private Q_SLOTS:
         QVERIFY(!microphone->granted());
         QVERIFY(microphone->actionButton()->isVisible());
 
+        // A microphone is plugged in.
+        f.inputs.devices = {{QStringLiteral("usb-mic"), QStringLiteral("USB Microphone")}};
         f.microphone->changeAuthorization(true);
         QVERIFY(microphone->granted());
         QVERIFY(!microphone->actionButton()->isVisible());
         QCOMPARE(microphone->statusLabel()->text(), QStringLiteral("Access granted \u2014 ready to record"));
         QVERIFY(devicePicker(*view)->isVisible());
+        QCOMPARE(pickerRows(devicePicker(*view)), QStringList {QStringLiteral("USB Microphone=usb-mic")});
 
         f.microphone->changeAuthorization(false);
         QVERIFY(!microphone->granted());
