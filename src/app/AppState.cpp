@@ -138,6 +138,7 @@ void AppState::setTranscriptions(QList<TranscriptionRecord> value)
 
 void AppState::setLastError(std::optional<QString> value)
 {
+    m_lastErrorShownInView = false;
     assign(m_lastError, std::move(value), &AppState::lastErrorChanged);
 }
 

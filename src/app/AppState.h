@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ModelErrorViews.h"
+
 #include "platform/audioinputs/AudioInputList.h"
 #include "platform/core/Result.h"
 #include "platform/tasks/TaskHandle.h"
@@ -106,6 +108,11 @@ public:
     void setLastError(std::optional<QString> value);
     bool showError() const { return m_showError; }
     void setShowError(bool value);
+    // The last error is a failed model load that a view in front of the user showed itself when
+    // it was reported (see modelErrorViews); any other error clears it.
+    bool isLastErrorShownInView() const { return m_lastErrorShownInView; }
+    // The views that show failed model loads themselves.
+    ModelErrorViews &modelErrorViews() { return m_modelErrorViews; }
 
     const QList<float> &amplitudeHistory() const { return m_amplitudeHistory; }
     void setAmplitudeHistory(QList<float> value);
@@ -262,6 +269,8 @@ private:
     QList<TranscriptionRecord> m_transcriptions;
     std::optional<QString> m_lastError;
     bool m_showError = false;
+    bool m_lastErrorShownInView = false;
+    ModelErrorViews m_modelErrorViews;
     QList<float> m_amplitudeHistory;
     QString m_liveTranscriptionStableText;
     QString m_liveTranscriptionNewText;

@@ -3,6 +3,7 @@
 #include "DesktopLook.h"
 #include "OnboardingFixture.h"
 
+#include "app/shell/ErrorNotifier.h"
 #include "onboarding/frame/StepArea.h"
 #include "onboarding/steps/AccessibilityStep.h"
 #include "onboarding/steps/FeatureTile.h"
@@ -25,6 +26,7 @@
 #include "onboarding/widgets/WizardIcons.h"
 #include "onboarding/widgets/WizardProgressBar.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/logging/Logger.h"
 #include "platform/look/Look.h"
 #include "platform/motion/TransitionEffect.h"
 #include "services/permissions/RepeatingTimer.h"
@@ -551,7 +553,11 @@ private Q_SLOTS:
         QTest::addColumn<double>("bar");
         QTest::addColumn<QString>("status");
         QTest::newRow("no engine") << false << false << false << 0.0 << 0.02 << "Starting download\u2026";
-        QTest::newRow("loading at 0") << true << false << true << 0.0 << 0.02 << "0%  \u00B7  Downloading\u2026";
+        // No percentage until the download's first bytes have moved the engine past its start.
+        QTest::newRow("loading at 0") << true << false << true << 0.0 << 0.02 << "Starting download\u2026";
+        QTest::newRow("download started, no byte yet")
+            << true << false << true << 0.02 << 0.02 << "Starting download\u2026";
+        QTest::newRow("first bytes") << true << false << true << 0.03 << 0.03 << "3%  \u00B7  Downloading\u2026";
         QTest::newRow("loading at 0.456")
             << true << false << true << 0.456 << 0.456 << "45%  \u00B7  Downloading\u2026";
         QTest::newRow("ready") << true << true << false << 1.0 << 1.0 << QString();
@@ -593,7 +599,8 @@ private Q_SLOTS:
             QCOMPARE(step->statusLabel()->text(), status);
         QCOMPARE(step->subtitle()->accessibleName(),
             ready ? QStringLiteral("Quillvane is ready. Press your hotkey or click Record in the tray to start.")
-                  : QStringLiteral("Downloading the Small model (~500 MB) in the background. This only happens once."));
+                  : QStringLiteral(
+                      "Downloading the Standard model (~500 MB) in the background. This only happens once."));
     }
 
     void readyStepStartsTheLoadAndFollowsIt()
@@ -719,10 +726,11 @@ private Q_SLOTS:
         QVERIFY(!step->retryButton()->isVisible());
         QVERIFY(!step->failureReason()->isVisible());
         QCOMPARE(step->title()->text(), QStringLiteral("Preparing AI Model\u2026"));
-        QVERIFY(step->statusLabel()->text().endsWith(QStringLiteral("%  \u00B7  Downloading\u2026")));
+        QCOMPARE(step->statusLabel()->text(), QStringLiteral("Starting download\u2026"));
         fixture.hub->release();
         ManualClock::settle();
         QCOMPARE(fixture.hub->requests().size(), 2);
+        fixture.clock.advance(1s);
         showsTheFailure();
 
         // Shown again: one new attempt, which now succeeds.
@@ -734,6 +742,73 @@ private Q_SLOTS:
         QVERIFY(!step->hasLoadFailed());
         QVERIFY(!step->retryButton()->isVisible());
         QCOMPARE(step->title()->text(), QStringLiteral("You're All Set!"));
+    }
+
+    // Try Again with a load that fails at once: the new attempt is seen starting for a second,
+    // then the failure comes back; without that the click would change nothing on screen.
+    void tryAgainIsSeenWhenTheLoadFailsAtOnce()
+    {
+        OnboardingFixture fixture;
+        fixture.installEngine();
+        fixture.hub->setFailure(QStringLiteral("Could not connect to the server: the computer may be offline."));
+        Shown<ReadyStep> shown(fixture.state, OnboardingView::accent(), Qt::green);
+        ReadyStep *step = shown.step;
+        ManualClock::settle();
+        QVERIFY(step->hasLoadFailed());
+        QTest::mouseClick(step->retryButton(), Qt::LeftButton);
+        ManualClock::settle();
+        QCOMPARE(fixture.hub->requests().size(), 2);
+        QVERIFY(!fixture.state.isModelLoading());
+        QVERIFY(fixture.state.modelLoadFailure());
+
+        const auto showsTheAttempt = [&] {
+            QVERIFY(!step->hasLoadFailed());
+            QCOMPARE(step->title()->text(), QStringLiteral("Preparing AI Model\u2026"));
+            QCOMPARE(step->icon()->symbol(), QStringLiteral("arrow.down.circle.fill"));
+            QVERIFY(step->progressBar()->isVisible());
+            QCOMPARE(step->statusLabel()->text(), QStringLiteral("Starting download\u2026"));
+            QVERIFY(!step->failureReason()->isVisible());
+            QVERIFY(!step->retryButton()->isVisible());
+        };
+        showsTheAttempt();
+        fixture.clock.advance(999ms);
+        showsTheAttempt();
+        fixture.clock.advance(1ms);
+        QVERIFY(step->hasLoadFailed());
+        QCOMPARE(step->title()->text(), QStringLiteral("Download Failed"));
+        QVERIFY(step->failureReason()->isVisible());
+        QVERIFY(step->retryButton()->isVisible());
+        QCOMPARE(fixture.hub->requests().size(), 2);
+    }
+
+    // A failed load that the wizard shows where the user is raises no desktop notice besides;
+    // once another window is in front, the notice brings the next failure to the user.
+    void aFailureTheWizardShowsRaisesNoNotice()
+    {
+        OnboardingFixture fixture;
+        fixture.installEngine();
+        // Not a network failure: even the wizard's quiet load reports it.
+        fixture.hub->setFailure(QStringLiteral("HTTP 404 for ggml-small.bin"));
+        QStringList notices;
+        QStringList log;
+        const Logger::Capture capture([&log](const QString &line) { log << line; });
+        ErrorNotifier notifier(
+            fixture.state, [&notices](const QString &, const QString &message) { notices << message; });
+        fixture.hub->hold();
+        Shown<ReadyStep> shown(fixture.state, OnboardingView::accent(), Qt::green);
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        fixture.hub->release();
+        ManualClock::settle();
+        QVERIFY(shown.step->hasLoadFailed());
+        QVERIFY(notices.isEmpty());
+        QVERIFY(log.contains(QStringLiteral("[AppState] \u26A0\uFE0F ") + *fixture.state.lastError()));
+
+        QWidget elsewhere;
+        elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        ReadyStep::startSmallModelLoad(fixture.state);
+        ManualClock::settle();
+        QCOMPARE(notices, QStringList {*fixture.state.lastError()});
     }
 
     void summaryPillPrefersTheEmoji()

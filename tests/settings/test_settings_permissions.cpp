@@ -103,6 +103,40 @@ private Q_SLOTS:
         QVERIFY(howToBox(*view)->isVisible());
     }
 
+    // The microphone's state changes after the page came on screen (a sound server that answers
+    // late, an input plugged in or out): the page follows it while shown, as the General page
+    // does, and lets it go once hidden.
+    void microphoneRowFollowsTheMicrophoneWhileShown()
+    {
+        SettingsFixture f;
+        auto view = f.view(SettingsTab::permissions);
+        view->show();
+        PermissionRow *microphone = row(*view, QStringLiteral("Microphone"));
+        QVERIFY(!microphone->granted());
+        QVERIFY(microphone->actionButton()->isVisible());
+
+        // A microphone is plugged in.
+        f.inputs.devices = {{QStringLiteral("usb-mic"), QStringLiteral("USB Microphone")}};
+        f.microphone->changeAuthorization(true);
+        QVERIFY(microphone->granted());
+        QVERIFY(!microphone->actionButton()->isVisible());
+        QCOMPARE(microphone->statusLabel()->text(), QStringLiteral("Access granted \u2014 ready to record"));
+        QVERIFY(devicePicker(*view)->isVisible());
+        QCOMPARE(pickerRows(devicePicker(*view)), QStringList {QStringLiteral("USB Microphone=usb-mic")});
+
+        f.microphone->changeAuthorization(false);
+        QVERIFY(!microphone->granted());
+        QVERIFY(microphone->actionButton()->isVisible());
+        QVERIFY(!devicePicker(*view)->isVisible());
+
+        view->hide();
+        QVERIFY(!f.microphone->isWatched());
+        view->show();
+        QVERIFY(f.microphone->isWatched());
+        view.reset();
+        QVERIFY(!f.microphone->isWatched());
+    }
+
     void microphoneMissing()
     {
         SettingsFixture f;

@@ -117,6 +117,7 @@ QCoro::Task<> AppState::startLoad(WhisperModelSize size, bool quiet)
             engine->setLoadError(std::nullopt);
         } else {
             setLastError(loadFailedPrefix + *error);
+            m_lastErrorShownInView = m_modelErrorViews.anyInFront();
             setShowError(true);
         }
     }

@@ -19,7 +19,8 @@ void ErrorNotifier::presentPendingError()
     const QString message = m_state.lastError().value_or(QString());
     if (!message.isEmpty()) {
         Logger::log(QStringLiteral("[AppState] ⚠️ ") + message);
-        if (m_presenter)
+        // A failed load that a window in front of the user shows already is not repeated.
+        if (m_presenter && !m_state.isLastErrorShownInView())
             m_presenter(QStringLiteral("Quillvane"), message);
     }
     m_state.setShowError(false);

@@ -11,7 +11,8 @@ class AppState;
 // `showError` turns on, its `lastError` is handed to the presenter (a desktop notification, or
 // the tray icon's balloon where the desktop's notification server is missing, refuses it or does
 // not answer) and written to the log as one line; `showError` is then turned off again, so the next error is presented
-// too, also when it has the same text.
+// too, also when it has the same text. A failed model load that a window in front of the user
+// already shows is only logged.
 class ErrorNotifier : public QObject
 {
     Q_OBJECT

@@ -4,12 +4,14 @@
 #include "SummaryPill.h"
 
 #include "app/AppState.h"
+#include "app/windows/InFrontOfUser.h"
 #include "onboarding/widgets/OneLineLabel.h"
 #include "onboarding/widgets/StepIcon.h"
 #include "onboarding/widgets/WizardIcons.h"
 #include "onboarding/widgets/WizardMotion.h"
 #include "onboarding/widgets/WizardProgressBar.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/clock/Clock.h"
 #include "platform/logging/Logger.h"
 #include "platform/look/Look.h"
 #include "services/transcription/TranscriptionEngine.h"
@@ -25,21 +27,42 @@
 #include <exception>
 
 using namespace WizardStyle;
+using namespace std::chrono_literals;
 
 namespace {
 
 // The summary pills come and go scaled from 0.9 about their centre as they fade.
 constexpr TransitionEffect::Look pillsTransition {0.9, 0};
 
+// How long a retry shows the download starting, however fast it fails: long enough to be seen.
+constexpr Clock::Duration retryShownFor = 1s;
+
+// The model this step downloads; its name is the one the tray and the Models page use.
+constexpr WhisperModelSize wizardModel = WhisperModelSize::small;
+
 const QString readyTitle = QStringLiteral("You're All Set!");
 const QString preparingTitle = QStringLiteral("Preparing AI Model\u2026");
 const QString readySubtitle
     = QStringLiteral("Quillvane is ready. Press your hotkey or click Record in the tray to start.");
-const QString preparingSubtitle
-    = QStringLiteral("Downloading the Small model (~500 MB) in the background. This only happens once.");
 const QString failedTitle = QStringLiteral("Download Failed");
-const QString failedSubtitle = QStringLiteral(
-    "The Small model could not be downloaded. Try again, or continue and download a model later in Settings.");
+
+QString preparingSubtitle()
+{
+    return QStringLiteral("Downloading the ") + modelDisplayName(wizardModel)
+        + QStringLiteral(" model (~500 MB) in the background. This only happens once.");
+}
+
+QString failedSubtitle(WhisperModelSize size)
+{
+    return QStringLiteral("The ") + modelDisplayName(size)
+        + QStringLiteral(
+            " model could not be downloaded. Try again, or continue and download a model later in Settings.");
+}
+
+QString modelReadyText(WhisperModelSize size)
+{
+    return modelDisplayName(size) + QStringLiteral(" model ready");
+}
 
 const QString readySymbol = QStringLiteral("checkmark.circle.fill");
 const QString preparingSymbol = QStringLiteral("arrow.down.circle.fill");
@@ -89,7 +112,7 @@ ReadyStep::ReadyStep(AppState &appState, const QColor &accent, const QColor &rea
     m_title = plainLabel(preparingTitle, 24, QFont::Bold, Tone::primary, this);
     m_title->setObjectName(QStringLiteral("title"));
     m_subtitle = markupLabel(
-        preparingSubtitle, Look::TextSize::body, QFont::Normal, Tone::secondary, 3, Qt::AlignHCenter, this);
+        preparingSubtitle(), Look::TextSize::body, QFont::Normal, Tone::secondary, 3, Qt::AlignHCenter, this);
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     layout.addTextStack(8, {m_title, m_subtitle});
 
@@ -109,10 +132,11 @@ ReadyStep::ReadyStep(AppState &appState, const QColor &accent, const QColor &rea
     auto *readyIcon = new QLabel(m_ready);
     readyIcon->setPixmap(WizardIcons::checkmarkCircle(13, readyColor, devicePixelRatioF()));
     readyRow->addWidget(readyIcon);
-    auto *readyText = plainLabel(
-        QStringLiteral("Small model ready"), Look::TextSize::callout, QFont::Medium, Tone::primary, m_ready);
-    setLabelColor(readyText, readyColor);
-    readyRow->addWidget(readyText);
+    m_readyText
+        = plainLabel(modelReadyText(wizardModel), Look::TextSize::callout, QFont::Medium, Tone::primary, m_ready);
+    m_readyText->setObjectName(QStringLiteral("readyText"));
+    setLabelColor(m_readyText, readyColor);
+    readyRow->addWidget(m_readyText);
     progressLayout->addWidget(m_ready, 0, Qt::AlignHCenter);
 
     // Plain text: the status line keeps its double spaces.
@@ -156,6 +180,8 @@ ReadyStep::ReadyStep(AppState &appState, const QColor &accent, const QColor &rea
     connect(&appState, &AppState::textInjectionMethodChanged, this, &ReadyStep::rebuildPills);
     rebuildPills();
     followEngine();
+    m_showingModelErrors
+        = appState.modelErrorViews().add([step = QPointer<ReadyStep>(this)] { return isInFrontOfUser(step); });
 }
 
 bool ReadyStep::isModelReady() const
@@ -166,12 +192,14 @@ bool ReadyStep::isModelReady() const
 
 bool ReadyStep::hasLoadFailed() const
 {
-    return !isModelReady() && !m_appState.isModelLoading() && m_appState.modelLoadFailure().has_value();
+    return !m_retryShowing && !isModelReady() && !m_appState.isModelLoading()
+        && m_appState.modelLoadFailure().has_value();
 }
 
 QString ReadyStep::statusText(bool loading, double progress)
 {
-    if (!loading)
+    // The engine is at its download-start mark until the first bytes arrive.
+    if (!loading || progress <= TranscriptionEngine::downloadStartProgress)
         return QStringLiteral("Starting download\u2026");
     // The integer part of the percentage, truncated.
     const int percent = progress > 0 ? int(progress * 100) : 0;
@@ -181,7 +209,9 @@ QString ReadyStep::statusText(bool loading, double progress)
 void ReadyStep::followEngine()
 {
     m_engine.rebind(m_appState.transcriptionEngine().get(), this,
-        {&TranscriptionEngine::isReadyChanged, &TranscriptionEngine::loadProgressChanged}, [this] { redraw(); });
+        {&TranscriptionEngine::isReadyChanged, &TranscriptionEngine::loadProgressChanged,
+            &TranscriptionEngine::currentModelSizeChanged},
+        [this] { redraw(); });
     redraw();
 }
 
@@ -196,13 +226,16 @@ void ReadyStep::redraw()
         m_icon->setSymbol(failedSymbol);
         m_icon->setColor(Look::alertRed());
         m_title->setText(failedTitle);
-        setMarkupText(m_subtitle, failedSubtitle, 3);
+        // The engine keeps the size of a load that failed.
+        setMarkupText(m_subtitle, failedSubtitle(engine ? engine->currentModelSize() : wizardModel), 3);
     } else {
         m_icon->setSymbol(ready ? readySymbol : preparingSymbol);
         m_icon->setColor(ready ? m_readyColor : m_accent);
         m_title->setText(ready ? readyTitle : preparingTitle);
-        setMarkupText(m_subtitle, ready ? readySubtitle : preparingSubtitle, 3);
+        setMarkupText(m_subtitle, ready ? readySubtitle : preparingSubtitle(), 3);
     }
+    if (ready)
+        m_readyText->setText(modelReadyText(engine->loadedModelSize().value_or(engine->currentModelSize())));
 
     m_bar->setTint(ready ? m_readyColor : m_accent);
     m_bar->setValue(ready ? 1.0 : std::max(progress, 0.02), true);
@@ -259,6 +292,14 @@ void ReadyStep::retryLoad()
     // One load per failure: a click that arrives after the retry began starts nothing.
     if (!hasLoadFailed())
         return;
+    // The new attempt is shown for a moment even when it fails at once, so that the click is
+    // seen to have done something.
+    m_retryShowing = true;
+    Clock::current().schedule(retryShownFor, this, [this] {
+        m_retryShowing = false;
+        redraw();
+    });
+    redraw();
     startSmallModelLoad(m_appState);
 }
 

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <memory>
+
 class AppState;
 class OneLineLabel;
 class QHBoxLayout;
@@ -26,9 +28,11 @@ public:
 
     bool isModelReady() const;
     // The last load ended without a model and none runs: the step shows why and offers a retry.
+    // A retry shows the download starting for a second before a failure is shown again.
     bool hasLoadFailed() const;
 
-    // The status line's text while not ready (for a load running or not).
+    // The status line's text while not ready (for a load running or not). No percentage before
+    // the download's first bytes.
     static QString statusText(bool loading, double progress);
     // Starts loading the small model quietly. The load is not tied to any window: closing the
     // wizard leaves it running.
@@ -41,6 +45,7 @@ public:
     QLabel *statusLabel() const { return m_status; }
     QLabel *hintLabel() const { return m_hint; }
     QWidget *readyLabel() const { return m_ready; }
+    QLabel *readyText() const { return m_readyText; }
     QWidget *summaryPills() const { return m_pills; }
     OneLineLabel *failureReason() const { return m_failureReason; }
     QPushButton *retryButton() const { return m_retry; }
@@ -62,6 +67,7 @@ private:
     QLabel *m_subtitle = nullptr;
     WizardProgressBar *m_bar = nullptr;
     QWidget *m_ready = nullptr;
+    QLabel *m_readyText = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_hint = nullptr;
     OneLineLabel *m_failureReason = nullptr;
@@ -69,5 +75,8 @@ private:
     QWidget *m_pills = nullptr;
     QHBoxLayout *m_pillsLayout = nullptr;
     bool m_shownReady = false;
+    bool m_retryShowing = false;
+    // While the step is in front of the user, it is where a failed load is shown.
+    std::shared_ptr<void> m_showingModelErrors;
     ServiceConnections<TranscriptionEngine> m_engine;
 };

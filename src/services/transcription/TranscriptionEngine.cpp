@@ -270,7 +270,7 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
         }
         if (fetch) {
             Logger::log(tag + QStringLiteral("📥 Downloading ") + modelDisplayName(size) + QStringLiteral("..."));
-            setLoadProgress(0.02);
+            setLoadProgress(downloadStartProgress);
             const ModelHubRequest request = hubRequest(size, ModelFolders::downloadLocation());
             const ModelHub::Progress reporter = progressReporter(size, generation);
             auto downloading = m_modelHub->downloadVariant(request, reporter, token);

@@ -41,6 +41,9 @@ class TranscriptionEngine : public QObject
     Q_PROPERTY(QString loadError READ loadErrorText NOTIFY loadErrorChanged)
 
 public:
+    // `loadProgress` when a download starts, before its first bytes have arrived.
+    static constexpr double downloadStartProgress = 0.02;
+
     TranscriptionEngine(
         std::shared_ptr<SpeechEngine> speechEngine, std::shared_ptr<ModelHub> modelHub, QObject *parent = nullptr);
     ~TranscriptionEngine() override;

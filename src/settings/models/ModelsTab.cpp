@@ -6,6 +6,7 @@
 
 #include "app/AppState.h"
 #include "app/models/DownloadedModels.h"
+#include "app/windows/InFrontOfUser.h"
 #include "platform/look/Look.h"
 #include "platform/tasks/TaskHandle.h"
 #include "services/transcription/TranscriptionEngine.h"
@@ -103,6 +104,8 @@ ModelsTab::ModelsTab(AppState &appState, QWidget *parent)
         watchEngine();
         scheduleRefresh();
     });
+    m_showingModelErrors
+        = m_appState.modelErrorViews().add([tab = QPointer<ModelsTab>(this)] { return isInFrontOfUser(tab); });
     watchEngine();
     refresh();
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppState;
@@ -100,4 +101,6 @@ private:
     QWidget *m_errorSection = nullptr;
     ClampedLabel *m_errorText = nullptr;
     QPointer<QMessageBox> m_errorAlert;
+    // While the page is in front of the user, its alert and line are where a failure is shown.
+    std::shared_ptr<void> m_showingModelErrors;
 };

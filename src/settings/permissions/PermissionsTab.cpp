@@ -74,7 +74,12 @@ PermissionsTab::PermissionsTab(AppState &appState, QWidget *parent)
     if (!m_pm)
         return;
     layout->addWidget(makeContent());
-    connect(m_pm, &PermissionsManager::hasMicrophonePermissionChanged, this, &PermissionsTab::updatePermissions);
+    connect(m_pm, &PermissionsManager::hasMicrophonePermissionChanged, this, [this] {
+        updatePermissions();
+        // The input that arrived (or went) belongs in the device picker too.
+        if (isVisible())
+            m_appState.refreshAudioInputs();
+    });
     connect(m_pm, &PermissionsManager::hasAccessibilityPermissionChanged, this, &PermissionsTab::updatePermissions);
     connect(&m_appState, &AppState::availableAudioInputsChanged, this, &PermissionsTab::updateInputDeviceRows);
     connect(&m_appState, &AppState::textInjectionMethodChanged, this,
@@ -201,6 +206,16 @@ void PermissionsTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refreshPermissionsOnAppear();
+    // A sound server that answers late, or a microphone plugged in or out, changes the answer
+    // while the page is shown.
+    if (m_pm)
+        m_followingMicrophone = m_pm->followMicrophoneAvailability();
+}
+
+void PermissionsTab::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_followingMicrophone.reset();
 }
 
 void PermissionsTab::refreshPermissionsOnAppear()

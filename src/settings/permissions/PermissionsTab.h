@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class AppState;
 class PermissionRow;
 class PermissionsManager;
@@ -11,8 +13,9 @@ class TextInjectionPicker;
 
 // The Permissions page: microphone and accessibility access with the buttons that ask for them,
 // the stored input device, and the insertion method. It re-reads both permissions each time it
-// comes on screen and then follows the permission manager. Without a permission manager it
-// shows nothing.
+// comes on screen and then follows the permission manager; while on screen, the manager follows
+// the microphone as input devices (or the sound server) come and go. Without a permission manager
+// it shows nothing.
 class PermissionsTab : public QWidget
 {
     Q_OBJECT
@@ -28,6 +31,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QWidget *makeContent();
@@ -46,4 +50,5 @@ private:
     QComboBox *m_inputDevicePicker = nullptr;
     QWidget *m_howToBox = nullptr;
     TextInjectionPicker *m_picker = nullptr;
+    std::shared_ptr<void> m_followingMicrophone;
 };

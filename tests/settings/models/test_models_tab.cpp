@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "app/AppState.h"
+#include "app/shell/ErrorNotifier.h"
 #include "app/traymenu/TrayMenu.h"
 #include "historywindow/ClampedText.h"
 #include "platform/audioinputs/FakeAudioInputList.h"
@@ -454,6 +455,33 @@ private Q_SLOTS:
         QCOMPARE(f.errorLine(), QString());
         QVERIFY(!f.tab->errorAlert());
         QVERIFY(f.row(WhisperModelSize::medium)->isActive());
+    }
+
+    // A download that fails while the page is in front of the user is reported there once, by
+    // the alert, with the red line that stays; no desktop notice repeats it. Away from the page,
+    // the notice is what reaches the user.
+    void aFailedLoadIsReportedOnceWhereTheUserIs()
+    {
+        Fixture f;
+        QStringList notices;
+        ErrorNotifier notifier(f.state, [&notices](const QString &, const QString &message) { notices << message; });
+        QVERIFY(QTest::qWaitForWindowActive(f.tab.get()));
+        f.hub->setFailure(QStringLiteral("HTTP 404 for ggml-medium.bin"));
+        f.tap(WhisperModelSize::medium, "downloadButton");
+        settle();
+        QVERIFY(f.tab->errorAlert() && f.tab->errorAlert()->isVisible());
+        QVERIFY(!f.errorLine().isEmpty());
+        QCOMPARE(notices, QStringList());
+        QTest::mouseClick(f.tab->errorAlert()->buttons().constFirst(), Qt::LeftButton);
+        settle();
+
+        QWidget elsewhere;
+        elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        f.tab->downloadModel(WhisperModelSize::medium);
+        settle();
+        QCOMPARE(notices, QStringList {*f.state.lastError()});
+        QVERIFY(!f.errorLine().isEmpty());
     }
 
     // An offline failure is among the longest errors the tab shows: its line keeps to two whole
