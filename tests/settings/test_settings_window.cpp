@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "SettingsFixture.h"
+#include "TabWalk.h"
 
 #include "platform/desktopsettings/LinuxDesktopSettings.h"
 #include "platform/updater/FakeUpdatePresenter.h"
@@ -202,10 +203,12 @@ private Q_SLOTS:
             QVERIFY(button->focusPolicy() & Qt::TabFocus);
             view->setFocus(Qt::OtherFocusReason);
             QTRY_VERIFY(!button->hasFocus());
-            const QImage unfocused = button->grab().toImage();
+            TabWalk::settle();
+            const QImage unfocused = TabWalk::around(view.get(), button);
             button->setFocus(Qt::TabFocusReason);
             QTRY_VERIFY(button->hasFocus());
-            if (button->grab().toImage() == unfocused)
+            TabWalk::settle();
+            if (TabWalk::around(view.get(), button) == unfocused)
                 unmarked << button->objectName();
         }
         QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QStringLiteral(", "))));

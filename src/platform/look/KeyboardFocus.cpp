@@ -1,0 +1,75 @@
+#include "KeyboardFocus.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QWidget>
+
+namespace {
+
+// The widget's own record of whether its focus came from the keyboard.
+constexpr const char *fromKeyboardProperty = "focusFromKeyboard";
+
+// Focus that leaves or returns with its window (activation, a popup opening or closing) keeps
+// what it came from.
+bool followsWindow(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+} // namespace
+
+KeyboardFocus *KeyboardFocus::instance()
+{
+    static KeyboardFocus *tracker = [] {
+        auto *created = new KeyboardFocus;
+        created->setParent(qApp);
+        qApp->installEventFilter(created);
+        return created;
+    }();
+    return tracker;
+}
+
+bool KeyboardFocus::isKeyboardReason(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
+bool KeyboardFocus::cameFromKeyboard(const QWidget *widget)
+{
+    return widget && widget->hasFocus() && widget->property(fromKeyboardProperty).toBool();
+}
+
+void KeyboardFocus::setFromKeyboard(QWidget *widget, bool fromKeyboard)
+{
+    if (widget->property(fromKeyboardProperty).toBool() != fromKeyboard)
+        widget->setProperty(fromKeyboardProperty, fromKeyboard);
+}
+
+bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (!followsWindow(reason))
+            setFromKeyboard(widget, event->type() == QEvent::FocusIn && isKeyboardReason(reason));
+        Q_EMIT changed(widget);
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        QWidget *focused = QApplication::focusWidget();
+        if (cameFromKeyboard(focused) && (focused == widget || focused->isAncestorOf(widget))) {
+            setFromKeyboard(focused, false);
+            Q_EMIT changed(focused);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}

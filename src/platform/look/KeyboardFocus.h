@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+// Tells whether the focus of a widget came from the keyboard (Tab, Shift+Tab, a mnemonic or
+// shortcut) rather than from a click or from the program, so that the mark of the focus shows
+// only when the user moves it with keys. A window losing and regaining activation keeps what its
+// focus came from; a click on the focused widget turns its focus into a pointer's focus.
+class KeyboardFocus : public QObject
+{
+    Q_OBJECT
+public:
+    // The one tracker: it watches the focus of every widget of the application from its first
+    // use on, and lives as long as the application.
+    static KeyboardFocus *instance();
+
+    // Whether focus that moved for `reason` moved by a key.
+    static bool isKeyboardReason(Qt::FocusReason reason);
+    // Whether `widget` has the focus and got it by a key.
+    static bool cameFromKeyboard(const QWidget *widget);
+
+Q_SIGNALS:
+    // `widget` gained or lost the focus, or its focus stopped being the keyboard's.
+    void changed(QWidget *widget);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    KeyboardFocus() = default;
+    void setFromKeyboard(QWidget *widget, bool fromKeyboard);
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+// A walk with Tab through a window's stops, as a keyboard user takes it, and what each stop
+// shows there.
+namespace TabWalk {
+
+// Lets the posted events of a focus change run: what marks the focus may follow it there.
+inline void settle()
+{
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+}
+
+// The picture of `window` round `widget`, with room for a mark drawn a little outside it.
+inline QImage around(QWidget *window, QWidget *widget)
+{
+    constexpr int room = 4;
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return window->grab(area.adjusted(-room, -room, room, room)).toImage();
+}
+
+// A name of `widget` that a reader of a failure finds it by.
+inline QString nameOf(QWidget *widget)
+{
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        name += QLatin1Char('#') + widget->objectName();
+    if (const auto *button = qobject_cast<QAbstractButton *>(widget); button && !button->text().isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(button->text());
+    else if (!widget->accessibleName().isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(widget->accessibleName());
+    else if (!widget->toolTip().isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(widget->toolTip());
+    return name;
+}
+
+struct Result
+{
+    // Every stop, in the order Tab reaches them.
+    QStringList stops;
+    // The stops that look the same with focus by Tab and with focus given by the program.
+    QStringList unmarked;
+    // The stops that are scroll areas, which only scroll what holds stops of its own.
+    QStringList scrollAreas;
+};
+
+// Presses Tab in `window` (which has the focus) until the focus comes back to a stop it
+// reached before. At each stop it takes the picture round the stop, then gives the stop the
+// focus by the program instead and takes it again: a stop that shows its keyboard focus looks
+// different.
+inline Result walk(QWidget *window, int limit = 150)
+{
+    Result result;
+    QList<QWidget *> reached;
+    for (int step = 0; step < limit; ++step) {
+        QWidget *from = QApplication::focusWidget();
+        QTest::keyClick(from ? from : window, Qt::Key_Tab);
+        settle();
+        QPointer<QWidget> stop = QApplication::focusWidget();
+        if (!stop || !window->isAncestorOf(stop) || reached.contains(stop))
+            break;
+        reached << stop;
+        const QString name = nameOf(stop);
+        result.stops << name;
+        if (qobject_cast<QScrollArea *>(stop))
+            result.scrollAreas << name;
+        const QImage byKey = around(window, stop);
+        stop->clearFocus();
+        settle();
+        stop->setFocus(Qt::OtherFocusReason);
+        settle();
+        if (around(window, stop) == byKey)
+            result.unmarked << name;
+    }
+    return result;
+}
+
+} // namespace TabWalk
