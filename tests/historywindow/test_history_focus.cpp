@@ -6,12 +6,11 @@
 #include "historywindow/HistoryList.h"
 #include "historywindow/HistoryView.h"
 #include "platform/audioinputs/FakeAudioInputList.h"
-#include "platform/paths/Paths.h"
 #include "platform/taskbar/FakeTaskbarPresence.h"
 #include "services/history/HistoryStore.h"
 
 #include <QClipboard>
-#include <QDir>
+#include <QFile>
 #include <QIcon>
 
 namespace {
@@ -20,7 +19,6 @@ struct Fixture
 {
     Fixture()
     {
-        QDir(Paths::applicationDataFolder()).removeRecursively();
         appState.setHistoryStore(store);
         for (const char *text : {"Remind me to call the dentist.", "The numbers look good.", "Buy milk."})
             add(QString::fromUtf8(text));
@@ -32,6 +30,11 @@ struct Fixture
             text, Language::english, QDateTime::currentDateTimeUtc(), 1.25, QStringLiteral("Standard")));
     }
 
+    // Each fixture starts with no history file.
+    struct CleanStart
+    {
+        CleanStart() { QFile::remove(HistoryStore::historyFileURL()); }
+    } cleanStart;
     FakeTaskbarPresence taskbar;
     FakeAudioInputList inputs;
     AppState appState {taskbar, inputs};

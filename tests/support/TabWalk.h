@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/look/Look.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
@@ -8,6 +10,8 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
 
 // A walk with Tab through a window's stops, as a keyboard user takes it, and what each stop
 // shows there.
@@ -28,6 +32,25 @@ inline QImage around(QWidget *window, QWidget *widget)
     return window->grab(area.adjusted(-room, -room, room, room)).toImage();
 }
 
+// How far the mark in `marked` stands out from `plain`, the same place without it: the
+// contrast of the pixel that changed most (1 where nothing changed).
+inline double markContrast(const QImage &marked, const QImage &plain)
+{
+    if (marked.size() != plain.size())
+        return 21;
+    double strongest = 1;
+    for (int y = 0; y < marked.height(); ++y) {
+        for (int x = 0; x < marked.width(); ++x) {
+            if (marked.pixel(x, y) != plain.pixel(x, y))
+                strongest = std::max(strongest, Look::contrast(marked.pixelColor(x, y), plain.pixelColor(x, y)));
+        }
+    }
+    return strongest;
+}
+
+// The contrast a mark of the focus needs against what it covers.
+inline constexpr double markNeeds = 3.0;
+
 // A name of `widget` that a reader of a failure finds it by.
 inline QString nameOf(QWidget *widget)
 {
@@ -47,7 +70,8 @@ struct Result
 {
     // Every stop, in the order Tab reaches them.
     QStringList stops;
-    // The stops that look the same with focus by Tab and with focus given by the program.
+    // The stops that look the same with focus by Tab and with focus given by the program, or
+    // whose difference stands out less than 3:1, with that contrast.
     QStringList unmarked;
     // The stops that are scroll areas, which only scroll what holds stops of its own.
     QStringList scrollAreas;
@@ -56,7 +80,7 @@ struct Result
 // Presses Tab in `window` (which has the focus) until the focus comes back to a stop it
 // reached before. At each stop it takes the picture round the stop, then gives the stop the
 // focus by the program instead and takes it again: a stop that shows its keyboard focus looks
-// different.
+// different, by a mark that stands out 3:1 from what it covers.
 inline Result walk(QWidget *window, int limit = 150)
 {
     Result result;
@@ -78,8 +102,9 @@ inline Result walk(QWidget *window, int limit = 150)
         settle();
         stop->setFocus(Qt::OtherFocusReason);
         settle();
-        if (around(window, stop) == byKey)
-            result.unmarked << name;
+        const double contrast = markContrast(byKey, around(window, stop));
+        if (contrast < markNeeds)
+            result.unmarked << QStringLiteral("%1 (%2:1)").arg(name).arg(contrast, 0, 'f', 2);
     }
     return result;
 }

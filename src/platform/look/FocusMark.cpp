@@ -191,7 +191,7 @@ void FocusMark::placeRing()
     else if (m_ring->parentWidget() != container)
         m_ring->setParent(container);
     const QVariant radius = target->property(shapeRadiusProperty);
-    m_ring->setLook(FocusRing::color(target->palette(), surface),
+    m_ring->setLook(FocusRing::color(m_window->palette(), surface),
         (radius.isValid() ? radius.toReal() : defaultShapeRadius) + FocusRing::reach);
     m_ring->setGeometry(ring);
     m_ring->raise();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace {
@@ -57,6 +58,18 @@ bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event)
         if (!followsWindow(reason))
             setFromKeyboard(widget, event->type() == QEvent::FocusIn && isKeyboardReason(reason));
         Q_EMIT changed(widget);
+        break;
+    }
+    case QEvent::KeyPress: {
+        // Tab where the focus has nowhere else to go (a window with one stop) leaves it in
+        // place, without a focus event: the key still shows where the focus is.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            && widget == QApplication::focusWidget() && !cameFromKeyboard(widget)) {
+            setFromKeyboard(widget, true);
+            Q_EMIT changed(widget);
+        }
         break;
     }
     case QEvent::MouseButtonPress:

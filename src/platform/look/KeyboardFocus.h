@@ -6,8 +6,9 @@ class QWidget;
 
 // Tells whether the focus of a widget came from the keyboard (Tab, Shift+Tab, a mnemonic or
 // shortcut) rather than from a click or from the program, so that the mark of the focus shows
-// only when the user moves it with keys. A window losing and regaining activation keeps what its
-// focus came from; a click on the focused widget turns its focus into a pointer's focus.
+// only when the user moves it with keys. A Tab that leaves the focus where it is (the window's one
+// stop) counts as well. A window losing and regaining activation keeps what its focus came from;
+// a click on the focused widget turns its focus into a pointer's focus.
 class KeyboardFocus : public QObject
 {
     Q_OBJECT
