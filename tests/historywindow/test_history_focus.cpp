@@ -83,6 +83,7 @@ private Q_SLOTS:
             qPrintable(walk.stops.join(QStringLiteral(", "))));
         QVERIFY2(walk.scrollAreas.isEmpty(), qPrintable(walk.scrollAreas.join(QStringLiteral(", "))));
         QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QStringLiteral(", "))));
+        QVERIFY2(walk.markedWithoutKey.isEmpty(), qPrintable(walk.markedWithoutKey.join(QStringLiteral(", "))));
     }
 
     // Tab reaches the list, and the keys copy the row they are on, as its copy button does.

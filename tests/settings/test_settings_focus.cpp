@@ -63,6 +63,7 @@ private Q_SLOTS:
         QVERIFY2(walk.stops.size() > 8, qPrintable(walk.stops.join(QStringLiteral(", "))));
         QVERIFY2(walk.scrollAreas.isEmpty(), qPrintable(walk.scrollAreas.join(QStringLiteral(", "))));
         QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QStringLiteral(", "))));
+        QVERIFY2(walk.markedWithoutKey.isEmpty(), qPrintable(walk.markedWithoutKey.join(QStringLiteral(", "))));
     }
 
     // The window opens with its first stop focused by the program: no ring round the logo until

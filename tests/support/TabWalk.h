@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStringList>
@@ -73,6 +74,9 @@ struct Result
     // The stops that look the same with focus by Tab and with focus given by the program, or
     // whose difference stands out less than 3:1, with that contrast.
     QStringList unmarked;
+    // The stops that show a mark when the program gives them the focus, where no key moved it
+    // (text fields aside, whose caret shows where typing goes).
+    QStringList markedWithoutKey;
     // The stops that are scroll areas, which only scroll what holds stops of its own.
     QStringList scrollAreas;
 };
@@ -100,9 +104,13 @@ inline Result walk(QWidget *window, int limit = 150)
         const QImage byKey = around(window, stop);
         stop->clearFocus();
         settle();
+        const QImage unfocused = around(window, stop);
         stop->setFocus(Qt::OtherFocusReason);
         settle();
-        const double contrast = markContrast(byKey, around(window, stop));
+        const QImage byProgram = around(window, stop);
+        if (byProgram != unfocused && !qobject_cast<QLineEdit *>(stop))
+            result.markedWithoutKey << name;
+        const double contrast = markContrast(byKey, byProgram);
         if (contrast < markNeeds)
             result.unmarked << QStringLiteral("%1 (%2:1)").arg(name).arg(contrast, 0, 'f', 2);
     }

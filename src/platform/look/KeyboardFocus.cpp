@@ -55,8 +55,14 @@ bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (!followsWindow(reason))
-            setFromKeyboard(widget, event->type() == QEvent::FocusIn && isKeyboardReason(reason));
+        if (!followsWindow(reason)) {
+            const bool fromKeyboard = event->type() == QEvent::FocusIn && isKeyboardReason(reason);
+            setFromKeyboard(widget, fromKeyboard);
+            // The styles draw their own focus frames once a window has seen a Tab, and Qt never
+            // takes that back: focus given by a click or the program clears it again.
+            if (event->type() == QEvent::FocusIn && !fromKeyboard)
+                widget->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        }
         Q_EMIT changed(widget);
         break;
     }
@@ -77,6 +83,7 @@ bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event)
         QWidget *focused = QApplication::focusWidget();
         if (cameFromKeyboard(focused) && (focused == widget || focused->isAncestorOf(widget))) {
             setFromKeyboard(focused, false);
+            focused->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
             Q_EMIT changed(focused);
         }
         break;

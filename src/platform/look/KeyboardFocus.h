@@ -8,7 +8,8 @@ class QWidget;
 // shortcut) rather than from a click or from the program, so that the mark of the focus shows
 // only when the user moves it with keys. A Tab that leaves the focus where it is (the window's one
 // stop) counts as well. A window losing and regaining activation keeps what its focus came from;
-// a click on the focused widget turns its focus into a pointer's focus.
+// a click on the focused widget turns its focus into a pointer's focus. Focus that a click or the
+// program gives also turns off the style's own focus frames in that window until the next key.
 class KeyboardFocus : public QObject
 {
     Q_OBJECT
