@@ -205,8 +205,10 @@ private Q_SLOTS:
             QTRY_VERIFY(!button->hasFocus());
             TabWalk::settle();
             const QImage unfocused = TabWalk::around(view.get(), button);
-            button->setFocus(Qt::TabFocusReason);
-            QTRY_VERIFY(button->hasFocus());
+            // Tab round the window to the button, as a keyboard user gets there.
+            for (int step = 0; step < 40 && !button->hasFocus(); ++step)
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), Qt::Key_Tab);
+            QVERIFY(button->hasFocus());
             TabWalk::settle();
             if (TabWalk::around(view.get(), button) == unfocused)
                 unmarked << button->objectName();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -46,6 +47,15 @@ void KeyboardFocus::setFromKeyboard(QWidget *widget, bool fromKeyboard)
         widget->setProperty(fromKeyboardProperty, fromKeyboard);
 }
 
+void KeyboardFocus::noteKey()
+{
+    if (m_keyInThisPass)
+        return;
+    m_keyInThisPass = true;
+    // Over once the events of this pass of the event loop are handled.
+    QTimer::singleShot(0, this, [this] { m_keyInThisPass = false; });
+}
+
 bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event)
 {
     if (!watched->isWidgetType())
@@ -56,7 +66,7 @@ bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (!followsWindow(reason)) {
-            const bool fromKeyboard = event->type() == QEvent::FocusIn && isKeyboardReason(reason);
+            const bool fromKeyboard = event->type() == QEvent::FocusIn && isKeyboardReason(reason) && m_keyInThisPass;
             setFromKeyboard(widget, fromKeyboard);
             // The styles draw their own focus frames once a window has seen a Tab, and Qt never
             // takes that back: focus given by a click or the program clears it again.
@@ -66,7 +76,11 @@ bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event)
         Q_EMIT changed(widget);
         break;
     }
+    case QEvent::KeyRelease:
+        noteKey();
+        break;
     case QEvent::KeyPress: {
+        noteKey();
         // Tab where the focus has nowhere else to go (a window with one stop) leaves it in
         // place, without a focus event: the key still shows where the focus is.
         const auto *key = static_cast<QKeyEvent *>(event);

@@ -6,10 +6,12 @@ class QWidget;
 
 // Tells whether the focus of a widget came from the keyboard (Tab, Shift+Tab, a mnemonic or
 // shortcut) rather than from a click or from the program, so that the mark of the focus shows
-// only when the user moves it with keys. A Tab that leaves the focus where it is (the window's one
-// stop) counts as well. A window losing and regaining activation keeps what its focus came from;
-// a click on the focused widget turns its focus into a pointer's focus. Focus that a click or the
-// program gives also turns off the style's own focus frames in that window until the next key.
+// only when the user moves it with keys: focus that moves for a keyboard reason while a key is
+// handled (Tab; Space on a button that then goes away). A Tab that leaves the focus where it is
+// (the window's one stop) counts as well. A window losing and regaining activation keeps what
+// its focus came from; a click on the focused widget turns its focus into a pointer's focus.
+// Focus that a click or the program gives also turns off the style's own focus frames in that
+// window until the next key.
 class KeyboardFocus : public QObject
 {
     Q_OBJECT
@@ -33,4 +35,9 @@ protected:
 private:
     KeyboardFocus() = default;
     void setFromKeyboard(QWidget *widget, bool fromKeyboard);
+    void noteKey();
+
+    // Whether a key was pressed or released in this pass of the event loop: Qt also moves the
+    // focus "by Tab" when the program hides or disables the focused widget, which no key did.
+    bool m_keyInThisPass = false;
 };
