@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QIcon>
+#include <QLineEdit>
 
 namespace {
 
@@ -84,6 +85,34 @@ private Q_SLOTS:
         QVERIFY2(walk.scrollAreas.isEmpty(), qPrintable(walk.scrollAreas.join(QStringLiteral(", "))));
         QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QStringLiteral(", "))));
         QVERIFY2(walk.markedWithoutKey.isEmpty(), qPrintable(walk.markedWithoutKey.join(QStringLiteral(", "))));
+    }
+
+    // A click into the search field that Tab reached turns its focus into the pointer's: the
+    // mark goes, as if the click had given the focus.
+    void aClickTakesTheMarkAway()
+    {
+        Fixture fixture;
+        HistoryView view(fixture.appState);
+        showActive(&view);
+        auto *field = view.findChild<QLineEdit *>(QStringLiteral("searchField"));
+        field->clearFocus();
+        TabWalk::settle();
+        const QImage unfocused = TabWalk::around(&view, field);
+        for (int step = 0; step < 10 && !field->hasFocus(); ++step)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, Qt::Key_Tab);
+        QVERIFY(field->hasFocus());
+        TabWalk::settle();
+        const QImage byKey = TabWalk::around(&view, field);
+        QVERIFY(TabWalk::markContrast(byKey, unfocused) >= TabWalk::markNeeds);
+
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        TabWalk::settle();
+        QVERIFY(field->hasFocus());
+        const QImage clicked = TabWalk::around(&view, field);
+        field->clearFocus();
+        field->setFocus(Qt::MouseFocusReason);
+        TabWalk::settle();
+        QCOMPARE(TabWalk::markContrast(clicked, TabWalk::around(&view, field)) < TabWalk::markNeeds, true);
     }
 
     // Tab reaches the list, and the keys copy the row they are on, as its copy button does.

@@ -99,11 +99,6 @@ void FocusMark::setShapeRadius(QWidget *widget, qreal radius)
     widget->setProperty(shapeRadiusProperty, radius);
 }
 
-QWidget *FocusMark::markedWidget() const
-{
-    return m_ring && m_ring->isVisible() ? m_target.data() : nullptr;
-}
-
 void FocusMark::focusChanged()
 {
     QWidget *focused = QApplication::focusWidget();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -25,9 +24,6 @@ public:
     // The corner radius of `widget`'s shape, which its ring follows at its distance; 6 unless
     // set.
     static void setShapeRadius(QWidget *widget, qreal radius);
-
-    // The widget whose focus the ring marks now, if the ring shows.
-    QWidget *markedWidget() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -11,11 +11,6 @@ QColor FocusRing::color(const QPalette &palette, const QColor &surface)
     return Look::readableOn(palette.color(QPalette::Highlight), surface, Look::Contrast::symbol);
 }
 
-QColor FocusRing::color(const QPalette &palette)
-{
-    return color(palette, palette.color(QPalette::Window));
-}
-
 void FocusRing::paint(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &color)
 {
     painter.save();

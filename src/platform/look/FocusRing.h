@@ -17,10 +17,8 @@ inline constexpr qreal gap = 1;
 // How far a ring round a rectangle reaches beyond it.
 inline constexpr int reach = 3;
 
-// The ring's colour on `surface`.
+// The ring's colour on `surface`: the highlight of `palette`, darker or lighter as it takes.
 QColor color(const QPalette &palette, const QColor &surface);
-// The ring's colour on the window colour of `palette`.
-QColor color(const QPalette &palette);
 
 // Draws the ring with its outer edge on `bounds`, following a rounded rectangle of `radius`.
 void paint(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &color);
