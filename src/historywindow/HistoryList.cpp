@@ -3,6 +3,7 @@
 #include "HistoryListModel.h"
 #include "HistorySearchFilter.h"
 #include "platform/icons/ThemeIcons.h"
+#include "platform/look/FocusMark.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -42,6 +43,8 @@ HistoryList::HistoryList(HistoryRowStyle style, QWidget *parent)
     setBatchSize(100);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
+    // The list spans its window: the ring round it keeps square corners at the window's edge.
+    FocusMark::setShapeRadius(this, 0);
 
     for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_filter, signal, this, &HistoryList::shownCountChanged);
@@ -172,6 +175,15 @@ void HistoryList::keyPressEvent(QKeyEvent *event)
     const bool deleteKey = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
     if (deleteKey && selectionModel()->hasSelection()) {
         Q_EMIT deleteRequested(selectedShownOffsets());
+        event->accept();
+        return;
+    }
+    // The keys' way to the copy button of the row they are on.
+    const bool copyKey
+        = event->matches(QKeySequence::Copy) || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (copyKey && currentIndex().isValid()) {
+        if (const TranscriptionRecord *record = HistoryListModel::recordAt(currentIndex()))
+            copyRecordText(*record);
         event->accept();
         return;
     }

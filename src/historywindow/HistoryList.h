@@ -14,9 +14,9 @@ class HistoryStore;
 
 // A history store's records as a list, newest first, filtered by a search: one drawn row per
 // record (HistoryRowDelegate), so that only the rows on screen cost anything. Rows can be
-// selected (several with Ctrl and Shift), their text copied with the row's copy button, and the
-// selected rows deleted with Delete, Backspace or the context menu; the list only asks for the
-// deletion, its owner does it.
+// selected (several with Ctrl and Shift), their text copied with the row's copy button (or, for
+// the row the keys are on, with Return, Enter or Ctrl+C), and the selected rows deleted with
+// Delete, Backspace or the context menu; the list only asks for the deletion, its owner does it.
 class HistoryList : public QListView
 {
     Q_OBJECT

@@ -2,6 +2,8 @@
 
 #include "ClampedText.h"
 #include "HistoryListModel.h"
+#include "platform/look/FocusRing.h"
+#include "platform/look/KeyboardFocus.h"
 #include "platform/look/Look.h"
 
 #include <QAbstractItemView>
@@ -269,11 +271,21 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     }
     painter->restore();
 
-    paintCopyButton(painter, option, layout.copyButton, m_hoveredCopy.isValid() && m_hoveredCopy == index);
+    // The row the keys are on shows its copy button raised and ringed: Return copies it.
+    const bool keyboardCurrent
+        = option.state.testFlag(QStyle::State_HasFocus) && KeyboardFocus::cameFromKeyboard(option.widget);
+    const bool hovered = m_hoveredCopy.isValid() && m_hoveredCopy == index;
+    paintCopyButton(painter, option, layout.copyButton, hovered || keyboardCurrent, hovered && m_copyPressed);
+    if (keyboardCurrent) {
+        const QColor surface = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
+        const int reach = FocusRing::reach;
+        FocusRing::paint(*painter, QRectF(layout.copyButton.adjusted(-reach, -reach, reach, reach)), 4 + reach,
+            FocusRing::color(option.palette, surface));
+    }
 }
 
 void HistoryRowDelegate::paintCopyButton(
-    QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect, bool hovered) const
+    QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect, bool raised, bool pressed) const
 {
     QStyleOptionToolButton button;
     button.rect = rect;
@@ -285,10 +297,10 @@ void HistoryRowDelegate::paintCopyButton(
     button.toolButtonStyle = Qt::ToolButtonIconOnly;
     button.subControls = QStyle::SC_ToolButton;
     button.state = QStyle::State_AutoRaise | (option.state & (QStyle::State_Enabled | QStyle::State_Active));
-    if (hovered) {
+    if (raised) {
         button.state |= QStyle::State_MouseOver | QStyle::State_Raised;
         button.activeSubControls = QStyle::SC_ToolButton;
-        if (m_copyPressed)
+        if (pressed)
             button.state |= QStyle::State_Sunken;
     }
     QStyle *style = option.widget ? option.widget->style() : QApplication::style();

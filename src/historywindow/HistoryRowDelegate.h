@@ -68,7 +68,8 @@ private:
     int lineCount(const QModelIndex &index, const TranscriptionRecord &record, int width, const QFont &base) const;
     int rowHeight(int lines, const QFont &base) const;
     QString shownText(const TranscriptionRecord &record) const;
-    void paintCopyButton(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect, bool hovered) const;
+    void paintCopyButton(
+        QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect, bool raised, bool pressed) const;
 
     HistoryRowStyle m_style;
     mutable Metrics m_metrics;

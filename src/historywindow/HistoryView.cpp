@@ -7,6 +7,7 @@
 #include "HistorySearch.h"
 #include "app/AppState.h"
 #include "platform/icons/ThemeIcons.h"
+#include "platform/look/FocusMark.h"
 #include "platform/look/Look.h"
 #include "services/history/HistoryStore.h"
 
@@ -95,6 +96,7 @@ HistoryView::HistoryView(AppState &appState, QWidget *parent)
     setObjectName(QStringLiteral("historyWindow"));
     setWindowTitle(QStringLiteral("Transcription History"));
     setFixedSize(480, 500);
+    FocusMark::install(this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -14,6 +14,7 @@
 
 #include "app/AppState.h"
 #include "platform/loginitem/XdgAutostartLoginItem.h"
+#include "platform/look/FocusMark.h"
 #include "platform/look/Look.h"
 #include "platform/settings/SettingsStore.h"
 #include "services/permissions/PermissionsManager.h"
@@ -47,6 +48,7 @@ OnboardingView::OnboardingView(AppState &appState, std::shared_ptr<LoginItem> lo
 {
     setObjectName(QStringLiteral("onboardingView"));
     setFixedSize(520, 540);
+    FocusMark::install(this);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, windowBackground());

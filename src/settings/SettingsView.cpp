@@ -7,6 +7,7 @@
 #include "general/GeneralTab.h"
 #include "history/HistorySettingsTab.h"
 #include "permissions/PermissionsTab.h"
+#include "platform/look/FocusMark.h"
 
 #include "models/ModelsTab.h"
 #include "shortcuts/ShortcutsTab.h"
@@ -32,6 +33,7 @@ SettingsView::SettingsView(
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Quillvane Settings"));
     setFixedSize(windowWidth, windowHeight);
+    FocusMark::install(this);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,7 @@
 #include "SidebarNavButton.h"
 
+#include "platform/look/FocusMark.h"
 #include "platform/look/Look.h"
-#include "widgets/FocusRing.h"
 #include "widgets/GlossyIconTile.h"
 #include "widgets/SettingsColors.h"
 #include "widgets/SettingsText.h"
@@ -36,6 +36,7 @@ SidebarNavButton::SidebarNavButton(SettingsTab tab, bool isSelected, bool collap
     setObjectName(QStringLiteral("sidebarRow_") + tabTitle(tab));
     setText(tabTitle(tab));
     setFocusPolicy(Qt::TabFocus);
+    FocusMark::setShapeRadius(this, 7);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setToolTip(m_collapsed ? tabTitle(m_tab) : QString());
 }
@@ -95,8 +96,6 @@ void SidebarNavButton::paintEvent(QPaintEvent *)
         background.addRoundedRect(bounds, 7, 7);
         painter.fillPath(background, SettingsColors::primary(palette(), 0.07));
     }
-    if (hasFocus())
-        FocusRing::paint(painter, bounds, 7, palette());
     const QRectF tile = tileRect();
     GlossyIconTile::paint(painter, tile, tileLook(m_tab), tabIcon(m_tab), devicePixelRatioF());
     if (m_collapsed)

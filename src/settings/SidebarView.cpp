@@ -2,9 +2,9 @@
 
 #include "SettingsLinks.h"
 #include "SidebarNavButton.h"
+#include "platform/look/FocusMark.h"
 #include "platform/look/Look.h"
 #include "widgets/AppLogo.h"
-#include "widgets/FocusRing.h"
 #include "widgets/SettingsColors.h"
 #include "widgets/SettingsIcons.h"
 #include "widgets/SettingsText.h"
@@ -44,36 +44,15 @@ protected:
         if (isDown())
             painter.setOpacity(0.7);
         m_paint(painter, rect());
-        painter.setOpacity(1);
-        if (hasFocus())
-            FocusRing::paint(painter, QRectF(rect()), 6, palette());
     }
 
 private:
     Painter m_paint;
 };
 
-// A borderless tool button that marks the keyboard focus, which the styles leave unmarked on
-// such buttons.
-class SymbolButton : public QToolButton
-{
-public:
-    using QToolButton::QToolButton;
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QToolButton::paintEvent(event);
-        if (hasFocus()) {
-            QPainter painter(this);
-            FocusRing::paint(painter, QRectF(rect()), 6, palette());
-        }
-    }
-};
-
 QToolButton *symbolButton(const QString &icon, int points, QSize frame, const QString &tip, QWidget *parent)
 {
-    auto *button = new SymbolButton(parent);
+    auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setFixedSize(frame);
     button->setIconSize(QSize(points + 2, points + 2));
@@ -184,6 +163,7 @@ QWidget *SidebarView::makeCollapsedHeader()
         header);
     logo->setObjectName(QStringLiteral("logoButton"));
     logo->setToolTip(QStringLiteral("Quillvane"));
+    FocusMark::setShapeRadius(logo, 7);
     connect(logo, &QAbstractButton::clicked, this, [] { SettingsLinks::openWebsite(); });
     m_collapsedLogo = logo;
     column->addWidget(logo, 0, Qt::AlignHCenter);

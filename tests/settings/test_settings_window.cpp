@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "SettingsFixture.h"
+#include "TabWalk.h"
 
 #include "platform/desktopsettings/LinuxDesktopSettings.h"
 #include "platform/updater/FakeUpdatePresenter.h"
@@ -202,10 +203,14 @@ private Q_SLOTS:
             QVERIFY(button->focusPolicy() & Qt::TabFocus);
             view->setFocus(Qt::OtherFocusReason);
             QTRY_VERIFY(!button->hasFocus());
-            const QImage unfocused = button->grab().toImage();
-            button->setFocus(Qt::TabFocusReason);
-            QTRY_VERIFY(button->hasFocus());
-            if (button->grab().toImage() == unfocused)
+            TabWalk::settle();
+            const QImage unfocused = TabWalk::around(view.get(), button);
+            // Tab round the window to the button, as a keyboard user gets there.
+            for (int step = 0; step < 40 && !button->hasFocus(); ++step)
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), Qt::Key_Tab);
+            QVERIFY(button->hasFocus());
+            TabWalk::settle();
+            if (TabWalk::around(view.get(), button) == unfocused)
                 unmarked << button->objectName();
         }
         QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QStringLiteral(", "))));

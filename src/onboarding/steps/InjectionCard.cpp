@@ -4,6 +4,7 @@
 #include "onboarding/widgets/RoundedPanel.h"
 #include "onboarding/widgets/WizardIcons.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/FocusMark.h"
 #include "platform/look/Look.h"
 
 #include <QHBoxLayout>
@@ -43,6 +44,7 @@ InjectionCard::InjectionCard(TextInjectionMethod method, bool isSelected, const 
     setObjectName(QStringLiteral("injectionCard_") + rawValue(method));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    FocusMark::setShapeRadius(this, 10);
     setText(row.name);
     setAccessibleName(row.name);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);

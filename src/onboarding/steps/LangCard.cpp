@@ -3,6 +3,7 @@
 #include "onboarding/widgets/RoundedPanel.h"
 #include "onboarding/widgets/WizardIcons.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/FocusMark.h"
 #include "platform/look/Look.h"
 
 #include <QFontMetricsF>
@@ -33,6 +34,7 @@ LangCard::LangCard(Language language, bool isSelected, const QColor &accent, QWi
     setObjectName(QStringLiteral("langCard_") + rawValue(language));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    FocusMark::setShapeRadius(this, 8);
     setText(displayName(language));
     setAccessibleName(displayName(language));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

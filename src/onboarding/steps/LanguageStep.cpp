@@ -37,6 +37,8 @@ LanguageStep::LanguageStep(AppState &appState, const QColor &accent, QWidget *pa
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
+    // The cards are the stops; Tab scrolls the one it reaches into sight.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_grid = new QWidget;
     m_grid->setAutoFillBackground(false);

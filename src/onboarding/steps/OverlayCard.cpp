@@ -3,6 +3,7 @@
 #include "onboarding/widgets/RoundedPanel.h"
 #include "onboarding/widgets/WizardIcons.h"
 #include "onboarding/widgets/WizardStyle.h"
+#include "platform/look/FocusMark.h"
 #include "platform/look/Look.h"
 
 #include <QFontMetricsF>
@@ -74,6 +75,7 @@ OverlayCard::OverlayCard(HUDOverlayStyle style, bool isSelected, const QColor &a
     setObjectName(QStringLiteral("overlayCard_") + rawValue(style));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    FocusMark::setShapeRadius(this, 10);
     setText(lookFor(style).name);
     setAccessibleName(lookFor(style).name);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

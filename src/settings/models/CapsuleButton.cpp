@@ -1,5 +1,6 @@
 #include "CapsuleButton.h"
 
+#include "platform/look/FocusMark.h"
 #include "platform/look/Look.h"
 #include "settings/widgets/SettingsIcons.h"
 
@@ -14,6 +15,7 @@ CapsuleButton::CapsuleButton(Look look, QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    FocusMark::setShapeRadius(this, FocusMark::capsule);
     setText(m_look.text);
 }
 

@@ -76,6 +76,7 @@ ModelsTab::ModelsTab(AppState &appState, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     auto *list = new QWidget(scroll);
     list->setAutoFillBackground(false);

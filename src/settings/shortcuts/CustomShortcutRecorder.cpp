@@ -3,6 +3,7 @@
 #include "ActiveRecorderBinding.h"
 #include "ShortcutMonitor.h"
 
+#include "platform/look/FocusMark.h"
 #include "platform/look/Look.h"
 #include "services/shortcuts/ShortcutKeySequence.h"
 
@@ -34,6 +35,7 @@ CustomShortcutRecorder::CustomShortcutRecorder(QString id, ShortcutBinding short
     // A click does not take the focus, so that Space or Return never re-click the button while
     // it captures.
     setFocusPolicy(Qt::TabFocus);
+    FocusMark::setShapeRadius(this, 7);
     connect(this, &QAbstractButton::clicked, this, &CustomShortcutRecorder::beginRecording);
     if (m_activeRecorderID)
         connect(m_activeRecorderID, &ActiveRecorderBinding::activeRecorderIDChanged, this,

@@ -1,6 +1,7 @@
 #include "OverlayStylePreview.h"
 
 #include "overlay/HUDStyle.h"
+#include "platform/look/FocusMark.h"
 #include "platform/look/Look.h"
 #include "settings/widgets/SettingsColors.h"
 #include "settings/widgets/SettingsIcons.h"
@@ -45,6 +46,7 @@ OverlayStylePreview::OverlayStylePreview(
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    FocusMark::setShapeRadius(this, 8);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_action)
             m_action();

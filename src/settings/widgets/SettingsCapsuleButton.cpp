@@ -3,6 +3,7 @@
 #include "SettingsColors.h"
 #include "SettingsIcons.h"
 #include "SettingsText.h"
+#include "platform/look/FocusMark.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -20,6 +21,7 @@ SettingsCapsuleButton::SettingsCapsuleButton(const QString &title, const QString
     setText(title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    FocusMark::setShapeRadius(this, FocusMark::capsule);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -9,6 +9,8 @@ SettingsPage::SettingsPage(QWidget *parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The cards hold the stops; Tab scrolls the one it reaches into sight.
+    setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget(this);
     content->setObjectName(QStringLiteral("settingsPageContent"));
     content->setAutoFillBackground(false);

@@ -5,6 +5,7 @@
 #include "SettingsIcons.h"
 #include "SettingsText.h"
 
+#include "platform/look/FocusMark.h"
 #include "platform/look/Look.h"
 
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@ public:
         setText(method.title);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        FocusMark::setShapeRadius(this, 9);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
         auto *row = new QHBoxLayout(this);
