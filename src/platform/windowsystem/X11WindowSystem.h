@@ -14,7 +14,8 @@
 // crashed leaves its properties on the root window behind. Without a running window manager, and
 // while it names no active window, the client window with the keyboard focus is the active one.
 // Without a window manager activation focuses the window directly: it raises the window too,
-// unless the focus follows the pointer, and restoreFocusMode() lets it follow the pointer again.
+// unless the focus follows the pointer (PointerRoot, or the root window, where a window manager
+// that exited may leave it) or lies nowhere; restoreFocusMode() then puts it back as found.
 // Outside an X11 session there is no application and activation fails.
 class X11WindowSystem : public WindowSystem
 {
@@ -33,7 +34,8 @@ public:
     static bool windowManagerRuns();
 
 private:
-    // The focus that a direct activation replaced (PointerRoot or None), and the window it focused.
+    // The focus that a direct activation replaced (PointerRoot, the root window or None) with its
+    // revert mode, and the window it focused.
     struct ReplacedFocus
     {
         xcb_window_t focus = XCB_NONE;

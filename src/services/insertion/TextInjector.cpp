@@ -132,12 +132,13 @@ QCoro::Task<> TextInjector::insert(Insertion insertion, std::weak_ptr<void> aliv
     if (m_targetGeneration == insertion.targetGeneration)
         m_previousApp.reset();
     if (sent) {
-        // The paste worked only if the target fetched the text as it handled the keystroke.
+        // The paste worked only if the target fetched the text as it handled the keystroke, into
+        // an element that may take it.
         auto fetch = awaitFetch(fetchesBefore, alive);
         const bool fetched = co_await fetch;
         if (alive.expired())
             co_return;
-        if (fetched) {
+        if (fetched && focusedElementMayTakeText(*sent)) {
             Logger::log(QStringLiteral("[TextInjector] ✅ %1 sent to frontmost app").arg(shortcutText(sent->shortcut)));
         } else {
             Logger::log(QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text"));
@@ -160,6 +161,11 @@ QCoro::Task<bool> TextInjector::awaitFetch(quint64 fetchesBefore, std::weak_ptr<
             co_return false;
     }
     co_return true;
+}
+
+bool TextInjector::focusedElementMayTakeText(const SentPaste &sent)
+{
+    return m_accessibility->focusedElementText(sent.targetProcessId) != FocusedElementText::takesNoText;
 }
 
 bool TextInjector::insertViaAccessibility(const QString &text)
@@ -190,6 +196,7 @@ QCoro::Task<std::optional<TextInjector::SentPaste>> TextInjector::sendPasteKeyst
     const PasteBinding binding
         = frontmost ? pasteBindingFor(frontmost->windowClass, frontmost->instanceName) : pasteBindingFor(QString());
     const QString targetName = frontmost ? frontmost->name : QString();
+    const qint64 targetProcessId = frontmost ? frontmost->processId : 0;
     if (!binding.shortcut) {
         // Every keystroke could change the user's text there: the user pastes it.
         const QString name = targetName.isEmpty() ? QStringLiteral("unknown") : targetName;
@@ -207,7 +214,7 @@ QCoro::Task<std::optional<TextInjector::SentPaste>> TextInjector::sendPasteKeyst
         tellUserToPaste(targetName, manualPasteText(shortcut));
         co_return std::nullopt;
     }
-    co_return SentPaste {shortcut, targetName};
+    co_return SentPaste {shortcut, targetName, targetProcessId};
 }
 
 void TextInjector::tellUserToPaste(const QString &targetName, const QString &howToPaste)
