@@ -112,6 +112,14 @@ xcb_window_t activeWindow()
 
 } // namespace
 
+X11WindowSystem::X11WindowSystem()
+{
+    // An insertion still running when the application quits never resumes: the focus goes back
+    // here.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        QObject::connect(application, &QCoreApplication::aboutToQuit, &m_quitContext, [this] { restoreFocusMode(); });
+}
+
 std::optional<RunningApplication> X11WindowSystem::applicationOfWindow(xcb_window_t window)
 {
     xcb_connection_t *connection = X11Connection::connection();

@@ -2,6 +2,8 @@
 
 #include "WindowSystem.h"
 
+#include <QObject>
+
 #include <xcb/xcb.h>
 
 // The window system of an X11 session, read through the EWMH properties on Qt's own
@@ -15,11 +17,14 @@
 // while it names no active window, the client window with the keyboard focus is the active one.
 // Without a window manager activation focuses the window directly: it raises the window too,
 // unless the focus follows the pointer (PointerRoot, or the root window, where a window manager
-// that exited may leave it) or lies nowhere; restoreFocusMode() then puts it back as found.
+// that exited may leave it) or lies nowhere; restoreFocusMode() then puts it back as found, and so
+// does a quit of the application before that.
 // Outside an X11 session there is no application and activation fails.
 class X11WindowSystem : public WindowSystem
 {
 public:
+    X11WindowSystem();
+
     std::optional<RunningApplication> activeApplication() const override;
     std::optional<QRect> activeWindowGeometry() const override;
     std::optional<RunningApplication> frontmostApplication() const override;
@@ -43,4 +48,5 @@ private:
         xcb_window_t focusedWindow = XCB_NONE;
     };
     std::optional<ReplacedFocus> m_replacedFocus;
+    QObject m_quitContext;
 };

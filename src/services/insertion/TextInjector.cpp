@@ -8,6 +8,7 @@
 #include "platform/tasks/TaskHandle.h"
 #include "platform/windowsystem/WindowSystem.h"
 
+#include <QScopeGuard>
 #include <QTextBoundaryFinder>
 
 using namespace std::chrono_literals;
@@ -105,6 +106,9 @@ QCoro::Task<> TextInjector::insert(Insertion insertion, std::weak_ptr<void> aliv
         QStringLiteral("[TextInjector] ✅ Text copied to clipboard (%1 chars)").arg(graphemeCount(insertion.text)));
     if (insertion.onCopied)
         insertion.onCopied();
+    // Whatever the activation changed only for the insertion is given back on every way out of
+    // it, also when the injector went meanwhile or a step failed.
+    const auto restoreFocus = qScopeGuard([windowSystem = m_windowSystem] { windowSystem->restoreFocusMode(); });
     if (insertion.target) {
         const QString name = insertion.target->name.isEmpty() ? QStringLiteral("unknown") : insertion.target->name;
         if (m_windowSystem->activate(*insertion.target))
@@ -145,7 +149,6 @@ QCoro::Task<> TextInjector::insert(Insertion insertion, std::weak_ptr<void> aliv
             tellUserToPaste(sent->targetName, manualPasteText(sent->shortcut));
         }
     }
-    m_windowSystem->restoreFocusMode();
 }
 
 QCoro::Task<bool> TextInjector::awaitFetch(quint64 fetchesBefore, std::weak_ptr<void> alive)

@@ -277,6 +277,32 @@ private Q_SLOTS:
         QCOMPARE(focusState(), std::pair(found, uint8_t(revertTo)));
     }
 
+    // The application quits while the paste waits to be sent: the focus goes back as found all
+    // the same.
+    void aQuitDuringThePasteGivesTheFocusBack()
+    {
+        TerminalProcess terminal;
+        QVERIFY2(startXterm(terminal), "the terminal did not come up");
+        const QRect geometry = windowGeometry(terminal.windowId());
+        movePointer(geometry.center().x(), geometry.center().y());
+        xcb_set_input_focus(connection(), XCB_INPUT_FOCUS_PARENT, X11Connection::rootWindow(), XCB_CURRENT_TIME);
+        LogRecorder log;
+        auto injector = makeSessionInjector();
+        injector->rememberTargetApp();
+        QVERIFY2(injector->previousApp() && injector->previousApp()->windowId == terminal.windowId(),
+            qPrintable(log.lines.join(u'\n')));
+        movePointer(geometry.right() + 200, geometry.bottom() + 200);
+
+        injector->insertText(dictated, TextInjectionMethod::automatic);
+        QCOMPARE(inputFocus(), terminal.windowId());
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
+        QCOMPARE(focusState(), std::pair(X11Connection::rootWindow(), uint8_t(XCB_INPUT_FOCUS_PARENT)));
+        // The insertion goes on, as it would not after a real quit; it keeps the focus as it is.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            log.lines.filter(QStringLiteral("frontmost app")).size() == 1, qPrintable(log.lines.join(u'\n')), 10000);
+        QCOMPARE(focusState(), std::pair(X11Connection::rootWindow(), uint8_t(XCB_INPUT_FOCUS_PARENT)));
+    }
+
     // jwm ends on SIGTERM with the focus on the root window. A dictation into the terminal under
     // the pointer leaves the keyboard to the pointer: what the user then types over the editor,
     // and the next dictation, go to the editor.

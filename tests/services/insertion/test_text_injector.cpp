@@ -506,6 +506,19 @@ private Q_SLOTS:
         QCOMPARE(f.clipboard->content, QStringLiteral("into the page"));
     }
 
+    void aFailedInsertionStillGivesTheFocusBack()
+    {
+        Fixture f;
+        f.keystroke->onPaste = [](PasteShortcut) { throw std::runtime_error("the keystroke failed"); };
+        f.windows->active = editor;
+        f.injector->rememberTargetApp();
+        f.injector->insertText(QStringLiteral("hello"), TextInjectionMethod::automatic);
+        QCOMPARE(f.windows->focusRestores, 0);
+        f.clock.advance(500ms);
+        QCOMPARE(f.log.last(), QStringLiteral("[TextInjector] ❌ Insertion failed: the keystroke failed"));
+        QCOMPARE(f.windows->focusRestores, 1);
+    }
+
     void aClosedTargetIsNotReportedAsReactivated()
     {
         Fixture f;
