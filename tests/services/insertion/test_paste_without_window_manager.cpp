@@ -318,6 +318,8 @@ private Q_SLOTS:
         const xcb_window_t terminalWindow = terminal.windowId();
         TextWindowProcess editor;
         QVERIFY2(editor.start(), "the editor did not come up");
+        // Managed (and so mapped) before the window manager goes.
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), editor.windowId(), 20000);
         QVERIFY(windowManager.stop());
         QTRY_COMPARE_WITH_TIMEOUT(inputFocus(), X11Connection::rootWindow(), 10000);
         // Side by side, wherever the window manager placed them.
