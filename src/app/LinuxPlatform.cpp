@@ -34,17 +34,22 @@ AppPlatform linuxPlatform()
     platform.updatePresenter = [] { return std::make_unique<MessageBoxUpdatePresenter>(); };
     platform.notifications = std::make_shared<DBusDesktopNotifications>();
     platform.audioCapture = [] { return std::make_unique<PulseAudioCapture>(); };
-    // The paste keystroke is made before the application connects its own quit steps, so that
-    // on a quit it puts back a key it bound for a paste before anything else runs.
+    // The paste keystroke and the insertion's window system are made before the application
+    // connects its own quit steps, so that on a quit they put back a key bound and a focus moved
+    // for a paste before anything else runs.
     auto clipboard = std::make_shared<QtClipboard>();
     auto pasteKeystroke = std::make_shared<XTestPasteKeystroke>(clipboard);
-    platform.undoDesktopChanges = [keystroke = std::weak_ptr<XTestPasteKeystroke>(pasteKeystroke)] {
+    auto insertionWindows = std::make_shared<X11WindowSystem>();
+    platform.undoDesktopChanges = [keystroke = std::weak_ptr<XTestPasteKeystroke>(pasteKeystroke),
+                                      windows = std::weak_ptr<X11WindowSystem>(insertionWindows)] {
         if (const std::shared_ptr<XTestPasteKeystroke> alive = keystroke.lock())
             alive->restoreKeyboard();
+        if (const std::shared_ptr<X11WindowSystem> alive = windows.lock())
+            alive->restoreFocusMode();
     };
-    platform.textInjector = [clipboard, pasteKeystroke] {
+    platform.textInjector = [clipboard, pasteKeystroke, insertionWindows] {
         return std::make_shared<TextInjector>(
-            std::make_shared<X11WindowSystem>(), clipboard, pasteKeystroke, std::make_shared<AtspiTextInsertion>());
+            insertionWindows, clipboard, pasteKeystroke, std::make_shared<AtspiTextInsertion>());
     };
     platform.hudController = [](AppState *state) {
         return std::make_shared<HUDWindowController>(state, std::make_shared<X11WindowSystem>());

@@ -149,13 +149,59 @@ int insertionLength(AtspiAccessible *application, const QString &text, const QBy
     return qt ? static_cast<int>(text.size()) : static_cast<int>(utf8.size());
 }
 
+// The application with `processId` on the bus; never this process.
+GRef<AtspiAccessible> applicationOf(qint64 processId)
+{
+    if (processId <= 0 || processId == QCoreApplication::applicationPid() || !busAvailable())
+        return nullptr;
+    return applicationWithProcessId(processId);
+}
+
+// Roles of elements that hold no editable text unless they say they are editable: the document
+// of a web page (a browser fetches the clipboard on Ctrl+V even there) and controls that act.
+// A terminal or a widget that draws its own text (Emacs) tells nothing either way.
+bool roleHoldsNoText(AtspiRole role)
+{
+    switch (role) {
+    case ATSPI_ROLE_DOCUMENT_WEB:
+    case ATSPI_ROLE_DOCUMENT_FRAME:
+    case ATSPI_ROLE_PUSH_BUTTON:
+    case ATSPI_ROLE_TOGGLE_BUTTON:
+    case ATSPI_ROLE_CHECK_BOX:
+    case ATSPI_ROLE_RADIO_BUTTON:
+    case ATSPI_ROLE_LINK:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+FocusedElementText AtspiTextInsertion::focusedElementText(qint64 processId)
+{
+    GRef<AtspiAccessible> application = applicationOf(processId);
+    GRef<AtspiAccessible> focused = application ? focusedElement(application.get()) : nullptr;
+    if (!focused)
+        return FocusedElementText::unknown;
+    GRef<AtspiStateSet> states(atspi_accessible_get_state_set(focused.get()));
+    if (!states)
+        return FocusedElementText::unknown;
+    GRef<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(focused.get()));
+    if (editable || atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE))
+        return FocusedElementText::takesText;
+    if (atspi_state_set_contains(states.get(), ATSPI_STATE_READ_ONLY))
+        return FocusedElementText::takesNoText;
+    CallError error;
+    const AtspiRole role = atspi_accessible_get_role(focused.get(), error.out());
+    if (error.failed())
+        return FocusedElementText::unknown;
+    return roleHoldsNoText(role) ? FocusedElementText::takesNoText : FocusedElementText::unknown;
+}
 
 AccessibleInsertionResult AtspiTextInsertion::insertIntoFocusedElement(qint64 processId, const QString &text)
 {
-    if (processId <= 0 || processId == QCoreApplication::applicationPid() || !busAvailable())
-        return AccessibleInsertionResult::noFocusedElement;
-    GRef<AtspiAccessible> application = applicationWithProcessId(processId);
+    GRef<AtspiAccessible> application = applicationOf(processId);
     if (!application)
         return AccessibleInsertionResult::noFocusedElement;
     GRef<AtspiAccessible> focused = focusedElement(application.get());

@@ -5,7 +5,9 @@
 // Text insertion over AT-SPI (libatspi): finds the target's application on the accessibility
 // bus by its process id, searches its showing windows for the element with the focused state,
 // and inserts through that element's EditableText interface, after deleting its selection when
-// there is one, at its caret otherwise. The calls are synchronous D-Bus calls with a short
+// there is one, at its caret otherwise. The same search tells whether the focused element takes
+// text: it does when it is editable; it does not when it is read-only, or a web page's document or
+// a control that says it is not editable. The calls are synchronous D-Bus calls with a short
 // time-out each, and the search visits a bounded number of elements, so a hung or huge
 // application cannot freeze the caller for long.
 //
@@ -16,4 +18,5 @@ class AtspiTextInsertion : public AccessibleTextInsertion
 {
 public:
     AccessibleInsertionResult insertIntoFocusedElement(qint64 processId, const QString &text) override;
+    FocusedElementText focusedElementText(qint64 processId) override;
 };

@@ -5,7 +5,8 @@
 #include <QList>
 #include <QPair>
 
-// Answers every insertion with `result` and records what it was asked.
+// Answers every insertion with `result`, every question about the focused element with
+// `focusedText`, and records the insertions it was asked for.
 class FakeAccessibleTextInsertion : public AccessibleTextInsertion
 {
 public:
@@ -14,7 +15,13 @@ public:
         calls.append({processId, text});
         return result;
     }
+    FocusedElementText focusedElementText(qint64 processId) override
+    {
+        Q_UNUSED(processId);
+        return focusedText;
+    }
 
     AccessibleInsertionResult result = AccessibleInsertionResult::inserted;
+    FocusedElementText focusedText = FocusedElementText::unknown;
     QList<QPair<qint64, QString>> calls;
 };

@@ -112,6 +112,14 @@ xcb_window_t activeWindow()
 
 } // namespace
 
+X11WindowSystem::X11WindowSystem()
+{
+    // An insertion still running when the application quits never resumes: the focus goes back
+    // here.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        QObject::connect(application, &QCoreApplication::aboutToQuit, &m_quitContext, [this] { restoreFocusMode(); });
+}
+
 std::optional<RunningApplication> X11WindowSystem::applicationOfWindow(xcb_window_t window)
 {
     xcb_connection_t *connection = X11Connection::connection();
@@ -176,16 +184,21 @@ bool X11WindowSystem::activate(const RunningApplication &application)
         return false;
     if (!windowManagerRuns()) {
         // No window manager to ask: give the window the focus directly. Where the focus follows the
-        // pointer (or no window has it), that comes back after the insertion, also if the window
-        // closes meanwhile; the window stays where it is in the stack (raised, it could come to lie
-        // under the pointer and keep the focus).
+        // pointer, lies on the root window (which hands keys to the window under the pointer just
+        // the same) or nowhere, it goes back as found after the insertion; the window stays where
+        // it is in the stack (raised, it could come to lie under the pointer and keep the focus).
         XcbReply<xcb_get_input_focus_reply_t> found(
             xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-        const bool followsPointer = found && (found->focus == XCB_INPUT_FOCUS_POINTER_ROOT || found->focus == XCB_NONE);
+        const bool followsPointer = found
+            && (found->focus == XCB_INPUT_FOCUS_POINTER_ROOT || found->focus == XCB_NONE
+                || found->focus == X11Connection::rootWindow());
         uint8_t revertTo = XCB_INPUT_FOCUS_PARENT;
         if (followsPointer) {
             m_replacedFocus = ReplacedFocus {found->focus, found->revert_to, application.windowId};
-            revertTo = found->focus == XCB_NONE ? XCB_INPUT_FOCUS_NONE : XCB_INPUT_FOCUS_POINTER_ROOT;
+            // Should the window close meanwhile, the focus reverts to the same kind of place.
+            revertTo = found->focus == XCB_NONE                ? XCB_INPUT_FOCUS_NONE
+                : found->focus == XCB_INPUT_FOCUS_POINTER_ROOT ? XCB_INPUT_FOCUS_POINTER_ROOT
+                                                               : XCB_INPUT_FOCUS_PARENT;
         } else {
             const uint32_t stackMode = XCB_STACK_MODE_ABOVE;
             xcb_configure_window(connection, application.windowId, XCB_CONFIG_WINDOW_STACK_MODE, &stackMode);
@@ -216,17 +229,21 @@ void X11WindowSystem::restoreFocusMode()
     if (!replaced || !connection)
         return;
     // Only while the focus is still where the activation put it (the application may have passed
-    // it on to a window of its own): whoever moved it elsewhere since meant to.
+    // it on to a window of its own), or where it reverted when that window closed: whoever moved
+    // it elsewhere since meant to.
     XcbReply<xcb_get_input_focus_reply_t> current(
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     if (!current)
         return;
-    xcb_window_t window = current->focus;
     const xcb_window_t root = X11Connection::rootWindow();
-    while (window != replaced->focusedWindow && window != XCB_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT
-        && window != root)
+    const auto isRevertPlace = [root](xcb_window_t window) {
+        return window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == root;
+    };
+    xcb_window_t window = current->focus;
+    while (window != replaced->focusedWindow && !isRevertPlace(window))
         window = parentOf(connection, window);
-    if (window != replaced->focusedWindow)
+    const bool reverted = isRevertPlace(current->focus) && !windowExists(connection, replaced->focusedWindow);
+    if (window != replaced->focusedWindow && !reverted)
         return;
     xcb_set_input_focus(connection, replaced->revertTo, replaced->focus, XCB_CURRENT_TIME);
     xcb_flush(connection);

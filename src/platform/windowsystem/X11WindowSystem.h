@@ -2,6 +2,8 @@
 
 #include "WindowSystem.h"
 
+#include <QObject>
+
 #include <xcb/xcb.h>
 
 // The window system of an X11 session, read through the EWMH properties on Qt's own
@@ -14,11 +16,15 @@
 // crashed leaves its properties on the root window behind. Without a running window manager, and
 // while it names no active window, the client window with the keyboard focus is the active one.
 // Without a window manager activation focuses the window directly: it raises the window too,
-// unless the focus follows the pointer, and restoreFocusMode() lets it follow the pointer again.
+// unless the focus follows the pointer (PointerRoot, or the root window, where a window manager
+// that exited may leave it) or lies nowhere; restoreFocusMode() then puts it back as found, and so
+// does a quit of the application before that.
 // Outside an X11 session there is no application and activation fails.
 class X11WindowSystem : public WindowSystem
 {
 public:
+    X11WindowSystem();
+
     std::optional<RunningApplication> activeApplication() const override;
     std::optional<QRect> activeWindowGeometry() const override;
     std::optional<RunningApplication> frontmostApplication() const override;
@@ -33,7 +39,8 @@ public:
     static bool windowManagerRuns();
 
 private:
-    // The focus that a direct activation replaced (PointerRoot or None), and the window it focused.
+    // The focus that a direct activation replaced (PointerRoot, the root window or None) with its
+    // revert mode, and the window it focused.
     struct ReplacedFocus
     {
         xcb_window_t focus = XCB_NONE;
@@ -41,4 +48,5 @@ private:
         xcb_window_t focusedWindow = XCB_NONE;
     };
     std::optional<ReplacedFocus> m_replacedFocus;
+    QObject m_quitContext;
 };

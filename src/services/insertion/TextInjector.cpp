@@ -8,6 +8,7 @@
 #include "platform/tasks/TaskHandle.h"
 #include "platform/windowsystem/WindowSystem.h"
 
+#include <QScopeGuard>
 #include <QTextBoundaryFinder>
 
 using namespace std::chrono_literals;
@@ -105,6 +106,9 @@ QCoro::Task<> TextInjector::insert(Insertion insertion, std::weak_ptr<void> aliv
         QStringLiteral("[TextInjector] ✅ Text copied to clipboard (%1 chars)").arg(graphemeCount(insertion.text)));
     if (insertion.onCopied)
         insertion.onCopied();
+    // Whatever the activation changed only for the insertion is given back on every way out of
+    // it, also when the injector went meanwhile or a step failed.
+    const auto restoreFocus = qScopeGuard([windowSystem = m_windowSystem] { windowSystem->restoreFocusMode(); });
     if (insertion.target) {
         const QString name = insertion.target->name.isEmpty() ? QStringLiteral("unknown") : insertion.target->name;
         if (m_windowSystem->activate(*insertion.target))
@@ -132,19 +136,19 @@ QCoro::Task<> TextInjector::insert(Insertion insertion, std::weak_ptr<void> aliv
     if (m_targetGeneration == insertion.targetGeneration)
         m_previousApp.reset();
     if (sent) {
-        // The paste worked only if the target fetched the text as it handled the keystroke.
+        // The paste worked only if the target fetched the text as it handled the keystroke, into
+        // an element that may take it.
         auto fetch = awaitFetch(fetchesBefore, alive);
         const bool fetched = co_await fetch;
         if (alive.expired())
             co_return;
-        if (fetched) {
+        if (fetched && focusedElementMayTakeText(*sent)) {
             Logger::log(QStringLiteral("[TextInjector] ✅ %1 sent to frontmost app").arg(shortcutText(sent->shortcut)));
         } else {
             Logger::log(QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text"));
             tellUserToPaste(sent->targetName, manualPasteText(sent->shortcut));
         }
     }
-    m_windowSystem->restoreFocusMode();
 }
 
 QCoro::Task<bool> TextInjector::awaitFetch(quint64 fetchesBefore, std::weak_ptr<void> alive)
@@ -160,6 +164,11 @@ QCoro::Task<bool> TextInjector::awaitFetch(quint64 fetchesBefore, std::weak_ptr<
             co_return false;
     }
     co_return true;
+}
+
+bool TextInjector::focusedElementMayTakeText(const SentPaste &sent)
+{
+    return m_accessibility->focusedElementText(sent.targetProcessId) != FocusedElementText::takesNoText;
 }
 
 bool TextInjector::insertViaAccessibility(const QString &text)
@@ -190,6 +199,7 @@ QCoro::Task<std::optional<TextInjector::SentPaste>> TextInjector::sendPasteKeyst
     const PasteBinding binding
         = frontmost ? pasteBindingFor(frontmost->windowClass, frontmost->instanceName) : pasteBindingFor(QString());
     const QString targetName = frontmost ? frontmost->name : QString();
+    const qint64 targetProcessId = frontmost ? frontmost->processId : 0;
     if (!binding.shortcut) {
         // Every keystroke could change the user's text there: the user pastes it.
         const QString name = targetName.isEmpty() ? QStringLiteral("unknown") : targetName;
@@ -207,7 +217,7 @@ QCoro::Task<std::optional<TextInjector::SentPaste>> TextInjector::sendPasteKeyst
         tellUserToPaste(targetName, manualPasteText(shortcut));
         co_return std::nullopt;
     }
-    co_return SentPaste {shortcut, targetName};
+    co_return SentPaste {shortcut, targetName, targetProcessId};
 }
 
 void TextInjector::tellUserToPaste(const QString &targetName, const QString &howToPaste)

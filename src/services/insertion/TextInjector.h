@@ -56,11 +56,13 @@ public:
     // The steps of the delayed insertion. True when the text was inserted into the focused
     // element of the frontmost application.
     bool insertViaAccessibility(const QString &text);
-    // A paste keystroke sent, and the name of the application it went to (empty when unknown).
+    // A paste keystroke sent, and the name (empty when unknown) and process of the application it
+    // went to.
     struct SentPaste
     {
         PasteShortcut shortcut;
         QString targetName;
+        qint64 targetProcessId = 0;
     };
     // Sends the paste shortcut of the frontmost application's window (after putting `text` on
     // the primary selection for a terminal that pastes that). Nothing when no keystroke was sent:
@@ -83,6 +85,9 @@ private:
     QCoro::Task<> insert(Insertion insertion, std::weak_ptr<void> alive);
     // True once the clipboard's text was fetched; false when nobody fetched it in time.
     QCoro::Task<bool> awaitFetch(quint64 fetchesBefore, std::weak_ptr<void> alive);
+    // Whether a paste whose text was fetched went in: not where the target's focused element
+    // tells that it takes no text (a browser fetches the clipboard even for a page's background).
+    bool focusedElementMayTakeText(const SentPaste &sent);
     void tellUserToPaste(const QString &targetName, const QString &howToPaste);
 
     std::shared_ptr<WindowSystem> m_windowSystem;

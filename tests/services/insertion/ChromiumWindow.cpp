@@ -15,13 +15,14 @@ namespace {
 const QString readyTitle = QStringLiteral("quillvane-text-area");
 const QString receivedPrefix = QStringLiteral("received:");
 
+// `%1` is the script's last line: focusing the text area, or nothing.
 const char page[] = R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>quillvane-text-area</title></head>
-<body><textarea id="area" autofocus rows="10" cols="60"></textarea>
+<body><p>A page with a text area.</p><textarea id="area" rows="10" cols="60"></textarea>
 <script>
 const area = document.getElementById('area');
 area.addEventListener('input', () => { document.title = 'received:' + area.value; });
-area.focus();
+%1
 </script></body></html>
 )";
 
@@ -71,6 +72,11 @@ QString chromiumProgram()
 } // namespace
 
 ChromiumWindow::ChromiumWindow()
+    : ChromiumWindow(Options {})
+{ }
+
+ChromiumWindow::ChromiumWindow(Options options)
+    : m_options(options)
 {
     // Its helper processes may still write into the profile for a moment after the browser has
     // ended: the destructor removes the folder once they are done.
@@ -96,18 +102,28 @@ bool ChromiumWindow::start(QString *error)
 {
     const QString pagePath = m_dir.filePath(QStringLiteral("text-area.html"));
     QFile pageFile(pagePath);
-    if (!pageFile.open(QIODevice::WriteOnly) || pageFile.write(page) < 0) {
+    const QString pageText
+        = QString::fromUtf8(page).arg(m_options.textAreaFocused ? QStringLiteral("area.focus();") : QString());
+    if (!pageFile.open(QIODevice::WriteOnly) || pageFile.write(pageText.toUtf8()) < 0) {
         *error = QStringLiteral("could not write the page");
         return false;
     }
     pageFile.close();
     // Its sandbox refuses to run as root; the profile is private and thrown away.
-    m_process.start(chromiumProgram(),
-        {QStringLiteral("--no-sandbox"), QStringLiteral("--user-data-dir=") + m_dir.filePath(QStringLiteral("profile")),
-            QStringLiteral("--no-first-run"), QStringLiteral("--no-default-browser-check"),
-            QStringLiteral("--disable-gpu"), QStringLiteral("--password-store=basic"),
-            QStringLiteral("--disable-features=Translate"),
-            QStringLiteral("--app=") + QUrl::fromLocalFile(pagePath).toString()});
+    QStringList arguments {QStringLiteral("--no-sandbox"),
+        QStringLiteral("--user-data-dir=") + m_dir.filePath(QStringLiteral("profile")),
+        QStringLiteral("--no-first-run"), QStringLiteral("--no-default-browser-check"), QStringLiteral("--disable-gpu"),
+        QStringLiteral("--password-store=basic"), QStringLiteral("--disable-features=Translate"),
+        QStringLiteral("--app=") + QUrl::fromLocalFile(pagePath).toString()};
+    if (m_options.accessible) {
+        // What a desktop with its accessibility on (a screen reader running) makes Chromium do:
+        // join the accessibility bus, and show the pages there as well.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ACCESSIBILITY_ENABLED"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(environment);
+        arguments << QStringLiteral("--force-renderer-accessibility");
+    }
+    m_process.start(chromiumProgram(), arguments);
     // A busy machine takes its time to start a browser.
     if (!QTest::qWaitFor([this] { return (m_windowId = windowNamed(readyTitle)) != 0; }, 120000)) {
         *error = QStringLiteral("no Chromium window showed the page; its log: ")

@@ -32,8 +32,11 @@ bool TerminalProcess::start(const QString &program, const QStringList &arguments
     return QTest::qWaitFor(
         [this] {
             const auto active = X11WindowSystem().activeApplication();
-            return QFile::exists(m_dir.filePath(QStringLiteral("ready"))) && active
-                && active->processId == m_process.processId();
+            if (!QFile::exists(m_dir.filePath(QStringLiteral("ready"))) || !active
+                || active->processId != m_process.processId())
+                return false;
+            m_windowId = active->windowId;
+            return true;
         },
         20000);
 }

@@ -20,8 +20,8 @@ public:
     // The same without a window manager: true once `cat` reads and the terminal's top-level
     // window exists, whichever window has the focus.
     bool startWithoutWindowManager(const QString &program, const QStringList &arguments, WithCommand withCommand);
-    // The terminal's top-level window (found by its _NET_WM_PID among the root's children) once
-    // startWithoutWindowManager() succeeded.
+    // The terminal's window once it started: the active window after start(), the top-level window
+    // found by its _NET_WM_PID among the root's children after startWithoutWindowManager().
     quint32 windowId() const { return m_windowId; }
 
     // The bytes the program inside has read so far, as UTF-8.

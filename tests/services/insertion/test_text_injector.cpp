@@ -24,6 +24,8 @@ const RunningApplication ownWindow = app(0x300, 4242, QStringLiteral("Quillvane 
 
 } // namespace
 
+Q_DECLARE_METATYPE(FocusedElementText)
+
 class TestTextInjector : public QObject
 {
     Q_OBJECT
@@ -466,6 +468,55 @@ private Q_SLOTS:
         QCOMPARE(f.log.filter(QStringLiteral("sent to frontmost app")), QStringList {});
         QCOMPARE(f.log.last(), QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text"));
         QCOMPARE(f.clipboard->content, QStringLiteral("lost otherwise"));
+    }
+
+    // A browser fetches the clipboard on Ctrl+V even where nothing editable has the focus: where
+    // the focused element of the target can be read, one that takes no text did not take the
+    // paste either.
+    void aFetchedPasteCountsOnlyWhereTheFocusedElementMayTakeText_data()
+    {
+        QTest::addColumn<FocusedElementText>("focused");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("no focused element can be read") << FocusedElementText::unknown << true;
+        QTest::newRow("an editable element") << FocusedElementText::takesText << true;
+        QTest::newRow("an element that takes no text") << FocusedElementText::takesNoText << false;
+    }
+
+    void aFetchedPasteCountsOnlyWhereTheFocusedElementMayTakeText()
+    {
+        QFETCH(FocusedElementText, focused);
+        QFETCH(bool, taken);
+        Fixture f;
+        f.accessibility->focusedText = focused;
+        f.windows->active = browser;
+        f.injector->rememberTargetApp();
+        f.injector->insertText(QStringLiteral("into the page"), TextInjectionMethod::automatic);
+        f.clock.advance(600ms);
+        QCOMPARE(f.keystroke->sent.size(), 1);
+        QCOMPARE(f.clipboard->fetchCount(), quint64(1));
+        if (taken) {
+            QCOMPARE(f.log.last(), QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app"));
+            QCOMPARE(f.notices, QStringList {});
+        } else {
+            QCOMPARE(f.log.last(), QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text"));
+            QCOMPARE(f.notices,
+                QStringList {QStringLiteral(
+                    "The text is on the clipboard. Paste it in Browser with Ctrl+V (Ctrl+Shift+V in a terminal).")});
+        }
+        QCOMPARE(f.clipboard->content, QStringLiteral("into the page"));
+    }
+
+    void aFailedInsertionStillGivesTheFocusBack()
+    {
+        Fixture f;
+        f.keystroke->onPaste = [](PasteShortcut) { throw std::runtime_error("the keystroke failed"); };
+        f.windows->active = editor;
+        f.injector->rememberTargetApp();
+        f.injector->insertText(QStringLiteral("hello"), TextInjectionMethod::automatic);
+        QCOMPARE(f.windows->focusRestores, 0);
+        f.clock.advance(500ms);
+        QCOMPARE(f.log.last(), QStringLiteral("[TextInjector] ❌ Insertion failed: the keystroke failed"));
+        QCOMPARE(f.windows->focusRestores, 1);
     }
 
     void aClosedTargetIsNotReportedAsReactivated()
