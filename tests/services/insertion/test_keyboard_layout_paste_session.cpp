@@ -306,13 +306,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(typing.typed() > typedWhenArrived + 20, 10000);
         const int typed = typing.stop();
 
-        const QString expectedTyping = letter.repeated(typed);
-        const auto typedText = [&] {
-            QString text = received();
-            return text.remove(dictated);
-        };
-        QTRY_COMPARE_WITH_TIMEOUT(typedText(), expectedTyping, 10000);
-        QCOMPARE(received().count(dictated), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(received().size() >= dictated.size() + typed, 10000);
+        const QString text = received();
+        QCOMPARE(text.count(dictated), 1);
+        QString typedText = text;
+        typedText.remove(dictated);
+        QString notTheUsersLetter = typedText;
+        notTheUsersLetter.remove(letter);
+        QCOMPARE(notTheUsersLetter, QString());
+        QCOMPARE(typedText.size(), typed);
         QVERIFY(!anyKeyDown());
     }
 
@@ -342,8 +344,8 @@ private Q_SLOTS:
 
         // The clock moves by a poll interval at a time, to a tenth of the time limit at most.
         for (int step = 0; step < 10 && !done; ++step) {
-            QTest::qWaitFor([&] { return done; }, 500);
-            clock.advance(std::chrono::milliseconds(20));
+            if (!QTest::qWaitFor([&] { return done; }, 500))
+                clock.advance(std::chrono::milliseconds(20));
         }
         QVERIFY2(done, "the hold did not end on the window's answer");
         QCOMPARE(clipboard->fetchCount(), fetchesBefore);
