@@ -104,7 +104,7 @@ private:
 // Sends a paste keystroke and notes when the keystroke is over, its hold included.
 QCoro::Task<> sendPasteAndNote(XTestPasteKeystroke *keystroke, bool *done)
 {
-    co_await keystroke->sendPaste(PasteShortcut::controlV);
+    co_await keystroke->sendPaste(PasteShortcut::controlV, PasteKeyMatch::bySymbol);
     *done = true;
 }
 
