@@ -15,8 +15,9 @@ constexpr uint8_t setMapRequest = 9;
 
 } // namespace
 
-X11KeymapWatch::X11KeymapWatch()
+X11KeymapWatch::X11KeymapWatch(xcb_keycode_t key)
     : m_connection(xcb_connect(nullptr, nullptr))
+    , m_key(key)
 {
     if (xcb_connection_has_error(m_connection))
         return;
@@ -52,7 +53,7 @@ void X11KeymapWatch::startFromHere()
     m_changed = false;
 }
 
-bool X11KeymapWatch::changed()
+bool X11KeymapWatch::keyChanged()
 {
     if (watching() && takeArrivedEvents())
         m_changed = true;
@@ -63,16 +64,28 @@ bool X11KeymapWatch::takeArrivedEvents()
 {
     bool changed = false;
     while (XcbReply<xcb_generic_event_t> event {xcb_poll_for_event(m_connection)}) {
-        if ((event->response_type & 0x7f) != m_firstEvent)
-            continue;
-        const auto *xkbEvent = reinterpret_cast<const xcb_xkb_map_notify_event_t *>(event.get());
-        if (xkbEvent->xkbType == XCB_XKB_MAP_NOTIFY) {
+        if ((event->response_type & 0x7f) == m_firstEvent && touchesKey(event.get()))
             changed = true;
-        } else if (xkbEvent->xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY) {
-            const auto *keyboard = reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t *>(event.get());
-            if (keyboard->requestMinor != setMapRequest)
-                changed = true;
-        }
     }
     return changed;
+}
+
+bool X11KeymapWatch::touchesKey(const xcb_generic_event_t *event) const
+{
+    const auto *mapping = reinterpret_cast<const xcb_xkb_map_notify_event_t *>(event);
+    if (mapping->xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY) {
+        const auto *keyboard = reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t *>(event);
+        return keyboard->requestMinor != setMapRequest;
+    }
+    if (mapping->xkbType != XCB_XKB_MAP_NOTIFY)
+        return false;
+    // New key types change how every key's symbols are read.
+    if ((mapping->changed & XCB_XKB_MAP_PART_KEY_TYPES) != 0)
+        return true;
+    const auto covers = [this](unsigned first, unsigned count) { return m_key >= first && m_key < first + count; };
+    return covers(mapping->firstKeySym, mapping->nKeySyms) || covers(mapping->firstKeyAct, mapping->nKeyActs)
+        || covers(mapping->firstKeyBehavior, mapping->nKeyBehavior)
+        || covers(mapping->firstKeyExplicit, mapping->nKeyExplicit)
+        || covers(mapping->firstModMapKey, mapping->nModMapKeys)
+        || covers(mapping->firstVModMapKey, mapping->nVModMapKeys);
 }

@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-// Tells whether anyone has changed the keyboard mapping since a given moment: a new layout
-// (setxkbmap, a desktop's keyboard settings) or new symbols for some keys (xmodmap).
+// Tells whether anyone has changed the keyboard mapping of one key since a given moment: a new
+// keymap (setxkbmap, a desktop's keyboard settings) or new symbols, actions or modifiers for that
+// key (xmodmap). Changes to other keys do not count.
 //
 // It listens on a connection of its own to the XKB events of the core keyboard. Switching
 // between the keyboards behind the core keyboard (a physical one and the XTEST one) is reported
@@ -14,7 +15,7 @@
 class X11KeymapWatch
 {
 public:
-    X11KeymapWatch();
+    explicit X11KeymapWatch(xcb_keycode_t key);
     ~X11KeymapWatch();
     X11KeymapWatch(const X11KeymapWatch &) = delete;
     X11KeymapWatch &operator=(const X11KeymapWatch &) = delete;
@@ -24,14 +25,16 @@ public:
     // Forgets every change made so far, so that only later ones count; for a change of the
     // caller's own, made (and waited for) before the call.
     void startFromHere();
-    // Whether the mapping has changed since `startFromHere`; reads what has arrived without
-    // waiting.
-    bool changed();
+    // Whether the key's mapping has changed since `startFromHere`; reads what has arrived
+    // without waiting.
+    bool keyChanged();
 
 private:
     bool takeArrivedEvents();
+    bool touchesKey(const xcb_generic_event_t *event) const;
 
     xcb_connection_t *m_connection = nullptr;
+    xcb_keycode_t m_key;
     uint8_t m_firstEvent = 0;
     bool m_changed = false;
 };

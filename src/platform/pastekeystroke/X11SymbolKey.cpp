@@ -71,9 +71,9 @@ void X11SymbolKey::restore()
 {
     if (m_boundSymbols.isEmpty())
         return;
-    // Someone else has changed the keyboard since (a new layout, a remapping), even where it
-    // left the key's symbols as they were bound: theirs stays.
-    const bool changedByOthers = m_keymapWatch && m_keymapWatch->changed();
+    // Someone else has changed the key since (a new layout, a remapping), even where it left the
+    // key's symbols as they were bound: theirs stays.
+    const bool changedByOthers = m_keymapWatch && m_keymapWatch->keyChanged();
     if (!changedByOthers && symbolsOf(m_keycode) == m_boundSymbols)
         setSymbols(m_connection, m_keycode, m_originalSymbols);
     m_boundSymbols.clear();
@@ -128,7 +128,7 @@ bool X11SymbolKey::bind(xcb_keycode_t keycode, xcb_keysym_t keysym)
         bound[column] = column % 2 == 0 ? keysym : upper;
     // Watched from before the binding, so that no later change can slip past; the binding's own
     // notifications are forgotten once it is done.
-    auto keymapWatch = std::make_unique<X11KeymapWatch>();
+    auto keymapWatch = std::make_unique<X11KeymapWatch>(keycode);
     setSymbols(m_connection, keycode, bound);
     keymapWatch->startFromHere();
     m_keymapWatch = std::move(keymapWatch);

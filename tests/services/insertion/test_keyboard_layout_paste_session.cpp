@@ -363,16 +363,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("group");
         QTest::addColumn<int>("userGroup");
         QTest::addColumn<QString>("userLayout");
-        QTest::addColumn<bool>("userMapsTheBoundKey");
-        QTest::newRow("ru") << QStringLiteral("ru") << 0 << -1 << QString() << false;
-        QTest::newRow("us,ru, user switches to us") << QStringLiteral("us,ru") << 1 << 0 << QString() << false;
-        QTest::newRow("us,ru, user stays in ru") << QStringLiteral("us,ru") << 1 << -1 << QString() << false;
-        QTest::newRow("ru, user sets gr") << QStringLiteral("ru") << 0 << -1 << QStringLiteral("gr") << false;
-        QTest::newRow("ru, user sets us") << QStringLiteral("ru") << 0 << -1 << QStringLiteral("us") << false;
-        QTest::newRow("gr, user sets us") << QStringLiteral("gr") << 0 << -1 << QStringLiteral("us") << false;
-        QTest::newRow("ru, user sets us,ru") << QStringLiteral("ru") << 0 << -1 << QStringLiteral("us,ru") << false;
+        QTest::addColumn<QString>("userRemaps");
+        QTest::newRow("ru") << QStringLiteral("ru") << 0 << -1 << QString() << QString();
+        QTest::newRow("us,ru, user switches to us") << QStringLiteral("us,ru") << 1 << 0 << QString() << QString();
+        QTest::newRow("us,ru, user stays in ru") << QStringLiteral("us,ru") << 1 << -1 << QString() << QString();
+        QTest::newRow("ru, user sets gr") << QStringLiteral("ru") << 0 << -1 << QStringLiteral("gr") << QString();
+        QTest::newRow("ru, user sets us") << QStringLiteral("ru") << 0 << -1 << QStringLiteral("us") << QString();
+        QTest::newRow("gr, user sets us") << QStringLiteral("gr") << 0 << -1 << QStringLiteral("us") << QString();
+        QTest::newRow("ru, user sets us,ru") << QStringLiteral("ru") << 0 << -1 << QStringLiteral("us,ru") << QString();
         QTest::newRow("ru, user maps the bound key with xmodmap")
-            << QStringLiteral("ru") << 0 << -1 << QString() << true;
+            << QStringLiteral("ru") << 0 << -1 << QString() << QStringLiteral("the bound key");
+        QTest::newRow("ru, user maps another key with xmodmap")
+            << QStringLiteral("ru") << 0 << -1 << QString() << QStringLiteral("another key");
     }
 
     void userKeepsTheKeyboardDuringAPasteNotTaken()
@@ -381,7 +383,7 @@ private Q_SLOTS:
         QFETCH(int, group);
         QFETCH(int, userGroup);
         QFETCH(QString, userLayout);
-        QFETCH(bool, userMapsTheBoundKey);
+        QFETCH(QString, userRemaps);
         QUILLVANE_REQUIRE(SessionFeature::windowManager);
         // The keyboard as the user's own change leaves it.
         KeyboardState expected;
@@ -413,15 +415,24 @@ private Q_SLOTS:
             lockKeyboardGroup(userGroup);
         if (!userLayout.isEmpty())
             QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), userLayout}), 0);
-        if (userMapsTheBoundKey) {
-            // The user gives the bound key the very symbols it has now.
+        if (!userRemaps.isEmpty()) {
             const KeyboardState during = KeyboardState::current();
             const int bound = boundKeycode(before, during);
             QVERIFY2(bound != 0, "no key was bound for the keystroke");
-            QCOMPARE(QProcess::execute(QStringLiteral("xmodmap"),
-                         {QStringLiteral("-e"), QStringLiteral("keycode %1 = v V").arg(bound)}),
-                0);
+            // The bound key gets the very symbols it has now; another key (the one left of 1)
+            // gets new ones, which leaves the bound key to be put back.
+            constexpr int keyLeftOfOne = 49;
+            const bool boundKey = userRemaps == QStringLiteral("the bound key");
+            const QString mapping = boundKey ? QStringLiteral("keycode %1 = v V").arg(bound)
+                                             : QStringLiteral("keycode %1 = grave asciitilde").arg(keyLeftOfOne);
+            QCOMPARE(QProcess::execute(QStringLiteral("xmodmap"), {QStringLiteral("-e"), mapping}), 0);
             expected = KeyboardState::current();
+            if (!boundKey) {
+                const qsizetype row
+                    = (bound - xcb_get_setup(X11Connection::connection())->min_keycode) * before.keysymsPerKeycode;
+                for (qsizetype column = 0; column < before.keysymsPerKeycode; ++column)
+                    expected.symbols[row + column] = before.symbols[row + column];
+            }
         }
 
         const QString notTaken = QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text");
