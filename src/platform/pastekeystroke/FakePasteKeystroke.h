@@ -11,11 +11,12 @@ class FakePasteKeystroke : public PasteKeystroke
 {
 public:
     bool canSynthesizeInput() const override { return available; }
-    QCoro::Task<bool> sendPaste(PasteShortcut shortcut) override
+    QCoro::Task<bool> sendPaste(PasteShortcut shortcut, PasteKeyMatch keyMatch) override
     {
         if (!succeeds)
             co_return false;
         sent.append(shortcut);
+        keyMatches.append(keyMatch);
         if (onPaste)
             onPaste(shortcut);
         co_return true;
@@ -24,5 +25,6 @@ public:
     bool available = true;
     bool succeeds = true;
     QList<PasteShortcut> sent;
+    QList<PasteKeyMatch> keyMatches;
     std::function<void(PasteShortcut)> onPaste;
 };

@@ -12,6 +12,7 @@ public:
 
     // Whether this session lets the application synthesize input at all.
     virtual bool canSynthesizeInput() const = 0;
-    // Sends `shortcut`. False when the key events could not be created; nothing was sent then.
-    virtual QCoro::Task<bool> sendPaste(PasteShortcut shortcut) = 0;
+    // Sends `shortcut` to a window that matches its letter key as `keyMatch` says. False when the
+    // key events could not be created; nothing was sent then.
+    virtual QCoro::Task<bool> sendPaste(PasteShortcut shortcut, PasteKeyMatch keyMatch) = 0;
 };

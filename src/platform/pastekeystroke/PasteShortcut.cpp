@@ -41,6 +41,17 @@ const QHash<QString, PasteBinding> &bindingsByClass()
             {{QStringLiteral("termit")}, {PasteShortcut::shiftInsert, PasteSource::clipboard, {}}},
             // Emacs (GTK, Lucid and Motif builds): Shift+Insert yanks the clipboard.
             {{QStringLiteral("emacs")}, {PasteShortcut::shiftInsert, PasteSource::clipboard, {}}},
+            // Chromium, the browsers built on it and Electron applications match Ctrl+V by the V key's
+            // place under a layout without Latin letters.
+            {{QStringLiteral("chromium"), QStringLiteral("chromium-browser"), QStringLiteral("google-chrome"),
+                 QStringLiteral("google-chrome-beta"), QStringLiteral("google-chrome-unstable"),
+                 QStringLiteral("brave-browser"), QStringLiteral("microsoft-edge"),
+                 QStringLiteral("microsoft-edge-beta"), QStringLiteral("vivaldi-stable"), QStringLiteral("opera"),
+                 QStringLiteral("yandex-browser"), QStringLiteral("code"), QStringLiteral("code - oss"),
+                 QStringLiteral("vscodium"), QStringLiteral("slack"), QStringLiteral("discord"),
+                 QStringLiteral("signal"), QStringLiteral("element"), QStringLiteral("obsidian"),
+                 QStringLiteral("electron")},
+                {PasteShortcut::controlV, PasteSource::clipboard, {}, PasteKeyMatch::byPlace}},
             // Vim's GUIs and the Neovim ones: no keystroke is safe in every mode.
             {{QStringLiteral("gvim"), QStringLiteral("vim"), QStringLiteral("nvim-qt"), QStringLiteral("neovide"),
                  QStringLiteral("goneovim"), QStringLiteral("fvim")},

@@ -14,6 +14,11 @@ enum class PasteShortcut { controlV, controlShiftV, shiftInsert };
 // Where the pasted text comes from.
 enum class PasteSource { clipboard, primarySelection };
 
+// How a window matches the shortcut's letter key. Most toolkits go by the symbol the key types.
+// Chromium and the applications built on it go by the key's place on the keyboard when the
+// layout in force has no Latin letters, and ignore key codes that no physical key sends.
+enum class PasteKeyMatch { bySymbol, byPlace };
+
 // How windows of one class take a paste. Without a shortcut no keystroke pastes safely: in Vim
 // every candidate changes the user's text in some mode (Ctrl+V inserts the next key literally,
 // Shift+Insert types "<S-Insert>"), so the text is left on the clipboard and the user is told
@@ -23,6 +28,7 @@ struct PasteBinding
     std::optional<PasteShortcut> shortcut;
     PasteSource source = PasteSource::clipboard;
     QString manualPaste;
+    PasteKeyMatch keyMatch = PasteKeyMatch::bySymbol;
 };
 
 // The binding for a window of the given WM_CLASS class, or else of its instance name (some

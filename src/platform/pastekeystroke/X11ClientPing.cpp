@@ -40,8 +40,9 @@ X11ClientPing::X11ClientPing()
     if (xcb_connection_has_error(m_connection))
         return;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    // Answers go to the root window, to those who listen to changes of its children.
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // Answers go to the root window, to those who listen to changes of the root window itself
+    // (Qt sends its answers there) or of its children (GTK's go to both).
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &mask);
 
     static uint32_t nextToken = 1;

@@ -10,7 +10,7 @@
 // order, so its answer comes after it has handled every event that reached it before the ping.
 // Applications that do not announce _NET_WM_PING get no ping, and the answer never comes.
 // The ping and its answer go through a connection of its own, which listens to the root window
-// where answers are sent.
+// where answers are sent, with both masks that applications send them with.
 class X11ClientPing
 {
 public:

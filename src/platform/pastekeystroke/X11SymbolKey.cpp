@@ -1,5 +1,6 @@
 #include "X11SymbolKey.h"
 
+#include "X11KeymapWatch.h"
 #include "platform/x11/XcbReply.h"
 
 #include <algorithm>
@@ -45,16 +46,20 @@ void setSymbols(xcb_connection_t *connection, xcb_keycode_t keycode, const QList
 
 } // namespace
 
-X11SymbolKey::X11SymbolKey(xcb_connection_t *connection, xcb_keysym_t keysym, const char *keyName)
+X11SymbolKey::X11SymbolKey(
+    xcb_connection_t *connection, xcb_keysym_t keysym, const char *keyName, PasteKeyMatch keyMatch)
     : m_connection(connection)
 {
     xcb_keycode_t keyAtPlace = 0;
     if (findInActiveGroup(keysym, keyName, &keyAtPlace))
         return;
-    if (keyAtPlace != 0 && bind(keyAtPlace, keysym))
+    if (keyMatch == PasteKeyMatch::byPlace && keyAtPlace != 0) {
+        m_keycode = keyAtPlace;
         return;
-    if (const xcb_keycode_t spare = spareKeycode(); spare != 0)
-        bind(spare, keysym);
+    }
+    if (const xcb_keycode_t spare = spareKeycode(); spare != 0 && bind(spare, keysym))
+        return;
+    m_keycode = keyAtPlace;
 }
 
 X11SymbolKey::~X11SymbolKey()
@@ -66,11 +71,14 @@ void X11SymbolKey::restore()
 {
     if (m_boundSymbols.isEmpty())
         return;
-    // Someone else has changed the key since (a new layout, a remapping): theirs stays.
-    if (symbolsOf(m_keycode) == m_boundSymbols)
+    // Someone else has changed the key since (a new layout, a remapping), even where it left the
+    // key's symbols as they were bound: theirs stays.
+    const bool changedByOthers = m_keymapWatch && m_keymapWatch->keyChanged();
+    if (!changedByOthers && symbolsOf(m_keycode) == m_boundSymbols)
         setSymbols(m_connection, m_keycode, m_originalSymbols);
     m_boundSymbols.clear();
     m_originalSymbols.clear();
+    m_keymapWatch.reset();
 }
 
 bool X11SymbolKey::findInActiveGroup(xcb_keysym_t keysym, const char *keyName, xcb_keycode_t *keyAtPlace)
@@ -118,7 +126,12 @@ bool X11SymbolKey::bind(xcb_keycode_t keycode, xcb_keysym_t keysym)
     QList<xcb_keysym_t> bound(original.size(), XCB_NO_SYMBOL);
     for (qsizetype column = 0; column < std::min<qsizetype>(bound.size(), 4); ++column)
         bound[column] = column % 2 == 0 ? keysym : upper;
+    // Watched from before the binding, so that no later change can slip past; the binding's own
+    // notifications are forgotten once it is done.
+    auto keymapWatch = std::make_unique<X11KeymapWatch>(keycode);
     setSymbols(m_connection, keycode, bound);
+    keymapWatch->startFromHere();
+    m_keymapWatch = std::move(keymapWatch);
     m_keycode = keycode;
     m_originalSymbols = original;
     m_boundSymbols = symbolsOf(keycode);

@@ -84,51 +84,57 @@ QList<HeldModifier> heldModifiers(xcb_connection_t *connection)
     return held;
 }
 
-// Synthesized key presses; whatever is still pressed is released when the object goes away,
-// so every path out of the paste leaves the keyboard as it found it.
+// The key events of one keystroke, sent to the server together: nothing goes out until `send`,
+// which also releases every key still pressed, so every path out of the paste leaves the
+// keyboard as it found it.
 class SyntheticKeys
 {
 public:
     explicit SyntheticKeys(xcb_connection_t *connection)
         : m_connection(connection)
     { }
-    ~SyntheticKeys()
-    {
-        while (!m_pressed.isEmpty())
-            send(XCB_KEY_RELEASE, m_pressed.takeLast());
-        // A round trip, so the server has handled every event before the caller goes on.
-        XcbReply<xcb_get_input_focus_reply_t>(
-            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-    }
+    ~SyntheticKeys() { send(); }
     SyntheticKeys(const SyntheticKeys &) = delete;
     SyntheticKeys &operator=(const SyntheticKeys &) = delete;
 
-    bool press(xcb_keycode_t keycode)
+    void press(xcb_keycode_t keycode)
     {
-        if (!send(XCB_KEY_PRESS, keycode))
-            return false;
+        queue(XCB_KEY_PRESS, keycode);
         m_pressed.append(keycode);
-        return true;
     }
     void release(xcb_keycode_t keycode)
     {
         if (m_pressed.removeOne(keycode))
-            send(XCB_KEY_RELEASE, keycode);
+            queue(XCB_KEY_RELEASE, keycode);
     }
     // Releases a key that the user holds, so that it does not change the shortcut.
-    void releaseHeld(xcb_keycode_t keycode) { send(XCB_KEY_RELEASE, keycode); }
+    void releaseHeld(xcb_keycode_t keycode) { queue(XCB_KEY_RELEASE, keycode); }
+
+    // Releases what is still pressed and sends the events; true when the server took them all.
+    bool send()
+    {
+        while (!m_pressed.isEmpty())
+            queue(XCB_KEY_RELEASE, m_pressed.takeLast());
+        bool sent = true;
+        // The first check writes every queued request at once and waits for the server to have
+        // handled them.
+        for (const xcb_void_cookie_t cookie : std::as_const(m_cookies)) {
+            if (XcbReply<xcb_generic_error_t>(xcb_request_check(m_connection, cookie)))
+                sent = false;
+        }
+        m_cookies.clear();
+        return sent;
+    }
 
 private:
-    bool send(uint8_t type, xcb_keycode_t keycode)
+    void queue(uint8_t type, xcb_keycode_t keycode)
     {
-        const auto cookie
-            = xcb_test_fake_input_checked(m_connection, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        XcbReply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie));
-        return !error;
+        m_cookies.append(xcb_test_fake_input_checked(m_connection, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0));
     }
 
     xcb_connection_t *m_connection;
     QList<xcb_keycode_t> m_pressed;
+    QList<xcb_void_cookie_t> m_cookies;
 };
 
 QList<XTestPasteKeystroke *> &liveKeystrokes()
@@ -173,7 +179,7 @@ bool XTestPasteKeystroke::canSynthesizeInput() const
     return connection && hasXTest(connection);
 }
 
-QCoro::Task<bool> XTestPasteKeystroke::sendPaste(PasteShortcut shortcut)
+QCoro::Task<bool> XTestPasteKeystroke::sendPaste(PasteShortcut shortcut, PasteKeyMatch keyMatch)
 {
     xcb_connection_t *connection = X11Connection::connection();
     if (!connection || !hasXTest(connection))
@@ -198,8 +204,8 @@ QCoro::Task<bool> XTestPasteKeystroke::sendPaste(PasteShortcut shortcut)
     // destroyed, while the object puts the keyboard back when the application quits.
     restoreKeyboard();
     m_key = shortcut == PasteShortcut::shiftInsert
-        ? std::make_unique<X11SymbolKey>(connection, keysymInsert, keyNameInsert)
-        : std::make_unique<X11SymbolKey>(connection, keysymV, keyNameV);
+        ? std::make_unique<X11SymbolKey>(connection, keysymInsert, keyNameInsert, keyMatch)
+        : std::make_unique<X11SymbolKey>(connection, keysymV, keyNameV, keyMatch);
     X11SymbolKey *key = m_key.get();
     const quint64 paste = ++m_pastes;
     const auto restoreOnReturn = qScopeGuard([this, alive, paste] {
@@ -221,13 +227,14 @@ QCoro::Task<bool> XTestPasteKeystroke::sendPaste(PasteShortcut shortcut)
             else
                 keys.releaseHeld(held.keycode);
         }
-        if (needsControl && !controlHeld && !keys.press(control))
-            co_return false;
-        if (needsShift && !shiftHeld && !keys.press(shift))
-            co_return false;
-        if (!keys.press(key->keycode()))
-            co_return false;
+        if (needsControl && !controlHeld)
+            keys.press(control);
+        if (needsShift && !shiftHeld)
+            keys.press(shift);
+        keys.press(key->keycode());
         keys.release(key->keycode());
+        if (!keys.send())
+            co_return false;
     }
     // A toolkit reads the changed keymap when it handles the key press, which may be later: the
     // binding stays until the target has fetched the text or answered a ping sent after the key

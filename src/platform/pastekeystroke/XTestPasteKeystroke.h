@@ -19,11 +19,15 @@ class X11SymbolKey;
 // released again on every path.
 //
 // The shortcut's key is found by its symbol in the keyboard layout in force; where that layout
-// has no such key, a key is bound to the symbol for the keystroke (see X11SymbolKey). The target
-// reads the key's symbols when it handles the key press, so the binding is kept until the
+// has no such key, it is the key at the symbol's place for a window that matches shortcuts by
+// the place, else a spare key code bound to the symbol for the keystroke (see X11SymbolKey). The
+// target reads the key's symbols when it handles the key press, so a binding is kept until the
 // target has fetched the text from `clipboard`, or has answered a ping sent after the key (see
 // X11ClientPing), or `takeTimeout` has passed; then it is undone. It is undone as well when the
 // application quits, and when this object goes first.
+//
+// The key events of one keystroke go to the server at once, so that no key of the user's comes
+// between them and turns into part of the shortcut (a second paste, or Ctrl plus a letter).
 class XTestPasteKeystroke : public PasteKeystroke
 {
 public:
@@ -36,7 +40,7 @@ public:
     XTestPasteKeystroke &operator=(const XTestPasteKeystroke &) = delete;
 
     bool canSynthesizeInput() const override;
-    QCoro::Task<bool> sendPaste(PasteShortcut shortcut) override;
+    QCoro::Task<bool> sendPaste(PasteShortcut shortcut, PasteKeyMatch keyMatch) override;
     // Puts back, at once, a key bound for a paste that is still waiting for its target.
     void restoreKeyboard();
 

@@ -212,7 +212,7 @@ QCoro::Task<std::optional<TextInjector::SentPaste>> TextInjector::sendPasteKeyst
     PasteShortcut shortcut = *binding.shortcut;
     if (binding.source == PasteSource::primarySelection && !m_clipboard->replaceSelectionWithText(text))
         shortcut = PasteShortcut::controlShiftV;
-    if (!co_await m_pasteKeystroke->sendPaste(shortcut)) {
+    if (!co_await m_pasteKeystroke->sendPaste(shortcut, binding.keyMatch)) {
         Logger::log(QStringLiteral("[TextInjector] ❌ Failed to create XTest events"));
         tellUserToPaste(targetName, manualPasteText(shortcut));
         co_return std::nullopt;

@@ -13,12 +13,19 @@
 #include "ChromiumWindow.h"
 #include "KeyboardLayout.h"
 
+#include "platform/clock/ManualClock.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
+
+#include <xcb/xtest.h>
 
 namespace {
 
@@ -50,6 +57,57 @@ protected:
     }
 };
 
+// The user typing steadily on the key at V's place (X keycode 55 on an evdev keyboard), through
+// a connection of its own, from construction until `stop`.
+class UserTyping
+{
+public:
+    UserTyping()
+        : m_thread([this] { type(); })
+    { }
+    ~UserTyping() { stop(); }
+    UserTyping(const UserTyping &) = delete;
+    UserTyping &operator=(const UserTyping &) = delete;
+
+    // Stops typing; the number of keys typed.
+    int stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_typed;
+    }
+    int typed() const { return m_typed; }
+
+private:
+    void type()
+    {
+        constexpr xcb_keycode_t keyAtPlaceOfV = 55;
+        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+        while (!m_stop && !xcb_connection_has_error(connection)) {
+            xcb_test_fake_input(connection, XCB_KEY_PRESS, keyAtPlaceOfV, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(connection, XCB_KEY_RELEASE, keyAtPlaceOfV, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            XcbReply<xcb_get_input_focus_reply_t>(
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+            ++m_typed;
+            // A fast typist's pace.
+            std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        }
+        xcb_disconnect(connection);
+    }
+
+    std::atomic<bool> m_stop = false;
+    std::atomic<int> m_typed = 0;
+    std::thread m_thread;
+};
+
+// Sends a paste keystroke and notes when the keystroke is over, its hold included.
+QCoro::Task<> sendPasteAndNote(XTestPasteKeystroke *keystroke, bool *done)
+{
+    co_await keystroke->sendPaste(PasteShortcut::controlV, PasteKeyMatch::bySymbol);
+    *done = true;
+}
+
 } // namespace
 
 class TestKeyboardLayoutPasteSession : public QObject
@@ -63,6 +121,25 @@ class TestKeyboardLayoutPasteSession : public QObject
         QTest::newRow("ru") << QStringLiteral("ru") << 0;
         QTest::newRow("gr") << QStringLiteral("gr") << 0;
         QTest::newRow("us,ru with the Russian group") << QStringLiteral("us,ru") << 1;
+    }
+
+    // The key code whose symbols differ between the two snapshots; 0 when none or several do.
+    static int boundKeycode(const KeyboardState &before, const KeyboardState &during)
+    {
+        if (before.keysymsPerKeycode != during.keysymsPerKeycode || before.symbols.size() != during.symbols.size()
+            || before.keysymsPerKeycode == 0)
+            return 0;
+        const int minKeycode = xcb_get_setup(X11Connection::connection())->min_keycode;
+        int found = 0;
+        for (qsizetype index = 0; index < before.symbols.size(); index += before.keysymsPerKeycode) {
+            if (before.symbols.mid(index, before.keysymsPerKeycode)
+                == during.symbols.mid(index, during.keysymsPerKeycode))
+                continue;
+            if (found != 0)
+                return 0;
+            found = minKeycode + static_cast<int>(index / before.keysymsPerKeycode);
+        }
+        return found;
     }
 
     // The row's layout, set for the life of the object.
@@ -173,6 +250,110 @@ private Q_SLOTS:
             [&](const TextInjector &) { QTRY_COMPARE_WITH_TIMEOUT(chromium.received(), dictated, 20000); });
     }
 
+    // The user keeps typing on the key at V's place while a dictation is pasted: every key types
+    // the user's own letter, before, during and after the keystroke, and the text arrives once.
+    void userKeysDuringAPasteTypeTheUsersLetter_data()
+    {
+        QTest::addColumn<QString>("layouts");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<bool>("chromium");
+        for (const bool chromium : {false, true}) {
+            const char *target = chromium ? "Chromium" : "Qt window";
+            QTest::addRow("ru, %s", target) << QStringLiteral("ru") << 0 << QStringLiteral("м") << chromium;
+            QTest::addRow("gr, %s", target) << QStringLiteral("gr") << 0 << QStringLiteral("ω") << chromium;
+            QTest::addRow("us,ru with the Russian group, %s", target)
+                << QStringLiteral("us,ru") << 1 << QStringLiteral("м") << chromium;
+        }
+    }
+
+    void userKeysDuringAPasteTypeTheUsersLetter()
+    {
+        QFETCH(QString, layouts);
+        QFETCH(int, group);
+        QFETCH(QString, letter);
+        QFETCH(bool, chromium);
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        TextWindowProcess window;
+        ChromiumWindow browser;
+        quint32 targetId = 0;
+        std::function<QString()> received;
+        if (chromium) {
+            QUILLVANE_REQUIRE_PROGRAM(QStringLiteral("chromium"));
+            QString error;
+            QVERIFY2(browser.start(&error), qPrintable(error));
+            targetId = browser.windowId();
+            received = [&browser] { return browser.received(); };
+        } else {
+            QVERIFY(window.start());
+            targetId = window.windowId();
+            QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), targetId, 10000);
+            received = [&window] { return window.receivedText(); };
+        }
+
+        const KeyboardLayout layout(layouts, group);
+        QVERIFY(layout.ok());
+        QTRY_VERIFY_WITH_TIMEOUT(!activeGroupTypesV(), 5000);
+        PendingInsertion pending;
+        QVERIFY(pending.other.bringToFront());
+        pending.injector->insertText(dictated, TextInjectionMethod::automatic);
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), targetId, 10000);
+
+        // From the target's return to the front until well after the text has arrived.
+        UserTyping typing;
+        QTRY_VERIFY_WITH_TIMEOUT(received().contains(dictated), 20000);
+        const int typedWhenArrived = typing.typed();
+        QTRY_VERIFY_WITH_TIMEOUT(typing.typed() > typedWhenArrived + 20, 10000);
+        const int typed = typing.stop();
+
+        QTRY_VERIFY_WITH_TIMEOUT(received().size() >= dictated.size() + typed, 10000);
+        const QString text = received();
+        QCOMPARE(text.count(dictated), 1);
+        QString typedText = text;
+        typedText.remove(dictated);
+        QString notTheUsersLetter = typedText;
+        notTheUsersLetter.remove(letter);
+        QCOMPARE(notTheUsersLetter, QString());
+        QCOMPARE(typedText.size(), typed);
+        QVERIFY(!anyKeyDown());
+    }
+
+    // A Qt window answers a ping only to a listener of the root window's own structure changes;
+    // a read-only one never fetches the text. The key bound for the keystroke is put back as
+    // soon as the window has answered, while the clock stands well short of the time limit.
+    void holdEndsWhenAQtWindowTakingNoTextAnswers()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        TextWindowProcess target;
+        QVERIFY(target.start({QStringLiteral("--read-only")}));
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), target.windowId(), 10000);
+        const KeyboardLayout layout(QStringLiteral("ru"), 0);
+        QVERIFY(layout.ok());
+        QTRY_VERIFY_WITH_TIMEOUT(!activeGroupTypesV(), 5000);
+        const KeyboardState before = KeyboardState::current();
+
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        auto clipboard = std::make_shared<QtClipboard>();
+        clipboard->replaceWithText(dictated);
+        const quint64 fetchesBefore = clipboard->fetchCount();
+        XTestPasteKeystroke keystroke(clipboard);
+        bool done = false;
+        sendPasteAndNote(&keystroke, &done);
+        QVERIFY2(KeyboardState::current() != before, "no key was bound for the keystroke");
+
+        // The clock moves by a poll interval at a time, to a tenth of the time limit at most.
+        for (int step = 0; step < 10 && !done; ++step) {
+            if (!QTest::qWaitFor([&] { return done; }, 500))
+                clock.advance(std::chrono::milliseconds(20));
+        }
+        QVERIFY2(done, "the hold did not end on the window's answer");
+        QCOMPARE(clipboard->fetchCount(), fetchesBefore);
+        const KeyboardState after = KeyboardState::current();
+        QVERIFY2(after == before, qPrintable(after.differencesTo(before)));
+        QVERIFY(!anyKeyDown());
+    }
+
     // A paste that the target never takes keeps its key binding for a while. Meanwhile the
     // user types in the group they chose, a group switch or a new layout of theirs stays, and
     // afterwards the keyboard is the user's as it stands.
@@ -182,10 +363,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("group");
         QTest::addColumn<int>("userGroup");
         QTest::addColumn<QString>("userLayout");
-        QTest::newRow("ru") << QStringLiteral("ru") << 0 << -1 << QString();
-        QTest::newRow("us,ru, user switches to us") << QStringLiteral("us,ru") << 1 << 0 << QString();
-        QTest::newRow("us,ru, user stays in ru") << QStringLiteral("us,ru") << 1 << -1 << QString();
-        QTest::newRow("ru, user sets gr") << QStringLiteral("ru") << 0 << -1 << QStringLiteral("gr");
+        QTest::addColumn<QString>("userRemaps");
+        QTest::newRow("ru") << QStringLiteral("ru") << 0 << -1 << QString() << QString();
+        QTest::newRow("us,ru, user switches to us") << QStringLiteral("us,ru") << 1 << 0 << QString() << QString();
+        QTest::newRow("us,ru, user stays in ru") << QStringLiteral("us,ru") << 1 << -1 << QString() << QString();
+        QTest::newRow("ru, user sets gr") << QStringLiteral("ru") << 0 << -1 << QStringLiteral("gr") << QString();
+        QTest::newRow("ru, user sets us") << QStringLiteral("ru") << 0 << -1 << QStringLiteral("us") << QString();
+        QTest::newRow("gr, user sets us") << QStringLiteral("gr") << 0 << -1 << QStringLiteral("us") << QString();
+        QTest::newRow("ru, user sets us,ru") << QStringLiteral("ru") << 0 << -1 << QStringLiteral("us,ru") << QString();
+        QTest::newRow("ru, user maps the bound key with xmodmap")
+            << QStringLiteral("ru") << 0 << -1 << QString() << QStringLiteral("the bound key");
+        QTest::newRow("ru, user maps another key with xmodmap")
+            << QStringLiteral("ru") << 0 << -1 << QString() << QStringLiteral("another key");
     }
 
     void userKeepsTheKeyboardDuringAPasteNotTaken()
@@ -194,6 +383,7 @@ private Q_SLOTS:
         QFETCH(int, group);
         QFETCH(int, userGroup);
         QFETCH(QString, userLayout);
+        QFETCH(QString, userRemaps);
         QUILLVANE_REQUIRE(SessionFeature::windowManager);
         // The keyboard as the user's own change leaves it.
         KeyboardState expected;
@@ -225,6 +415,25 @@ private Q_SLOTS:
             lockKeyboardGroup(userGroup);
         if (!userLayout.isEmpty())
             QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), userLayout}), 0);
+        if (!userRemaps.isEmpty()) {
+            const KeyboardState during = KeyboardState::current();
+            const int bound = boundKeycode(before, during);
+            QVERIFY2(bound != 0, "no key was bound for the keystroke");
+            // The bound key gets the very symbols it has now; another key (the one left of 1)
+            // gets new ones, which leaves the bound key to be put back.
+            constexpr int keyLeftOfOne = 49;
+            const bool boundKey = userRemaps == QStringLiteral("the bound key");
+            const QString mapping = boundKey ? QStringLiteral("keycode %1 = v V").arg(bound)
+                                             : QStringLiteral("keycode %1 = grave asciitilde").arg(keyLeftOfOne);
+            QCOMPARE(QProcess::execute(QStringLiteral("xmodmap"), {QStringLiteral("-e"), mapping}), 0);
+            expected = KeyboardState::current();
+            if (!boundKey) {
+                const qsizetype row
+                    = (bound - xcb_get_setup(X11Connection::connection())->min_keycode) * before.keysymsPerKeycode;
+                for (qsizetype column = 0; column < before.keysymsPerKeycode; ++column)
+                    expected.symbols[row + column] = before.symbols[row + column];
+            }
+        }
 
         const QString notTaken = QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text");
         QTRY_VERIFY2_WITH_TIMEOUT(log.lines.contains(notTaken), qPrintable(log.lines.join(u'\n')), 15000);

@@ -319,6 +319,30 @@ private Q_SLOTS:
                                         "Ctrl+R + in Insert mode.")});
     }
 
+    // Chromium and the applications built on it match Ctrl+V by the V key's place; every other
+    // window by the symbol the key types.
+    void theChromiumFamilyIsPastedByTheKeysPlace_data()
+    {
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<PasteKeyMatch>("keyMatch");
+        for (const char *chromiumFamily : {"Chromium", "Google-chrome", "Brave-browser", "Code", "Slack"})
+            QTest::newRow(chromiumFamily) << QString::fromLatin1(chromiumFamily) << PasteKeyMatch::byPlace;
+        for (const char *other : {"firefox", "Mousepad", "kitty", "Editor"})
+            QTest::newRow(other) << QString::fromLatin1(other) << PasteKeyMatch::bySymbol;
+    }
+
+    void theChromiumFamilyIsPastedByTheKeysPlace()
+    {
+        QFETCH(QString, windowClass);
+        QFETCH(PasteKeyMatch, keyMatch);
+        Fixture f;
+        f.windows->active = app(0x700, 700, QStringLiteral("Target"), windowClass);
+        f.injector->rememberTargetApp();
+        f.injector->insertText(QStringLiteral("text"), TextInjectionMethod::automatic);
+        f.clock.advance(500ms);
+        QCOMPARE(f.keystroke->keyMatches, QList<PasteKeyMatch> {keyMatch});
+    }
+
     void failedKeyEventsAreLoggedAndTheTextStaysOnTheClipboard()
     {
         Fixture f;
