@@ -688,8 +688,10 @@ private Q_SLOTS:
                      },
                      30000),
             qPrintable(QString::fromUtf8(targetOutput) + app->report()));
-        if (KeyboardState::current() == before)
-            qWarning("the paste had put the keyboard back before the application was told to end");
+        // The target never fetches nor answers, so the paste holds its key for a while yet: the
+        // application is told to end inside that hold, or the row shows nothing.
+        QVERIFY2(KeyboardState::current() != before,
+            "the paste had put the keyboard back before the application was told to end");
         if (endSignal != 0) {
             QCOMPARE(::kill(pid_t(app->processId()), endSignal), 0);
             QVERIFY2(app->waitForExit(30s), qPrintable(app->report()));
