@@ -80,6 +80,7 @@ QToolButton *symbolButton(const QString &icon, int points, QSize frame, const QS
     button->setIcon(QIcon(SettingsIcons::tinted(
         icon, points + 2, SettingsColors::secondary(parent->palette()), parent->devicePixelRatioF())));
     button->setToolTip(tip);
+    button->setAccessibleName(tip);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }

@@ -30,7 +30,7 @@ struct ShortcutRow
 const ShortcutRow shortcutRows[] = {
     {"start", "Start Recording", "Global — works from any app"},
     {"stop", "Stop Recording", "Finalizes and injects text"},
-    {"cancel", "Cancel Recording", "Dismisses HUD without injecting"},
+    {"cancel", "Cancel Recording", "Dismisses overlay without injecting"},
     {"reset", "Reset Recording", "Clears preview and restarts audio"},
 };
 
