@@ -185,6 +185,7 @@ QWidget *SidebarView::makeCollapsedHeader()
         header);
     logo->setObjectName(QStringLiteral("logoButton"));
     logo->setToolTip(QStringLiteral("Quillvane"));
+    logo->setAccessibleName(logo->toolTip());
     connect(logo, &QAbstractButton::clicked, this, [] { SettingsLinks::openWebsite(); });
     m_collapsedLogo = logo;
     column->addWidget(logo, 0, Qt::AlignHCenter);

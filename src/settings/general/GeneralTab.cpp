@@ -81,6 +81,8 @@ public:
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         box->setParent(this);
+        // The box has no text of its own: it is named by its title.
+        box->setAccessibleName(title);
         row->addWidget(box, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);

@@ -276,6 +276,7 @@ QWidget *ModelRowView::buildStateArea(QWidget *parent)
     auto *deleteButton = new CapsuleButton(remove, m_cachedArea);
     deleteButton->setObjectName(QStringLiteral("deleteButton"));
     deleteButton->setToolTip(QStringLiteral("Delete downloaded files"));
+    deleteButton->setAccessibleName(deleteButton->toolTip());
     connect(deleteButton, &QAbstractButton::clicked, this, [this] {
         if (m_actions.onDeleteFiles)
             m_actions.onDeleteFiles();

@@ -142,6 +142,7 @@ QWidget *ShortcutsTab::buildShortcutsCard(const std::shared_ptr<KeyMonitor> &key
             [id](const AppShortcut &shortcut) { setShortcutBindingValue(id, shortcut); },
         };
         auto *recorder = new CustomShortcutRecorder(id, std::move(binding), m_activeRecorderID, card, keyMonitor);
+        recorder->setAccessibleName(QString::fromUtf8(row.title));
         m_recorders.insert(id, recorder);
         line->addWidget(recorder, 0, Qt::AlignVCenter);
         card->addContent(line);
