@@ -59,8 +59,11 @@ std::optional<QString> cutAfterLines(
     layout.endLayout();
     if (!cut)
         return std::nullopt;
+    // The last shown line ends where the text breaks the line; what follows a newline is on the
+    // lines that are cut, never joined onto this one.
     QString rest = start.mid(lastLineStart);
-    rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (const qsizetype lineBreak = rest.indexOf(QLatin1Char('\n')); lineBreak >= 0)
+        rest.truncate(lineBreak);
     // The ellipsis marks the cut even when the last shown line itself fits.
     const QString last = QFontMetrics(font).elidedText(rest + QStringLiteral("…"), Qt::ElideRight, width);
     return text.left(lastLineStart) + last;

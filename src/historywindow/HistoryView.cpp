@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -32,14 +33,56 @@ const QString exportSymbol = QStringLiteral("document-export");
 const QString clearAllSymbol = QStringLiteral("edit-delete");
 const QString copySymbol = QStringLiteral("edit-copy");
 
+// `color` as the variant that reads as body text on the window and on the list's base.
+QColor readableText(const QWidget *widget, const QColor &color)
+{
+    const QPalette &palette = widget->palette();
+    return Look::readableOn(color, {palette.color(QPalette::Window), palette.color(QPalette::Base)},
+        Look::Contrast::forTextColour(QFont::Normal));
+}
+
+// The secondary style: the palette's placeholder text colour, readable.
 QColor secondaryColor(const QWidget *widget)
 {
-    return widget->palette().color(QPalette::PlaceholderText);
+    return readableText(widget, widget->palette().color(QPalette::PlaceholderText));
+}
+
+// The tertiary style: the text colour, faint, readable.
+QColor tertiaryColor(const QWidget *widget)
+{
+    QColor color = widget->palette().color(QPalette::WindowText);
+    color.setAlphaF(0.3f);
+    return readableText(widget, color);
+}
+
+void setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
 }
 
 QIcon symbolIcon(const QString &name, int pixels, const QColor &color, const QWidget *widget)
 {
     return QIcon(ThemeIcons::tinted(name, pixels, color, widget->devicePixelRatioF()));
+}
+
+// Between a button's symbol and its title: a symbol that fills its whole square (Adwaita's) would
+// touch the title at the style's own spacing.
+constexpr int labelSymbolGap = 4;
+constexpr int labelSymbolSize = 14;
+
+// The symbol of a button with a title, with room for the gap after it.
+QIcon labelSymbolIcon(const QString &name, const QColor &color, const QWidget *widget)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    const QPixmap symbol = ThemeIcons::tinted(name, labelSymbolSize, color, ratio);
+    QPixmap padded(QSize(qRound((labelSymbolSize + labelSymbolGap) * ratio), qRound(labelSymbolSize * ratio)));
+    padded.setDevicePixelRatio(ratio);
+    padded.fill(Qt::transparent);
+    if (!symbol.isNull())
+        QPainter(&padded).drawPixmap(QPointF(0, 0), symbol);
+    return QIcon(padded);
 }
 
 // The window's rows: the flag at 16 px, the text cut to three lines, the meta line of the time,
@@ -53,6 +96,7 @@ HistoryRowStyle windowRowStyle(const QWidget *window)
         return QStringList {HistoryFormat::creationTimeText(record.createdAt), QStringLiteral("·"),
             HistoryFormat::durationText(record.durationSeconds), QStringLiteral("·"), record.modelUsed};
     };
+    style.metaColor = secondaryColor(window);
     style.copyIcon = symbolIcon(copySymbol, style.copyIconSize.width(), secondaryColor(window), window);
     return style;
 }
@@ -137,7 +181,7 @@ QWidget *HistoryView::makeHeader()
     m_countLabel = plainLabel(QString(), header);
     m_countLabel->setObjectName(QStringLiteral("countLabel"));
     m_countLabel->setFont(pixelFont(m_countLabel->font(), 11));
-    m_countLabel->setForegroundRole(QPalette::PlaceholderText);
+    setTextColor(m_countLabel, secondaryColor(this));
     row->addWidget(m_countLabel);
     return header;
 }
@@ -203,16 +247,14 @@ QWidget *HistoryView::makeEmptyState()
     m_emptyTitle = plainLabel(QString(), empty);
     m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
     m_emptyTitle->setFont(pixelFont(m_emptyTitle->font(), 13));
-    m_emptyTitle->setForegroundRole(QPalette::PlaceholderText);
+    setTextColor(m_emptyTitle, secondaryColor(this));
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     column->addWidget(m_emptyTitle);
 
     m_emptyMessage = plainLabel(QStringLiteral("Start recording to see your transcriptions here."), empty);
     m_emptyMessage->setObjectName(QStringLiteral("emptyMessage"));
     m_emptyMessage->setFont(pixelFont(m_emptyMessage->font(), 11));
-    QPalette tertiary = m_emptyMessage->palette();
-    tertiary.setColor(QPalette::WindowText, withAlpha(palette().color(QPalette::WindowText), 0.3));
-    m_emptyMessage->setPalette(tertiary);
+    setTextColor(m_emptyMessage, tertiaryColor(this));
     m_emptyMessage->setAlignment(Qt::AlignCenter);
     column->addWidget(m_emptyMessage);
 
@@ -228,7 +270,7 @@ QWidget *HistoryView::makeBottomBar()
     row->setSpacing(12);
 
     m_exportButton = new QPushButton(
-        symbolIcon(exportSymbol, 14, palette().color(QPalette::ButtonText), this), QStringLiteral("Export JSON"), bar);
+        labelSymbolIcon(exportSymbol, palette().color(QPalette::ButtonText), this), QStringLiteral("Export JSON"), bar);
     m_exportButton->setObjectName(QStringLiteral("exportButton"));
     connect(m_exportButton, &QPushButton::clicked, this, &HistoryView::exportHistory);
     row->addWidget(m_exportButton);
@@ -236,13 +278,11 @@ QWidget *HistoryView::makeBottomBar()
 
     m_clearAllButton = new QPushButton(QStringLiteral("Clear All"), bar);
     m_clearAllButton->setObjectName(QStringLiteral("clearAllButton"));
-    QPalette red = m_clearAllButton->palette();
-    // The platform's red as it reads on the button: a lighter variant on a dark palette.
-    const QColor systemRed = Look::readableOn(Look::alertRed(), Look::buttonFace(red), Look::Contrast::bodyText);
-    m_clearAllButton->setIcon(symbolIcon(clearAllSymbol, 14, systemRed, this));
-    red.setColor(QPalette::Active, QPalette::ButtonText, systemRed);
-    red.setColor(QPalette::Inactive, QPalette::ButtonText, systemRed);
-    red.setColor(QPalette::Disabled, QPalette::ButtonText, withAlpha(systemRed, 0.4));
+    // The platform's red as it reads on the button: a lighter variant on a dark palette, on a
+    // darker face where a lighter red would turn pink.
+    const QPalette red = Look::inkButtonPalette(
+        m_clearAllButton->palette(), Look::alertRed(), Look::Contrast::forTextColour(QFont::Normal));
+    m_clearAllButton->setIcon(labelSymbolIcon(clearAllSymbol, red.color(QPalette::Active, QPalette::ButtonText), this));
     m_clearAllButton->setPalette(red);
     connect(m_clearAllButton, &QPushButton::clicked, this, &HistoryView::presentClearAlert);
     row->addWidget(m_clearAllButton);
@@ -250,7 +290,7 @@ QWidget *HistoryView::makeBottomBar()
     // The small control size.
     for (QPushButton *button : {m_exportButton, m_clearAllButton}) {
         button->setFont(pixelFont(button->font(), 11));
-        button->setIconSize(QSize(14, 14));
+        button->setIconSize(QSize(labelSymbolSize + labelSymbolGap, labelSymbolSize));
         button->setAutoDefault(false);
     }
     return bar;
@@ -292,7 +332,12 @@ bool HistoryView::showClearAlert() const
 void HistoryView::showCount()
 {
     HistoryStore *history = store();
-    m_countLabel->setText(QString::number(history ? history->records().size() : 0) + QStringLiteral(" entries"));
+    const qsizetype all = history ? history->records().size() : 0;
+    const qsizetype shown = m_list->shownCount();
+    // Under a search that leaves some out, how many of them the list shows.
+    m_countLabel->setText(m_searchText.isEmpty() || shown == all
+            ? QString::number(all) + QStringLiteral(" entries")
+            : QStringLiteral("%1 of %2 entries").arg(shown).arg(all));
 }
 
 void HistoryView::applySearch()
@@ -304,6 +349,7 @@ void HistoryView::applySearch()
 void HistoryView::showSearchResult()
 {
     const int shown = m_list->shownCount();
+    showCount();
     m_clearSearchButton->setVisible(!m_searchText.isEmpty());
     m_content->setCurrentIndex(shown > 0 ? 0 : 1);
     m_emptyTitle->setText(

@@ -4,10 +4,10 @@
 #include "app/AppState.h"
 
 HUDContentWrapper::HUDContentWrapper(
-    AppState *appState, LabelProvider cancelShortcutLabel, IconProvider applicationIcon, QWidget *parent)
+    AppState *appState, ShortcutLabels shortcutLabels, IconProvider applicationIcon, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
-    , m_cancelShortcutLabel(std::move(cancelShortcutLabel))
+    , m_shortcutLabels(std::move(shortcutLabels))
     , m_applicationIcon(std::move(applicationIcon))
     , m_view(new HUDView(this))
 {
@@ -41,8 +41,9 @@ void HUDContentWrapper::rebuild()
     inputs.newText = state->liveTranscriptionNewText();
     inputs.finalText = state->lastTranscribedText();
     inputs.overlayStyle = state->hudOverlayStyle();
-    const QString label = m_cancelShortcutLabel ? m_cancelShortcutLabel() : QString();
-    inputs.cancelShortcutLabel = m_cancelShortcutLabel ? label : QStringLiteral("Esc");
+    inputs.cancelShortcutLabel = m_shortcutLabels.cancel ? m_shortcutLabels.cancel() : QStringLiteral("Esc");
+    if (m_shortcutLabels.reset)
+        inputs.resetShortcutLabel = m_shortcutLabels.reset();
     inputs.targetApp = state->recordingTargetApp();
     inputs.targetAppIcon = targetIcon(inputs.targetApp);
     inputs.accent = HUDStyle::brandAccent();

@@ -13,8 +13,8 @@ class AppState;
 class HUDView;
 
 // The overlay panel's content: one HUDView fed from AppState, rebuilt on every change of a
-// property it shows. The cancel shortcut's label is asked for at each rebuild and not
-// observed. A new wrapper starts with an idle word reveal.
+// property it shows. The labels of the cancel and reset shortcuts are asked for at each rebuild
+// and not observed. A new wrapper starts with an idle word reveal.
 class HUDContentWrapper : public QWidget
 {
     Q_OBJECT
@@ -22,8 +22,15 @@ public:
     using LabelProvider = std::function<QString()>;
     using IconProvider = std::function<QIcon(const RunningApplication &)>;
 
+    // The labels of the cancel and reset shortcuts are asked for at each rebuild.
+    struct ShortcutLabels
+    {
+        LabelProvider cancel;
+        LabelProvider reset;
+    };
+
     HUDContentWrapper(
-        AppState *appState, LabelProvider cancelShortcutLabel, IconProvider applicationIcon, QWidget *parent = nullptr);
+        AppState *appState, ShortcutLabels shortcutLabels, IconProvider applicationIcon, QWidget *parent = nullptr);
 
     HUDView *view() const { return m_view; }
 
@@ -38,7 +45,7 @@ private:
     QIcon targetIcon(const std::optional<RunningApplication> &target);
 
     QPointer<AppState> m_appState;
-    LabelProvider m_cancelShortcutLabel;
+    ShortcutLabels m_shortcutLabels;
     IconProvider m_applicationIcon;
     HUDView *m_view;
     std::optional<RunningApplication> m_iconOwner;

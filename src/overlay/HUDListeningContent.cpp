@@ -29,7 +29,6 @@ HUDListeningContent::HUDListeningContent(QWidget *parent)
     , m_cancel(new HUDSymbolButton(this))
 {
     m_recordingDot->raise();
-    m_reset->setToolTip(QStringLiteral("Reset recording (%1)").arg(shortcutText(AppShortcut::defaultReset)));
     m_stop->setToolTip(QStringLiteral("Stop recording"));
     connect(m_stop, &QAbstractButton::clicked, this, &HUDListeningContent::stopClicked);
     connect(m_cancel, &QAbstractButton::clicked, this, &HUDListeningContent::cancelClicked);
@@ -50,6 +49,9 @@ void HUDListeningContent::setContent(const Content &content, const HUDStyle &sty
     m_cancel->setLook({discSize, true, style.controlFill, style.controlOutline, 1, OverlayIcons::cancel, 10,
         style.controlLabelColor});
     m_cancel->setToolTip(QStringLiteral("Cancel (") + content.cancelShortcutLabel + QStringLiteral(")"));
+    const QString reset
+        = content.resetShortcutLabel.isEmpty() ? shortcutText(AppShortcut::defaultReset) : content.resetShortcutLabel;
+    m_reset->setToolTip(QStringLiteral("Reset recording (%1)").arg(reset));
     placeChildren();
 }
 

@@ -26,6 +26,8 @@ public:
         QList<float> amplitudeHistory;
         QIcon targetIcon;
         QString cancelShortcutLabel;
+        // The default reset shortcut's text when empty.
+        QString resetShortcutLabel;
     };
 
     static constexpr int spacing = 6;

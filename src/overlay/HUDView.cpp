@@ -139,8 +139,8 @@ void HUDView::refresh()
         break;
     case Content::listening: {
         const auto [stable, highlighted] = flowTexts();
-        m_listening->setContent(
-            {stable, highlighted, m_inputs.amplitudeHistory, m_inputs.targetAppIcon, m_inputs.cancelShortcutLabel},
+        m_listening->setContent({stable, highlighted, m_inputs.amplitudeHistory, m_inputs.targetAppIcon,
+                                    m_inputs.cancelShortcutLabel, m_inputs.resetShortcutLabel},
             m_style);
         m_stack->setCurrentWidget(m_listening);
         break;

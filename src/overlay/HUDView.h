@@ -39,6 +39,8 @@ public:
         QString finalText;
         HUDOverlayStyle overlayStyle = HUDOverlayStyle::system;
         QString cancelShortcutLabel = QStringLiteral("Esc");
+        // The reset shortcut's display text; the default one when empty.
+        QString resetShortcutLabel;
         std::optional<RunningApplication> targetApp;
         // The target application's icon, null when it has none.
         QIcon targetAppIcon;

@@ -29,7 +29,12 @@ HUDWindowController::~HUDWindowController() = default;
 
 void HUDWindowController::setCancelShortcutLabelProvider(HUDContentWrapper::LabelProvider provider)
 {
-    m_cancelShortcutLabel = std::move(provider);
+    m_shortcutLabels.cancel = std::move(provider);
+}
+
+void HUDWindowController::setResetShortcutLabelProvider(HUDContentWrapper::LabelProvider provider)
+{
+    m_shortcutLabels.reset = std::move(provider);
 }
 
 void HUDWindowController::setApplicationIconProvider(HUDContentWrapper::IconProvider provider)
@@ -51,7 +56,7 @@ void HUDWindowController::installContent()
 {
     if (!m_panel || !m_appState)
         return;
-    auto *wrapper = new HUDContentWrapper(m_appState, m_cancelShortcutLabel, m_applicationIcon);
+    auto *wrapper = new HUDContentWrapper(m_appState, m_shortcutLabels, m_applicationIcon);
     connect(wrapper, &HUDContentWrapper::stopRequested, this, &HUDWindowController::stopRequested);
     connect(wrapper, &HUDContentWrapper::cancelRequested, this, &HUDWindowController::cancelRequested);
     connect(wrapper, &HUDContentWrapper::resetRequested, this, &HUDWindowController::resetRequested);

@@ -41,6 +41,9 @@ public:
     // The cancel shortcut's display text, asked for at every rebuild of the content; without
     // a provider the overlay says "Esc".
     void setCancelShortcutLabelProvider(HUDContentWrapper::LabelProvider provider);
+    // The reset shortcut's display text, asked for in the same way; without a provider the
+    // overlay shows the default reset shortcut.
+    void setResetShortcutLabelProvider(HUDContentWrapper::LabelProvider provider);
     // How the target application's icon is found; by default from the icon theme or the
     // application's window.
     void setApplicationIconProvider(HUDContentWrapper::IconProvider provider);
@@ -66,6 +69,6 @@ private:
     QPointer<AppState> m_appState;
     std::shared_ptr<WindowSystem> m_windowSystem;
     std::unique_ptr<HUDPanel> m_panel;
-    HUDContentWrapper::LabelProvider m_cancelShortcutLabel;
+    HUDContentWrapper::ShortcutLabels m_shortcutLabels;
     HUDContentWrapper::IconProvider m_applicationIcon;
 };

@@ -59,6 +59,7 @@ QToolButton *symbolButton(const QString &icon, int points, QSize frame, const QS
     button->setIcon(QIcon(SettingsIcons::tinted(
         icon, points + 2, SettingsColors::secondary(parent->palette()), parent->devicePixelRatioF())));
     button->setToolTip(tip);
+    button->setAccessibleName(tip);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -164,6 +165,7 @@ QWidget *SidebarView::makeCollapsedHeader()
     logo->setObjectName(QStringLiteral("logoButton"));
     logo->setToolTip(QStringLiteral("Quillvane"));
     FocusMark::setShapeRadius(logo, 7);
+    logo->setAccessibleName(logo->toolTip());
     connect(logo, &QAbstractButton::clicked, this, [] { SettingsLinks::openWebsite(); });
     m_collapsedLogo = logo;
     column->addWidget(logo, 0, Qt::AlignHCenter);

@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(view.grab().save(QStringLiteral(QUILLVANE_SCREENSHOT_DIR "/history-window-empty.png")));
     }
 
-    void searchNarrowsCaseInsensitivelyAndTheCountShowsAll()
+    void searchNarrowsCaseInsensitivelyAndTheCountFollowsIt()
     {
         Fixture fixture;
         for (const char *text : {"Hello World", "another note", "say HELLO again", "nothing"})
@@ -196,7 +196,7 @@ private Q_SLOTS:
         search(view, QStringLiteral("hello"));
         QCOMPARE(shownTexts(view), (QStringList {QStringLiteral("say HELLO again"), QStringLiteral("Hello World")}));
         QCOMPARE(texts(view.filteredRecords()), shownTexts(view));
-        QCOMPARE(countLine(view), QStringLiteral("4 entries"));
+        QCOMPARE(countLine(view), QStringLiteral("2 of 4 entries"));
         auto *clearSearch = view.findChild<QToolButton *>(QStringLiteral("clearSearchButton"));
         QVERIFY(!clearSearch->isHidden());
 
@@ -207,6 +207,7 @@ private Q_SLOTS:
 
         search(view, QStringLiteral("zebra"));
         QVERIFY(shownTexts(view).isEmpty());
+        QCOMPARE(countLine(view), QStringLiteral("0 of 5 entries"));
         QCOMPARE(view.findChild<QLabel *>(QStringLiteral("emptyTitle"))->text(), QStringLiteral("No results found"));
         QVERIFY(view.findChild<QLabel *>(QStringLiteral("emptyMessage"))->isHidden());
         QVERIFY(!button(view, QStringLiteral("clearAllButton"))->isEnabled());
@@ -216,6 +217,7 @@ private Q_SLOTS:
         QVERIFY(view.searchText().isEmpty());
         QVERIFY(clearSearch->isHidden());
         QCOMPARE(shownTexts(view).size(), 5);
+        QCOMPARE(countLine(view), QStringLiteral("5 entries"));
     }
 
     void deletingTheFirstShownRowUnderASearchRemovesExactlyThatRecord()
@@ -241,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(texts(fixture.store->records()).contains(QStringLiteral("match 3")));
         QCOMPARE(fixture.appState.transcriptions(), fixture.store->records());
         QCOMPARE(shownTexts(view), QStringList {QStringLiteral("match 3")});
-        QCOMPARE(countLine(view), QStringLiteral("9 entries"));
+        QCOMPARE(countLine(view), QStringLiteral("1 of 9 entries"));
     }
 
     void clearAllAsksFirstAndThenEmptiesTheStoreDespiteTheSearch()
@@ -424,7 +426,7 @@ private Q_SLOTS:
         QCOMPARE(shownTexts(view), (QStringList {QStringLiteral("newest note"), QStringLiteral("older note")}));
         fixture.add(QStringLiteral("hidden by the search"));
         QCOMPARE(shownTexts(view).size(), 2);
-        QCOMPARE(countLine(view), QStringLiteral("3 entries"));
+        QCOMPARE(countLine(view), QStringLiteral("2 of 3 entries"));
     }
 
     void rowsFollowEveryChangeOfTheStoreRowByRow()
@@ -580,12 +582,28 @@ private Q_SLOTS:
         }
     }
 
-    void cutToLinesKeepsShortTextWhole()
+    // A cut keeps the text's line breaks: the last shown line ends at its own break, and the
+    // ellipsis says that lines follow.
+    void cutToLinesKeepsTheLineBreaks_data()
     {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("four lines in three") << QStringLiteral("a\nb\nc\nd") << 3 << QStringLiteral("a\nb\nc…");
+        QTest::newRow("three lines in two")
+            << QStringLiteral("Line one\nLine two\nLine three") << 2 << QStringLiteral("Line one\nLine two…");
+        QTest::newRow("two lines in two")
+            << QStringLiteral("Line one\nLine two") << 2 << QStringLiteral("Line one\nLine two");
+    }
+
+    void cutToLinesKeepsTheLineBreaks()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(QString, cut);
         QFont font;
         font.setPixelSize(12);
-        const QString cut = ClampedText::cutToLines(QStringLiteral("a\nb\nc\nd"), font, 300, 3);
-        QCOMPARE(cut, QStringLiteral("a\nb\nc d…"));
+        QCOMPARE(ClampedText::cutToLines(text, font, 300, lines), cut);
     }
 
     void mediumDateFormat_data()
@@ -725,7 +743,7 @@ private Q_SLOTS:
         const auto checkIcon = [&check, &view](const QIcon &icon, const QString &name) {
             QImage onButton(32, 32, QImage::Format_ARGB32);
             onButton.fill(view.palette().color(QPalette::Button));
-            QPainter(&onButton).drawPixmap(9, 9, icon.pixmap(QSize(14, 14), 1.0));
+            QPainter(&onButton).drawPixmap(9, 9, icon.pixmap(icon.actualSize(QSize(18, 14)), 1.0));
             check(onButton, onButton.rect(), name);
         };
 
@@ -751,9 +769,9 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 
-    // The red of "Clear All" reads as body text (4.5:1) on its button, on the dark palette
-    // (Adwaita-dark) as on the light one.
-    void clearAllReadsOnLightAndDark_data() { DesktopLook::addSchemeRows(); }
+    // The red of "Clear All" reads as body text (4.5:1) on its button and is still red, on the
+    // dark palettes (Adwaita-dark, qt6ct's) as on the light one.
+    void clearAllReadsOnLightAndDark_data() { DesktopLook::addLookRows(); }
 
     void clearAllReadsOnLightAndDark()
     {
@@ -772,6 +790,81 @@ private Q_SLOTS:
                                .translated(int(10 * image.devicePixelRatio()), 0);
         const double ratio = DesktopLook::inkContrast(image, text);
         QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio)));
+        const QColor ink = DesktopLook::strongestInk(image, text, DesktopLook::surfaceOf(image, text));
+        QVERIFY2(Look::keepsItsColour(ink, Look::alertRed()) && (ink.hsvHue() <= 15 || ink.hsvHue() >= 345),
+            qPrintable(ink.name()));
+    }
+
+    // The window's secondary texts read as body text (4.5:1) in each look: the count line, the
+    // rows' dates, "No results found", and the empty history's two lines.
+    void secondaryTextsReadInEachLook_data() { DesktopLook::addLookRows(); }
+
+    void secondaryTextsReadInEachLook()
+    {
+        QFETCH(DesktopLook::Scheme, scheme);
+        const DesktopLook::ScopedScheme desktop(scheme);
+        Fixture fixture;
+        fixture.add(QStringLiteral("Remind me to call the dentist tomorrow morning."));
+        HistoryView view(fixture.appState);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents(); // the list lays out its rows
+        QStringList problems;
+        QImage image = view.grab().toImage();
+        problems << DesktopLook::unreadableTexts(image, &view, view.findChildren<QLabel *>());
+        const QRect dates = DesktopLook::placeIn(image, &view, list(view)->viewport(), list(view)->rowLayout(0).meta);
+        if (const double ratio = DesktopLook::inkContrast(image, dates); ratio < 4.5)
+            problems << QStringLiteral("dates at %1:1").arg(ratio, 0, 'f', 2);
+
+        search(view, QStringLiteral("zebra"));
+        image = view.grab().toImage();
+        problems << DesktopLook::unreadableTexts(image, &view, view.findChildren<QLabel *>());
+
+        search(view, QString());
+        fixture.store->clearAll();
+        QVERIFY(view.findChild<QLabel *>(QStringLiteral("emptyMessage"))->isVisible());
+        image = view.grab().toImage();
+        problems << DesktopLook::unreadableTexts(image, &view, view.findChildren<QLabel *>());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
+    // Under Adwaita, whose symbols fill their whole square, the bar's symbols keep a gap before
+    // their titles.
+    void barSymbolsStandApartFromTheirTitles()
+    {
+        const DesktopLook::ScopedScheme desktop(DesktopLook::Scheme::dark);
+        Fixture fixture;
+        fixture.add(QStringLiteral("Remind me to call the dentist tomorrow morning."));
+        HistoryView view(fixture.appState);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (const QString name : {QStringLiteral("exportButton"), QStringLiteral("clearAllButton")}) {
+            QPushButton *bar = button(view, name);
+            const QImage image = bar->grab().toImage();
+            // The columns with ink across the content's middle, inside the frame.
+            const qreal ratio = image.devicePixelRatio();
+            const QRect content(int(4 * ratio), int(bar->height() / 2 * ratio - 4 * ratio),
+                image.width() - int(8 * ratio), int(8 * ratio));
+            const QColor surface = DesktopLook::surfaceOf(image, content);
+            QList<bool> inked;
+            for (int x = content.left(); x <= content.right(); ++x) {
+                bool ink = false;
+                for (int y = content.top(); y <= content.bottom() && !ink; ++y)
+                    ink = Look::contrast(image.pixelColor(x, y), surface) >= 1.5;
+                inked << ink;
+            }
+            // The title ends the content: its first ink lies about its width left of the last.
+            const qsizetype lastInk = inked.lastIndexOf(true);
+            const int titleWidth = int(QFontMetrics(bar->font()).horizontalAdvance(bar->text()) * ratio);
+            const qsizetype titleStart = inked.indexOf(true, std::max<qsizetype>(0, lastInk - titleWidth));
+            QVERIFY2(lastInk > titleWidth && titleStart > 0, qPrintable(name));
+            // At least three clear columns between the symbol and the title.
+            qsizetype clear = 0;
+            for (qsizetype x = titleStart - 1; x >= 0 && !inked.at(x); --x)
+                ++clear;
+            QVERIFY2(clear >= int(3 * ratio) && clear < titleStart,
+                qPrintable(name + QStringLiteral(": %1 clear columns").arg(clear)));
+        }
     }
 
     void screenshot()

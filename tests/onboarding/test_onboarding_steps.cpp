@@ -974,6 +974,49 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 
+    // Every text of every step reads on what it is drawn on (4.5:1, bold text 3:1) in each look:
+    // the footnotes, the chosen insertion method, a failed download's reason, and the white title
+    // of the green "Start Using Quillvane" once the model is ready.
+    void everyTextReadsInEachLook_data() { DesktopLook::addLookRows(); }
+
+    void everyTextReadsInEachLook()
+    {
+        QFETCH(DesktopLook::Scheme, scheme);
+        const DesktopLook::ScopedScheme desktop(scheme);
+        OnboardingFixture fixture;
+        fixture.installServices();
+        fixture.hub->setFailure(
+            QStringLiteral("Could not connect to the server: the host was not found; the computer may be offline."));
+        auto view = fixture.makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QStringList problems;
+        const auto check = [&](const QString &where) {
+            ManualClock::settle();
+            const QImage image = view->grab().toImage();
+            for (const QString &problem :
+                DesktopLook::unreadableTexts(image, view.get(), view->currentStepView()->findChildren<QLabel *>()))
+                problems << where + QStringLiteral(": ") + problem;
+            return image;
+        };
+        for (int step = 0; step < 8; ++step) {
+            view->goToStep(step);
+            check(QStringLiteral("step %1").arg(step));
+        }
+        auto *ready = qobject_cast<ReadyStep *>(view->currentStepView());
+        QVERIFY(ready && ready->hasLoadFailed() && ready->failureReason()->isVisible());
+
+        fixture.engine().setIsReady(true);
+        const QImage image = check(QStringLiteral("ready"));
+        QPushButton *finish = view->finishButton();
+        QCOMPARE(finish->text(), QStringLiteral("Start Using Quillvane"));
+        const double ratio = DesktopLook::inkContrast(
+            image, DesktopLook::textArea(image, view.get(), finish, finish->text(), finish->font()));
+        if (ratio < Look::Contrast::boldText)
+            problems << QStringLiteral("Start Using Quillvane at %1:1").arg(ratio, 0, 'f', 2);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
     // The green of "access granted" reads as bold text (3:1) on its faint green badge, on the
     // light palette as on the dark one.
     void grantedBadgeReadsOnLightAndDark_data() { DesktopLook::addSchemeRows(); }
@@ -1057,7 +1100,10 @@ private Q_SLOTS:
         ManualClock::settle();
         fixture.clock.advance(5s);
         shoot(*view, QStringLiteral("7-ready-done"));
-        QCOMPARE(buttonFill(*view, view->finishButton()), Look::successGreen().rgb());
+        // The green, as dark as its white title needs.
+        const QColor green(buttonFill(*view, view->finishButton()));
+        QVERIFY(qAbs(green.hslHue() - Look::successGreen().hslHue()) <= 2);
+        QVERIFY(Look::contrast(green, Qt::white) >= Look::Contrast::boldText);
     }
 };
 

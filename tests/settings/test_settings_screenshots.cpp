@@ -12,6 +12,8 @@
 #include "settings/widgets/SettingsColors.h"
 #include "settings/widgets/TextInjectionPicker.h"
 
+#include "platform/look/Look.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -221,6 +223,38 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 
+    // Every text of every page reads on what it is drawn on, in each look: 4.5:1 for body text,
+    // 3:1 for bold text (secondary and tertiary notes, captions, the legal notice included).
+    void everyTextReadsInEachLook_data()
+    {
+        QTest::addColumn<DesktopLook::Scheme>("scheme");
+        QTest::addColumn<SettingsTab>("tab");
+        for (const auto &[scheme, schemeName] : DesktopLook::lookNames) {
+            for (SettingsTab tab : allSettingsTabs())
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1-%2").arg(QLatin1String(schemeName), tabTitle(tab).toLower())))
+                    << scheme << tab;
+        }
+    }
+
+    void everyTextReadsInEachLook()
+    {
+        QFETCH(DesktopLook::Scheme, scheme);
+        QFETCH(SettingsTab, tab);
+        const DesktopLook::ScopedScheme desktop(scheme);
+        SettingsFixture f;
+        f.inputs.devices = {{QStringLiteral("builtin"), QStringLiteral("Built-in Audio Analog Stereo")}};
+        f.addRecord(QStringLiteral("Remind me to call the dentist tomorrow morning."));
+        auto view = f.view(tab);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        ManualClock::settle();
+        const QImage image = view->grab().toImage();
+        const QStringList problems
+            = DesktopLook::unreadableTexts(image, view.get(), view->currentTabView()->findChildren<QLabel *>());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
     // Colours that carry meaning read on the palette in use, the dark ones as the light one:
     // History's red "Clear All", the chosen insertion method's accent title, About's link
     // buttons and the Models tab's delete symbol; 3:1 for symbols and bold text, 4.5:1 for body
@@ -246,6 +280,14 @@ private Q_SLOTS:
             {SettingsTab::about, "Check for Updates", 3.0},
             {SettingsTab::about, "Contact Us", 3.0},
             {SettingsTab::models, "delete", 3.0},
+            {SettingsTab::models, "Active", 3.0},
+            {SettingsTab::models, "ACTIVE", 3.0},
+            {SettingsTab::models, "EN only", 4.5},
+            {SettingsTab::models, "info", 3.0},
+            {SettingsTab::about, "version", 4.5},
+            {SettingsTab::about, "copyright", 4.5},
+            {SettingsTab::permissions, "Open Settings", 3.0},
+            {SettingsTab::general, "slider handle", 3.0},
         };
         const struct
         {
@@ -253,7 +295,7 @@ private Q_SLOTS:
             bool flatBase;
             const char *name;
         } palettes[] = {{DesktopLook::Scheme::light, false, "light"}, {DesktopLook::Scheme::dark, false, "dark"},
-            {DesktopLook::Scheme::dark, true, "dark-flat"}};
+            {DesktopLook::Scheme::dark, true, "dark-flat"}, {DesktopLook::Scheme::qt6ct, false, "qt6ct"}};
         for (const auto &palette : palettes) {
             for (const auto &each : spots) {
                 QTest::newRow(
@@ -283,15 +325,68 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QWidget *page = view->currentTabView();
         if (tab == SettingsTab::models) {
-            // A model on disk that is not the active one offers its delete button.
-            page->findChildren<ModelRowView *>().constFirst()->setState(false, true, false, 0);
+            // A model on disk that is not the active one offers its delete button; the active one
+            // shows its marks.
+            const QList<ModelRowView *> rows = page->findChildren<ModelRowView *>();
+            rows.constFirst()->setState(false, true, false, 0);
+            rows.constLast()->setState(true, true, false, 0);
         }
         ManualClock::settle();
         const QImage image = view->grab().toImage();
+        // Where the shown widget of that name lies.
+        const auto inside = [&](const QString &name) {
+            for (QWidget *widget : page->findChildren<QWidget *>(name)) {
+                if (widget->isVisible())
+                    return DesktopLook::placeIn(image, view.get(), widget);
+            }
+            return QRect();
+        };
         QRect area;
         if (spot == QLatin1String("Clear All")) {
             auto *button = page->findChild<QPushButton *>(QStringLiteral("clearAllButton"));
             area = DesktopLook::textArea(image, view.get(), button, button->text(), button->font());
+            // Still the platform's red: a red made pale enough to read on a grey button is pink.
+            const QColor surface = DesktopLook::surfaceOf(image, area);
+            const QColor ink = DesktopLook::strongestInk(image, area, surface);
+            QVERIFY2(Look::keepsItsColour(ink, Look::alertRed()) && (ink.hsvHue() <= 15 || ink.hsvHue() >= 345),
+                qPrintable(ink.name()));
+        } else if (spot == QLatin1String("Active") || spot == QLatin1String("ACTIVE")) {
+            area = inside(
+                spot == QLatin1String("Active") ? QStringLiteral("activeMark") : QStringLiteral("activeBadge"));
+        } else if (spot == QLatin1String("EN only")) {
+            area = inside(QStringLiteral("englishOnlyBadge"));
+        } else if (spot == QLatin1String("info")) {
+            area = inside(QStringLiteral("infoButton"));
+        } else if (spot == QLatin1String("version")) {
+            // Inside the pill's rounded ends.
+            area = inside(QStringLiteral("versionPill")).adjusted(8, 2, -8, -2);
+        } else if (spot == QLatin1String("copyright")) {
+            area = inside(QStringLiteral("legalNotice"));
+        } else if (spot == QLatin1String("Open Settings")) {
+            QWidget *row = page->findChild<QWidget *>(QStringLiteral("AccessibilityPermissionRow"));
+            QVERIFY(row);
+            QWidget *button = row->findChild<QWidget *>(QStringLiteral("permissionAction"));
+            QVERIFY(button && button->isVisible());
+            area = DesktopLook::placeIn(image, view.get(), button, button->rect().adjusted(4, 4, -4, -4));
+        } else if (spot == QLatin1String("slider handle")) {
+            auto *slider = page->findChild<QSlider *>(QStringLiteral("inputBoostSlider"));
+            QVERIFY(slider);
+            QStyleOptionSlider option;
+            option.initFrom(slider);
+            option.orientation = slider->orientation();
+            option.minimum = slider->minimum();
+            option.maximum = slider->maximum();
+            option.sliderPosition = slider->sliderPosition();
+            option.sliderValue = slider->value();
+            const QRect handle
+                = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+            // The handle against the card above the slider.
+            const QRect handleArea = DesktopLook::placeIn(image, view.get(), slider, handle);
+            const QColor surface
+                = DesktopLook::surfaceOf(image, handleArea.translated(0, -handleArea.height()).adjusted(-8, 0, 8, 0));
+            const double ratio = Look::contrast(DesktopLook::strongestInk(image, handleArea, surface), surface);
+            QVERIFY2(ratio >= minimum, qPrintable(QStringLiteral("%1:1").arg(ratio)));
+            return;
         } else if (spot == QLatin1String("chosen method")) {
             auto *picker = page->findChild<TextInjectionPicker *>();
             area = DesktopLook::placeIn(image, view.get(),
@@ -303,6 +398,7 @@ private Q_SLOTS:
             // Inside the capsule's or the disc's outline.
             area = DesktopLook::placeIn(image, view.get(), button, button->rect().adjusted(4, 4, -4, -4));
         }
+        QVERIFY(!area.isEmpty());
         QVERIFY(image.save(screenshotPath(QStringLiteral("settings-spot-")
             + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')))));
         const double ratio = DesktopLook::inkContrast(image, area);

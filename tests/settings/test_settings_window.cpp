@@ -12,11 +12,13 @@
 #include "settings/about/AboutTab.h"
 #include "settings/general/GeneralTab.h"
 #include "settings/history/HistorySettingsTab.h"
+#include "settings/models/ModelRowView.h"
 #include "settings/permissions/PermissionsTab.h"
 #include "settings/widgets/HairlineDivider.h"
 #include "settings/widgets/SettingsCard.h"
 #include "settings/widgets/SettingsColors.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -173,6 +175,40 @@ private Q_SLOTS:
         // The logo is left of the collapse button.
         QVERIFY(sidebar->logoButton()->mapTo(sidebar, QPoint()).x()
             < sidebar->toggleButton()->mapTo(sidebar, QPoint()).x());
+    }
+
+    // Every button a screen reader can reach says what it is: the symbol-only ones (collapse and
+    // expand the sidebar, a model's ⓘ and delete buttons) by an accessible name of their own.
+    void everyButtonHasAnAccessibleName_data()
+    {
+        QTest::addColumn<bool>("collapsed");
+        QTest::newRow("expanded") << false;
+        QTest::newRow("collapsed") << true;
+    }
+
+    void everyButtonHasAnAccessibleName()
+    {
+        QFETCH(bool, collapsed);
+        SettingsFixture f;
+        auto view = f.view(SettingsTab::general, collapsed);
+        view->show();
+        QStringList unnamed;
+        for (SettingsTab tab : allSettingsTabs()) {
+            view->selectSettingsTab(tab);
+            if (tab == SettingsTab::models) {
+                // A model on disk offers its delete button.
+                view->currentTabView()->findChildren<ModelRowView *>().constFirst()->setState(false, true, false, 0);
+            }
+            for (QAbstractButton *button : view->findChildren<QAbstractButton *>()) {
+                if (!button->isVisibleTo(view.get()) || button->focusPolicy() == Qt::NoFocus)
+                    continue;
+                QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+                if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+                    unnamed << tabTitle(tab) + QLatin1Char(':') + button->objectName();
+            }
+        }
+        unnamed.removeDuplicates();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     }
 
     // Each button of the sidebar that Tab reaches (the logo, the collapse or expand button and

@@ -19,12 +19,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 // The two desktops the windows are looked at on, and the measurements that tell whether what a
 // window shows can be seen on them.
 namespace DesktopLook {
 
-enum class Scheme { light, dark };
+// light: the session's own palette and icon theme; dark: Adwaita-dark; qt6ct: the dark palette
+// qt6ct's "darker" scheme hands a Qt application (its base lighter than its window, a mid-grey
+// button); breezeDark: a dark palette with the breeze-dark icon theme.
+enum class Scheme { light, dark, qt6ct, breezeDark };
 
 // What a dark GTK desktop (Adwaita-dark) hands a Qt application: a dark palette whose base is
 // darker than the window, and the Adwaita icon theme.
@@ -49,6 +53,29 @@ inline QPalette adwaitaDarkPalette()
     return palette;
 }
 
+// qt6ct's "darker" colour scheme, role by role as its file lists them.
+inline QPalette qt6ctDarkerPalette()
+{
+    QPalette palette;
+    const std::pair<QPalette::ColorRole, QColor> roles[] = {{QPalette::WindowText, QColor(0xff, 0xff, 0xff)},
+        {QPalette::Button, QColor(0x42, 0x42, 0x45)}, {QPalette::Light, QColor(0x97, 0x97, 0x97)},
+        {QPalette::Midlight, QColor(0x5e, 0x5c, 0x5b)}, {QPalette::Dark, QColor(0x30, 0x2f, 0x2e)},
+        {QPalette::Mid, QColor(0x4a, 0x49, 0x47)}, {QPalette::Text, QColor(0xff, 0xff, 0xff)},
+        {QPalette::BrightText, QColor(0xff, 0xff, 0xff)}, {QPalette::ButtonText, QColor(0xff, 0xff, 0xff)},
+        {QPalette::Base, QColor(0x3d, 0x3d, 0x3d)}, {QPalette::Window, QColor(0x22, 0x20, 0x20)},
+        {QPalette::Shadow, QColor(0xe7, 0xe4, 0xe0)}, {QPalette::Highlight, QColor(0x12, 0x60, 0x8a)},
+        {QPalette::HighlightedText, QColor(0xf9, 0xf9, 0xf9)}, {QPalette::Link, QColor(0x09, 0x86, 0xd3)},
+        {QPalette::LinkVisited, QColor(0xa7, 0x0b, 0x06)}, {QPalette::AlternateBase, QColor(0x5c, 0x5b, 0x5a)},
+        {QPalette::ToolTipBase, QColor(0x3f, 0x3f, 0x36)}, {QPalette::ToolTipText, QColor(0xff, 0xff, 0xff)},
+        {QPalette::PlaceholderText, QColor(0xff, 0xff, 0xff, 0x80)}};
+    for (const auto &[role, color] : roles)
+        palette.setColor(role, color);
+    for (QPalette::ColorRole role :
+        {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
+        palette.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+    return palette;
+}
+
 // Puts the application in `scheme` for as long as it lives: the light one is the session's own
 // (the default palette and the icon theme with Breeze behind it), the dark one Adwaita-dark.
 class ScopedScheme
@@ -58,9 +85,20 @@ public:
         : m_palette(QApplication::palette())
         , m_iconTheme(QIcon::themeName())
     {
-        if (scheme == Scheme::dark) {
+        switch (scheme) {
+        case Scheme::light:
+            break;
+        case Scheme::dark:
             QApplication::setPalette(adwaitaDarkPalette());
             QIcon::setThemeName(QStringLiteral("Adwaita"));
+            break;
+        case Scheme::qt6ct:
+            QApplication::setPalette(qt6ctDarkerPalette());
+            break;
+        case Scheme::breezeDark:
+            QApplication::setPalette(adwaitaDarkPalette());
+            QIcon::setThemeName(QStringLiteral("breeze-dark"));
+            break;
         }
     }
     ~ScopedScheme()
@@ -83,6 +121,20 @@ inline void addSchemeRows()
     QTest::newRow("light") << Scheme::light;
     QTest::newRow("dark") << Scheme::dark;
 }
+
+// The column "scheme" with a row for each look the windows' texts must read in: the light one,
+// Adwaita-dark and qt6ct's dark palette.
+inline void addLookRows()
+{
+    QTest::addColumn<Scheme>("scheme");
+    QTest::newRow("light") << Scheme::light;
+    QTest::newRow("dark") << Scheme::dark;
+    QTest::newRow("qt6ct") << Scheme::qt6ct;
+}
+
+// The look rows' names, for tables that combine them with other columns.
+inline const std::pair<Scheme, const char *> lookNames[]
+    = {{Scheme::light, "light"}, {Scheme::dark, "dark"}, {Scheme::qt6ct, "qt6ct"}};
 
 // `area` of `image`, clipped to it.
 inline QRect clipped(const QImage &image, const QRect &area)
@@ -179,6 +231,24 @@ inline double inkContrast(const QImage &image, const QRect &area)
 {
     const QColor surface = surfaceOf(image, area);
     return Look::contrast(strongestInk(image, area, surface), surface);
+}
+
+// The labels among `widgets` (shown in `window`, pictured in `image`) whose text does not read on
+// what it is drawn on: 3:1 for bold text, 4.5:1 for any other. Each with its measured contrast.
+inline QStringList unreadableTexts(const QImage &image, const QWidget *window, const QList<QLabel *> &labels)
+{
+    QStringList problems;
+    for (QLabel *label : labels) {
+        if (!label->isVisibleTo(window) || label->text().isEmpty())
+            continue;
+        const double ratio = inkContrast(image, placeIn(image, window, label));
+        if (ratio < Look::Contrast::forText(QFont::Weight(label->font().weight())) - 0.005) {
+            QString text = label->accessibleName().isEmpty() ? label->text() : label->accessibleName();
+            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            problems << QStringLiteral("\"%1\" at %2:1").arg(text.left(40)).arg(ratio, 0, 'f', 2);
+        }
+    }
+    return problems;
 }
 
 // Where the text of `widget` (drawn centred in `font`) lies in `image` of `window`: the box of the

@@ -268,10 +268,17 @@ void QuillvaneApp::wireOverlay()
     connect(hud, &HUDWindowController::cancelRequested, state, &AppState::cancelRecording);
     connect(hud, &HUDWindowController::resetRequested, state, &AppState::resetRecording);
     hud->setCancelShortcutLabelProvider(&QuillvaneApp::cancelShortcutLabel);
+    hud->setResetShortcutLabelProvider(&QuillvaneApp::resetShortcutLabel);
 }
 
 QString QuillvaneApp::cancelShortcutLabel()
 {
     HotkeyManager *hotkeys = HotkeyManager::shared();
     return hotkeys ? shortcutText(hotkeys->cancelShortcut()) : QStringLiteral("Esc");
+}
+
+QString QuillvaneApp::resetShortcutLabel()
+{
+    HotkeyManager *hotkeys = HotkeyManager::shared();
+    return shortcutText(hotkeys ? hotkeys->resetShortcut() : AppShortcut::defaultReset);
 }

@@ -53,6 +53,8 @@ public:
 
     // The overlay's name for the cancel shortcut: the shortcut manager's, or "Esc" without one.
     static QString cancelShortcutLabel();
+    // Its name for the reset shortcut: the shortcut manager's, or the default one without one.
+    static QString resetShortcutLabel();
 
 private:
     void setup();

@@ -2,19 +2,26 @@
 
 #include "app/AppState.h"
 #include "platform/icons/ThemeIcons.h"
+#include "platform/look/Look.h"
 #include "services/shortcuts/ShortcutKeySequence.h"
 #include "services/transcription/TranscriptionEngine.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QEvent>
 #include <QIcon>
 
 namespace {
 
-QIcon themeIcon(const QString &name)
-{
-    return ThemeIcons::themed(name);
-}
+// The menu's own symbols by the item they stand for; the status line's and the record item's
+// change with the state and are set by refresh.
+const QString languageSymbol = QStringLiteral("globe");
+const QString warningSymbol = QStringLiteral("dialog-warning");
+const QString settingsSymbol = QStringLiteral("configure");
+// A clock: breeze-dark's small "view-history" is a magnifier.
+const QString historySymbol = QStringLiteral("document-open-recent");
+const QString quitSymbol = QStringLiteral("application-exit");
 
 } // namespace
 
@@ -24,6 +31,8 @@ TrayMenu::TrayMenu(AppState &appState, Actions actions, QObject *parent)
     , m_actions(std::move(actions))
 {
     build();
+    applyLook();
+    m_menu.installEventFilter(this);
     for (auto signal : {&AppState::isRecordingChanged, &AppState::isModelLoadingChanged,
              &AppState::isTranscribingChanged, &AppState::selectedLanguageChanged})
         connect(&m_appState, signal, this, &TrayMenu::refresh);
@@ -59,7 +68,7 @@ void TrayMenu::build()
     });
     m_menu.addSeparator();
 
-    m_languageMenu = m_menu.addMenu(themeIcon(QStringLiteral("globe")), QString());
+    m_languageMenu = m_menu.addMenu(QString());
     m_languages = new QActionGroup(m_languageMenu);
     m_languages->setExclusive(true);
     for (Language language : allCases<Language>()) {
@@ -69,27 +78,61 @@ void TrayMenu::build()
         m_languages->addAction(item);
         connect(item, &QAction::triggered, this, [this, language] { m_appState.setSelectedLanguage(language); });
     }
-    m_warning = m_menu.addAction(
-        themeIcon(QStringLiteral("dialog-warning")), QStringLiteral("Model is English-only — switch model"));
+    m_warning = m_menu.addAction(QStringLiteral("Model is English-only — switch model"));
     m_warning->setEnabled(false);
     m_menu.addSeparator();
 
-    QAction *settings = m_menu.addAction(themeIcon(QStringLiteral("configure")), QStringLiteral("Settings"));
+    m_settings = m_menu.addAction(QStringLiteral("Settings"));
+    QAction *settings = m_settings;
     connect(settings, &QAction::triggered, this, [this] {
         if (m_actions.openWindow)
             m_actions.openWindow(QStringLiteral("settings"));
     });
-    QAction *history = m_menu.addAction(themeIcon(QStringLiteral("view-history")), QStringLiteral("History"));
+    m_history = m_menu.addAction(QStringLiteral("History"));
+    QAction *history = m_history;
     connect(history, &QAction::triggered, this, [this] {
         if (m_actions.openWindow)
             m_actions.openWindow(QStringLiteral("history"));
     });
     m_menu.addSeparator();
-    QAction *quit = m_menu.addAction(themeIcon(QStringLiteral("application-exit")), QStringLiteral("Quit Quillvane"));
+    m_quit = m_menu.addAction(QStringLiteral("Quit Quillvane"));
+    QAction *quit = m_quit;
     connect(quit, &QAction::triggered, this, [this] {
         if (m_actions.quit)
             m_actions.quit();
     });
+}
+
+bool TrayMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_menu && event->type() == QEvent::ApplicationPaletteChange)
+        QMetaObject::invokeMethod(this, &TrayMenu::applyLook, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
+QIcon TrayMenu::symbol(const QString &name) const
+{
+    return ThemeIcons::menuSymbol(name, m_menu.palette());
+}
+
+void TrayMenu::applyLook()
+{
+    // The status line and the English-only warning are disabled items that tell something: their
+    // text, and every disabled item's, reads on the menu.
+    QPalette palette = QApplication::palette(&m_menu);
+    // Styles draw menus on the window or the base colour, Fusion a little lighter than the base.
+    const QColor base = palette.color(QPalette::Base);
+    const QColor readable = Look::readableOn(palette.color(QPalette::Disabled, QPalette::Text),
+        {palette.color(QPalette::Window), base, base.lighter(110)}, Look::Contrast::forTextColour(QFont::Normal));
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, readable);
+    m_menu.setPalette(palette);
+    m_languageMenu->menuAction()->setIcon(symbol(languageSymbol));
+    m_warning->setIcon(symbol(warningSymbol));
+    m_settings->setIcon(symbol(settingsSymbol));
+    m_history->setIcon(symbol(historySymbol));
+    m_quit->setIcon(symbol(quitSymbol));
+    refresh();
 }
 
 void TrayMenu::followEngine()
@@ -126,11 +169,11 @@ void TrayMenu::refresh()
     const TrayMenuInputs state = inputs();
     const TrayStatusLine status = trayStatusLine(state);
     m_status->setText(status.text);
-    m_status->setIcon(themeIcon(status.iconName));
+    m_status->setIcon(symbol(status.iconName));
 
     m_record->setText(state.isRecording ? QStringLiteral("Stop Recording") : QStringLiteral("Record"));
-    m_record->setIcon(themeIcon(
-        state.isRecording ? QStringLiteral("media-playback-stop") : QStringLiteral("audio-input-microphone")));
+    m_record->setIcon(
+        symbol(state.isRecording ? QStringLiteral("media-playback-stop") : QStringLiteral("audio-input-microphone")));
     m_record->setEnabled(recordItemEnabled(state));
 
     m_languageMenu->setTitle(languageTitle(state.selectedLanguage));

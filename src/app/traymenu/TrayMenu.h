@@ -44,8 +44,14 @@ public:
     QMenu *languageMenu() const { return m_languageMenu; }
     QAction *warningAction() const { return m_warning; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void build();
+    // The menu's colours and symbols for the palette in use.
+    void applyLook();
+    QIcon symbol(const QString &name) const;
     void followEngine();
     void refresh();
     TrayMenuInputs inputs() const;
@@ -58,5 +64,8 @@ private:
     QMenu *m_languageMenu = nullptr;
     QActionGroup *m_languages = nullptr;
     QAction *m_warning = nullptr;
+    QAction *m_settings = nullptr;
+    QAction *m_history = nullptr;
+    QAction *m_quit = nullptr;
     QList<QMetaObject::Connection> m_engineConnections;
 };

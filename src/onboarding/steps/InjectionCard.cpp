@@ -96,7 +96,8 @@ void InjectionCard::setSelected(bool selected)
 
 void InjectionCard::redraw()
 {
-    setLabelColor(m_name, m_isSelected ? m_accent : toneColor(Tone::primary));
+    // On the card's fill, as paintEvent draws it.
+    setLabelColor(m_name, m_isSelected ? m_accent : toneColor(Tone::primary), cardLook().fill);
     // The check mark keeps its room, so the texts do not move when the selection does.
     QSizePolicy policy = m_checkmark->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
@@ -123,8 +124,11 @@ int InjectionCard::heightForWidth(int width) const
 void InjectionCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const RoundedPanel::Look look = m_isSelected
-        ? RoundedPanel::Look {10, withAlpha(m_accent, 0.07), withAlpha(m_accent, 0.35), 1.5}
-        : RoundedPanel::Look {10, primaryAt(0.03), primaryAt(0.07), 0.5};
-    RoundedPanel::paintPanel(painter, QRectF(rect()), look);
+    RoundedPanel::paintPanel(painter, QRectF(rect()), cardLook());
+}
+
+RoundedPanel::Look InjectionCard::cardLook() const
+{
+    return m_isSelected ? RoundedPanel::Look {10, withAlpha(m_accent, 0.07), withAlpha(m_accent, 0.35), 1.5}
+                        : RoundedPanel::Look {10, primaryAt(0.03), primaryAt(0.07), 0.5};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "onboarding/widgets/RoundedPanel.h"
 #include "services/model/TextInjectionMethod.h"
 
 #include <QAbstractButton>
@@ -41,6 +42,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The card's fill and outline: tinted in the accent while selected.
+    RoundedPanel::Look cardLook() const;
     void redraw();
 
     TextInjectionMethod m_method;

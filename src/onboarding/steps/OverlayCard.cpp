@@ -130,9 +130,10 @@ void OverlayCard::paintEvent(QPaintEvent *)
     fillCapsule(painter, QRectF(x, y - 1.5, 16, 3), withAlpha(look.capsule, 0.4));
 
     // The name row: symbol and name, centred under the miniature.
-    const QColor tone = m_isSelected ? m_accent : toneColor(Tone::secondary);
-    const QFont nameFont
-        = WizardStyle::font(::Look::TextSize::footnote, m_isSelected ? QFont::DemiBold : QFont::Normal);
+    const QFont::Weight nameWeight = m_isSelected ? QFont::DemiBold : QFont::Normal;
+    // The name's colour as it reads on the card's fill.
+    const QColor tone = readableText(m_isSelected ? m_accent : toneColor(Tone::secondary), nameWeight, card.fill);
+    const QFont nameFont = WizardStyle::font(::Look::TextSize::footnote, nameWeight);
     const QFontMetricsF metrics(nameFont);
     const qreal nameWidth = metrics.horizontalAdvance(look.name);
     const qreal rowTop = miniature.bottom() + stackSpacing;

@@ -1,5 +1,7 @@
 #include "WizardStyle.h"
 
+#include "RoundedPanel.h"
+
 #include "platform/look/Look.h"
 
 #include <QApplication>
@@ -47,11 +49,24 @@ QColor WizardStyle::toneColor(Tone tone)
     case Tone::primary:
         return primaryAt(0.88);
     case Tone::secondary:
-        return primaryAt(0.56);
+        return readableText(primaryAt(0.56), QFont::Normal);
     case Tone::tertiary:
-        return primaryAt(0.34);
+        return readableText(primaryAt(0.34), QFont::Normal);
     }
     return primaryAt(1.0);
+}
+
+QColor WizardStyle::readableText(const QColor &color, QFont::Weight weight, const QColor &surface)
+{
+    const QColor window = windowBackground();
+    const QColor card = Look::over(materialFill(), window);
+    const double minimum = Look::Contrast::forTextColour(weight);
+    QColor readable = Look::readableOn(color, {window, card}, minimum);
+    if (surface.isValid()) {
+        // A tinted surface as it shows on the window and on a card.
+        readable = Look::readableOn(readable, {Look::over(surface, window), Look::over(surface, card)}, minimum);
+    }
+    return readable;
 }
 
 QColor WizardStyle::primaryAt(qreal alpha)
@@ -123,13 +138,19 @@ void WizardStyle::setMarkupText(QLabel *label, const QString &text, qreal lineSp
     label->setText(lineSpacedHtml(text, lineSpacing));
 }
 
-void WizardStyle::setLabelColor(QLabel *label, const QColor &color)
+void WizardStyle::setLabelColor(QLabel *label, const QColor &color, QColor surface)
 {
     // A label inside a card (a button) would draw in the button's text role otherwise.
     label->setForegroundRole(QPalette::WindowText);
+    // A label in a tinted panel reads on the panel's fill.
+    for (QWidget *parent = label->parentWidget(); parent && !surface.isValid(); parent = parent->parentWidget()) {
+        if (const auto *panel = qobject_cast<RoundedPanel *>(parent))
+            surface = panel->look().fill;
+    }
+    const QColor readable = readableText(color, QFont::Weight(label->font().weight()), surface);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::WindowText, readable);
+    palette.setColor(QPalette::Text, readable);
     label->setPalette(palette);
 }
 
@@ -159,7 +180,8 @@ QPushButton *WizardStyle::prominentButton(const QString &title, const QColor &ti
 void WizardStyle::setProminentTint(QPushButton *button, const QColor &tint)
 {
     button->setProperty("tint", tint);
-    const QColor opaque = withAlpha(tint, 1.0);
+    // The tint as dark as the white title needs to read on it.
+    const QColor opaque = Look::readableOn(withAlpha(tint, 1.0), Qt::white, Look::Contrast::boldText);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                          " border-radius: 7px; font-size: 13px; font-weight: 600;"
                                          " padding: 6px 16px; min-height: 18px; }"

@@ -26,6 +26,9 @@ QColor primaryAt(qreal alpha);
 // The surface of cards on the window background (a regular material).
 QColor materialFill();
 QColor windowBackground();
+// `color` as text of `weight` in the window: the variant that reads on the window and on its
+// cards (Look::readableOn), and on the translucent `surface` over either where one is given.
+QColor readableText(const QColor &color, QFont::Weight weight, const QColor &surface = QColor());
 
 // The font of the given pixel size and weight (the application's look).
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
@@ -42,7 +45,10 @@ QLabel *markupLabel(const QString &text, int pixelSize, QFont::Weight weight, To
     Qt::Alignment alignment = Qt::AlignHCenter, QWidget *parent = nullptr);
 // Replaces the text of a label made by markupLabel.
 void setMarkupText(QLabel *label, const QString &text, qreal lineSpacing = 0);
-void setLabelColor(QLabel *label, const QColor &color);
+// Shows the label's text in the variant of `color` that reads on the window and its cards, for
+// the label's font weight; and on `surface`, the translucent fill the label lies on, which is the
+// fill of the panel around it unless given.
+void setLabelColor(QLabel *label, const QColor &color, QColor surface = QColor());
 
 // A borderless text button in the secondary tone (Back, Skip).
 QPushButton *plainButton(const QString &title, QWidget *parent = nullptr);

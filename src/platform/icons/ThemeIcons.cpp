@@ -157,6 +157,26 @@ QPixmap ThemeIcons::tinted(const QString &name, qreal pixelSize, const QColor &c
     return result;
 }
 
+QIcon ThemeIcons::menuSymbol(const QString &name, const QPalette &palette, int pixelSize)
+{
+    const std::pair<QIcon::Mode, QColor> modes[] = {
+        {QIcon::Normal, palette.color(QPalette::Active, QPalette::Text)},
+        {QIcon::Active, palette.color(QPalette::Active, QPalette::HighlightedText)},
+        {QIcon::Selected, palette.color(QPalette::Active, QPalette::HighlightedText)},
+        {QIcon::Disabled, palette.color(QPalette::Disabled, QPalette::Text)},
+    };
+    QIcon icon;
+    for (const auto &[mode, color] : modes) {
+        for (qreal ratio : {1.0, 2.0}) {
+            const QPixmap pixmap = tinted(name, pixelSize, color, ratio);
+            if (pixmap.isNull())
+                return {};
+            icon.addPixmap(pixmap, mode);
+        }
+    }
+    return icon;
+}
+
 QPixmap ThemeIcons::drawn(
     qreal pixelSize, qreal devicePixelRatio, const std::function<void(QPainter &, int pixels)> &paint)
 {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPalette>
 #include <QPixmap>
 #include <QString>
 
@@ -31,6 +32,12 @@ QIcon themed(const QString &name);
 // one-coloured icon exists, since tinting a picture leaves a filled silhouette. A null pixmap
 // when neither the theme nor Breeze has the icon.
 QPixmap tinted(const QString &name, qreal pixelSize, const QColor &color, qreal devicePixelRatio);
+
+// The symbol `name` for an item of a menu drawn with `palette`, at `pixelSize` logical pixels and
+// twice that for high-density screens: one-coloured (as `tinted` draws it), in the menu's text
+// colour, in the highlighted text colour while the item is under the pointer, and in the
+// disabled text colour on an item that is disabled. A null icon when no theme has the symbol.
+QIcon menuSymbol(const QString &name, const QPalette &palette, int pixelSize = 16);
 
 // A transparent square of `pixelSize` logical pixels that `paint` draws on (given the painter,
 // antialiased, and the side in device pixels).

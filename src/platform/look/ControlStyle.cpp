@@ -1,9 +1,13 @@
 #include "ControlStyle.h"
 
+#include "Look.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionSlider>
+
+#include <algorithm>
 
 ControlStyle *ControlStyle::instance()
 {
@@ -67,10 +71,31 @@ void ControlStyle::drawComplexControl(
         filled.setRight(filledTo);
     QPainterPath filledShape;
     filledShape.addRoundedRect(filled, height / 2, height / 2);
-    painter->fillPath(filledShape, option->palette.color(QPalette::Highlight));
+    const QColor accent = sliderColor(option->palette);
+    painter->fillPath(filledShape, accent);
+
+    // The handle: a disc in the same colour, which stands out from the card as a symbol does; a
+    // style draws it in the button colour with a faint outline.
+    if (slider->subControls & SC_SliderHandle) {
+        const qreal side = std::min(handle.width(), handle.height()) - 2;
+        QRectF disc(0, 0, side, side);
+        disc.moveCenter(QRectF(handle).center());
+        const bool pressed = (slider->activeSubControls & SC_SliderHandle) && (slider->state & State_Sunken);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(pressed ? (accent.lightness() < 128 ? accent.lighter(115) : accent.darker(115)) : accent);
+        painter->drawEllipse(disc);
+    }
     painter->restore();
 
     QStyleOptionSlider rest = *slider;
-    rest.subControls &= ~SC_SliderGroove;
-    QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+    rest.subControls &= ~(SC_SliderGroove | SC_SliderHandle);
+    if (rest.subControls != SC_None)
+        QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+}
+
+QColor ControlStyle::sliderColor(const QPalette &palette)
+{
+    // Readable on the window and on the base colour, and so on any card that mixes the two.
+    return Look::readableOn(palette.color(QPalette::Highlight),
+        {palette.color(QPalette::Window), palette.color(QPalette::Base)}, Look::Contrast::symbol);
 }

@@ -3,8 +3,9 @@
 #include <QProxyStyle>
 
 // The desktop's style with the outlines of check boxes and slider grooves drawn from the text
-// colour of the palette, so they stand out on the windows' cards on light and dark palettes
-// alike; a style draws them in a shade of the window colour, which a dark card swallows.
+// colour of the palette, and slider handles drawn as discs in the highlight, so they stand out
+// on the windows' cards on light and dark palettes alike; a style draws them in a shade of the
+// window colour, which a dark card swallows.
 class ControlStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -15,6 +16,9 @@ public:
 
     // The outline of a control on `palette`.
     static QColor outlineColor(const QPalette &palette);
+    // The filled part of a slider's groove and its handle on `palette`: the highlight, as it
+    // reads on the window and on the cards.
+    static QColor sliderColor(const QPalette &palette);
 
     void drawPrimitive(
         PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override;

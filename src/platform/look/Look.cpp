@@ -101,9 +101,45 @@ QColor Look::readableOn(const QColor &role, const QColor &background, double min
     // A grey has no hue.
     hue = std::max(0.0f, hue);
     constexpr float step = 0.01f;
-    while (contrast(variant, background) < minimumContrast && lightness > 0 && lightness < 1) {
+    // Pure white or black has nowhere to go but the other way, which the first step takes.
+    while (contrast(variant, background) < minimumContrast && (lighter ? lightness < 1 : lightness > 0)) {
         lightness = lighter ? std::min(1.0f, lightness + step) : std::max(0.0f, lightness - step);
         variant = QColor::fromHslF(hue, saturation, lightness);
     }
+    if (contrast(variant, background) < minimumContrast) {
+        // White (or black) itself in the right direction, when the hue could not get there.
+        const QColor extreme = lighter ? QColor(Qt::white) : QColor(Qt::black);
+        if (contrast(extreme, background) > contrast(variant, background))
+            variant = extreme;
+    }
     return variant;
+}
+
+QColor Look::readableOn(const QColor &role, std::initializer_list<QColor> backgrounds, double minimumContrast)
+{
+    QColor variant = role;
+    for (const QColor &background : backgrounds)
+        variant = readableOn(variant, background, minimumContrast);
+    return variant;
+}
+
+bool Look::keepsItsColour(const QColor &variant, const QColor &role)
+{
+    return variant.hsvSaturationF() >= std::min(0.5f, role.hsvSaturationF());
+}
+
+QPalette Look::inkButtonPalette(QPalette palette, const QColor &ink, double minimumContrast)
+{
+    QColor text = readableOn(ink, buttonFace(palette), minimumContrast);
+    const bool dark = palette.color(QPalette::Button).lightness() < 128;
+    for (int step = 0; step < 40 && !keepsItsColour(text, ink); ++step) {
+        const QColor button = palette.color(QPalette::Button);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            palette.setColor(group, QPalette::Button, dark ? button.darker(108) : button.lighter(108));
+        text = readableOn(ink, buttonFace(palette), minimumContrast);
+    }
+    palette.setColor(QPalette::Active, QPalette::ButtonText, text);
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, text);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, withOpacity(text, 0.4));
+    return palette;
 }

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QPalette>
 
+#include <initializer_list>
+
 // The application's one look, shared by the overlay, the wizard, the history window and the
 // settings window: its colours and text sizes, named after what each is for, and the helpers that
 // apply its type. A colour or a text size changes here for every window.
@@ -51,6 +53,18 @@ inline constexpr double symbol = 3.0;
 inline constexpr double smallSymbol = 7.0;
 inline constexpr double boldText = 3.0;
 inline constexpr double bodyText = 4.5;
+// What text of `weight` needs: bold text (semibold and heavier) 3:1, any other 4.5:1.
+inline constexpr double forText(QFont::Weight weight)
+{
+    return weight >= QFont::DemiBold ? boldText : bodyText;
+}
+// What the colour of text in `weight` at `pixels` is given: a tenth more than the text needs,
+// since the antialiased strokes of small text rarely show their full colour, and a third more for
+// the tiniest print (9 pixels or less), whose strokes are thinner than a pixel.
+inline constexpr double forTextColour(QFont::Weight weight, int pixels = 12)
+{
+    return forText(weight) * (pixels <= 9 ? 1.35 : 1.1);
+}
 } // namespace Contrast
 
 // The contrast ratio of two colours, each taken as opaque: 1 for equal colours, 21 for black on
@@ -65,6 +79,20 @@ QColor over(const QColor &color, const QColor &background);
 // background or darker on a light one, by as little as that takes. A translucent `role` is laid
 // over the background first, so the variant is opaque.
 QColor readableOn(const QColor &role, const QColor &background, double minimumContrast);
+// The variant of `role` that reads on each of `backgrounds` (all light or all dark): text that
+// lies on the window and on its cards alike.
+QColor readableOn(const QColor &role, std::initializer_list<QColor> backgrounds, double minimumContrast);
+
+// Whether `variant` still shows the hue of the saturated colour `role`: a red made lighter until
+// it reads on a dark grey turns pale pink and no longer says "red".
+bool keepsItsColour(const QColor &variant, const QColor &role);
+
+// `palette` for a push button whose text is `ink`, a colour that carries meaning (the alert
+// red): the text is the variant of `ink` that reads on the button's face with
+// `minimumContrast`; where only a pale tint of it would, the face is made darker (or lighter on
+// a light palette) until a variant that keeps the colour reads. Every colour group gets the
+// text; a disabled button shows it faded.
+QPalette inkButtonPalette(QPalette palette, const QColor &ink, double minimumContrast);
 
 // The face of a push button on `palette` that a colour drawn on it must read on: styles draw
 // the buttons of a dark palette lighter than its button colour (Fusion by about 40 %), those of

@@ -81,7 +81,10 @@ AboutTab::AboutTab(AppState &appState, const QColor &accent, QWidget *parent)
     version->setFont(SettingsText::font(version->font(), Look::TextSize::caption));
     version->setContentsMargins(10, 3, 10, 3);
     QPalette tertiary = version->palette();
-    tertiary.setColor(QPalette::WindowText, SettingsColors::tertiary(palette()));
+    // Readable on the pill's own tint as well as on the window.
+    const QColor pill = Look::over(SettingsColors::primary(palette(), 0.05), palette().color(QPalette::Window));
+    tertiary.setColor(
+        QPalette::WindowText, Look::readableOn(SettingsColors::tertiary(palette()), pill, Look::Contrast::bodyText));
     version->setPalette(tertiary);
     identity->addWidget(version, 0, Qt::AlignHCenter);
     column->addLayout(identity);

@@ -81,6 +81,8 @@ public:
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         box->setParent(this);
+        // The box has no text of its own: it is named by its title.
+        box->setAccessibleName(title);
         row->addWidget(box, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -211,14 +213,13 @@ QWidget *GeneralTab::makeAudioInputCard()
     m_deviceName->setObjectName(QStringLiteral("inputDeviceName"));
     deviceRow->addWidget(m_deviceName);
     deviceRow->addStretch(1);
-    auto *change = smallButton(QStringLiteral("Change..."), card);
+    auto *change = smallButton(QStringLiteral("Change\u2026"), card);
     change->setObjectName(QStringLiteral("changeInputButton"));
     connect(change, &QPushButton::clicked, this, &GeneralTab::openSoundInputSettings);
     deviceRow->addWidget(change);
     card->addContent(deviceRow);
     auto *note = secondaryNote(
-        QStringLiteral("Uses your system's default input device. Change it in the desktop's settings \u2192 Sound."),
-        10, card);
+        QStringLiteral("Uses your system's default input device. Change it in your sound settings."), 10, card);
     note->setWordWrap(true);
     card->contentLayout()->addWidget(note);
 
@@ -236,10 +237,8 @@ QWidget *GeneralTab::makeAudioInputCard()
     header->addStretch(1);
     m_boostLabel = SettingsText::label(QString(), Look::TextSize::caption, QFont::Normal, card);
     m_boostLabel->setObjectName(QStringLiteral("inputBoostLabel"));
-    QFont mono = m_boostLabel->font();
-    mono.setStyleHint(QFont::Monospace);
-    mono.setFamily(QStringLiteral("monospace"));
-    m_boostLabel->setFont(mono);
+    // The window's own font, as every other text; the fixed, right-aligned box keeps the value
+    // from shifting the row as it changes.
     m_boostLabel->setFixedWidth(36);
     m_boostLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SettingsText::setTextColor(m_boostLabel, SettingsColors::secondary(palette()));

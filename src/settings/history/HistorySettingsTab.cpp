@@ -147,10 +147,8 @@ QWidget *HistorySettingsTab::makeActionBar()
     row->addStretch(1);
     auto *clearButton = new QPushButton(QStringLiteral("Clear All"), bar);
     clearButton->setObjectName(QStringLiteral("clearAllButton"));
-    QPalette red = clearButton->palette();
-    red.setColor(
-        QPalette::ButtonText, Look::readableOn(Look::alertRed(), Look::buttonFace(red), Look::Contrast::bodyText));
-    clearButton->setPalette(red);
+    clearButton->setPalette(
+        Look::inkButtonPalette(clearButton->palette(), Look::alertRed(), Look::Contrast::forTextColour(QFont::Normal)));
     connect(clearButton, &QPushButton::clicked, this, &HistorySettingsTab::presentClearAlert);
     row->addWidget(clearButton);
     // The small control size.

@@ -2,6 +2,7 @@
 
 #include "platform/look/FocusMark.h"
 #include "platform/look/Look.h"
+#include "settings/widgets/SettingsColors.h"
 #include "settings/widgets/SettingsIcons.h"
 
 #include <QFontMetrics>
@@ -32,6 +33,14 @@ void CapsuleButton::setInteractive(bool interactive)
     setAttribute(Qt::WA_TransparentForMouseEvents, !interactive);
     setFocusPolicy(interactive ? Qt::TabFocus : Qt::NoFocus);
     setCursor(interactive ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void CapsuleButton::setBackdrop(const QColor &backdrop)
+{
+    if (m_backdrop == backdrop)
+        return;
+    m_backdrop = backdrop;
+    update();
 }
 
 QFont CapsuleButton::textFont() const
@@ -93,19 +102,26 @@ void CapsuleButton::paintEvent(QPaintEvent *)
         painter.drawPath(outline);
     }
 
+    // Text and symbol in the variants of their colours that read on the fill as it shows on what
+    // lies behind.
+    const QColor surface
+        = ::Look::over(m_look.fill, m_backdrop.isValid() ? m_backdrop : SettingsColors::materialSurface(palette()));
+    const QColor iconColor = ::Look::readableOn(m_look.iconColor, surface, ::Look::Contrast::symbol);
+    const QColor textColor = ::Look::readableOn(
+        m_look.textColor, surface, ::Look::Contrast::forTextColour(m_look.textWeight, m_look.textSize));
+
     const QSize content = contentSize();
     qreal x = (width() - content.width()) / 2.0;
     const qreal middle = height() / 2.0;
     if (!m_look.iconName.isEmpty()) {
-        const QPixmap icon
-            = SettingsIcons::tinted(m_look.iconName, m_look.iconSize, m_look.iconColor, devicePixelRatioF());
+        const QPixmap icon = SettingsIcons::tinted(m_look.iconName, m_look.iconSize, iconColor, devicePixelRatioF());
         if (!icon.isNull())
             painter.drawPixmap(QPointF(x, middle - m_look.iconSize / 2.0), icon);
         x += m_look.iconSize + m_look.spacing;
     }
     if (!m_look.text.isEmpty()) {
         painter.setFont(textFont());
-        painter.setPen(m_look.textColor);
+        painter.setPen(textColor);
         painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, m_look.text);
     }
 }

@@ -35,6 +35,9 @@ public:
     void setLook(Look look);
     // Makes it a mark: no clicks, no focus.
     void setInteractive(bool interactive);
+    // The opaque colour the capsule lies on, which its text and symbol are made to read on
+    // together with its fill; the card's surface until set.
+    void setBackdrop(const QColor &backdrop);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -47,4 +50,5 @@ private:
     QSize contentSize() const;
 
     Look m_look;
+    QColor m_backdrop;
 };

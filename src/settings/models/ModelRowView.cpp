@@ -181,6 +181,7 @@ QWidget *ModelRowView::buildHeader()
     m_infoButton->setAutoRaise(true);
     m_infoButton->setCursor(Qt::PointingHandCursor);
     m_infoButton->setToolTip(QStringLiteral("Show language compatibility"));
+    m_infoButton->setAccessibleName(m_infoButton->toolTip());
     m_infoButton->setIconSize(QSize(11, 11));
     m_infoButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; background: transparent; }"));
     connect(m_infoButton, &QToolButton::clicked, this, &ModelRowView::toggleLanguageInfo);
@@ -275,6 +276,7 @@ QWidget *ModelRowView::buildStateArea(QWidget *parent)
     auto *deleteButton = new CapsuleButton(remove, m_cachedArea);
     deleteButton->setObjectName(QStringLiteral("deleteButton"));
     deleteButton->setToolTip(QStringLiteral("Delete downloaded files"));
+    deleteButton->setAccessibleName(deleteButton->toolTip());
     connect(deleteButton, &QAbstractButton::clicked, this, [this] {
         if (m_actions.onDeleteFiles)
             m_actions.onDeleteFiles();
@@ -344,8 +346,25 @@ QColor ModelRowView::headerBackground() const
     return Qt::transparent;
 }
 
+QColor ModelRowView::headerSurface() const
+{
+    return Look::over(headerBackground(), SettingsColors::materialSurface(palette()));
+}
+
 void ModelRowView::refresh()
 {
+    // The header's texts and marks read on its background, tinted or not.
+    const QColor surface = headerSurface();
+    for (CapsuleButton *capsule : m_header->findChildren<CapsuleButton *>())
+        capsule->setBackdrop(surface);
+    if (auto *description = m_header->findChild<QLabel *>(QStringLiteral("description"))) {
+        QPalette palette = description->palette();
+        palette.setColor(QPalette::WindowText,
+            Look::readableOn(
+                SettingsColors::secondary(this->palette()), surface, Look::Contrast::forTextColour(QFont::Normal)));
+        description->setPalette(palette);
+    }
+    updateInfoButton();
     const StateArea area = stateArea();
     m_activeBadge->setVisible(m_isActive);
     m_progressArea->setVisible(area == StateArea::progress);
@@ -378,7 +397,9 @@ void ModelRowView::toggleLanguageInfo()
 
 void ModelRowView::updateInfoButton()
 {
-    const QColor color = m_showLanguageInfo ? palette().color(QPalette::Highlight)
-                                            : withOpacity(SettingsColors::secondary(palette()), 0.7);
+    const QColor role = m_showLanguageInfo ? palette().color(QPalette::Highlight)
+                                           : withOpacity(SettingsColors::secondary(palette()), 0.7);
+    // A ring of hairline strokes at 11 pixels.
+    const QColor color = Look::readableOn(role, headerSurface(), Look::Contrast::smallSymbol);
     m_infoButton->setIcon(QIcon(SettingsIcons::infoCircle(11, color, devicePixelRatioF(), m_showLanguageInfo)));
 }

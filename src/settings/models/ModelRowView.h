@@ -46,6 +46,8 @@ public:
     // The percentage under the progress bar, e.g. "42%".
     QString percentageText() const;
     QColor headerBackground() const;
+    // What the header's background shows on the card: the surface its texts and marks read on.
+    QColor headerSurface() const;
 
     bool showLanguageInfo() const { return m_showLanguageInfo; }
     // The info button's action: opens or closes the language panel.

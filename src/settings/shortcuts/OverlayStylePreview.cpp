@@ -124,7 +124,12 @@ QFont OverlayStylePreview::nameFont() const
 
 QColor OverlayStylePreview::captionColor() const
 {
-    return m_isSelected ? m_accent : SettingsColors::secondary(palette());
+    // As it reads on the preview's fill (tinted in the accent when selected) on the card.
+    const QColor fill
+        = m_isSelected ? SettingsColors::withOpacity(m_accent, 0.1) : SettingsColors::primary(palette(), 0.04);
+    return Look::readableOn(m_isSelected ? m_accent : SettingsColors::secondary(palette()),
+        Look::over(fill, SettingsColors::materialSurface(palette())),
+        Look::Contrast::forTextColour(m_isSelected ? QFont::DemiBold : QFont::Normal));
 }
 
 QSize OverlayStylePreview::sizeHint() const

@@ -30,7 +30,7 @@ struct ShortcutRow
 const ShortcutRow shortcutRows[] = {
     {"start", "Start Recording", "Global — works from any app"},
     {"stop", "Stop Recording", "Finalizes and injects text"},
-    {"cancel", "Cancel Recording", "Dismisses HUD without injecting"},
+    {"cancel", "Cancel Recording", "Dismisses overlay without injecting"},
     {"reset", "Reset Recording", "Clears preview and restarts audio"},
 };
 
@@ -143,6 +143,7 @@ QWidget *ShortcutsTab::buildShortcutsCard(const std::shared_ptr<KeyMonitor> &key
             [id](const AppShortcut &shortcut) { setShortcutBindingValue(id, shortcut); },
         };
         auto *recorder = new CustomShortcutRecorder(id, std::move(binding), m_activeRecorderID, card, keyMonitor);
+        recorder->setAccessibleName(QString::fromUtf8(row.title));
         m_recorders.insert(id, recorder);
         line->addWidget(recorder, 0, Qt::AlignVCenter);
         card->addContent(line);

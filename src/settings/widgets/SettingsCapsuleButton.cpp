@@ -5,6 +5,8 @@
 #include "SettingsText.h"
 #include "platform/look/FocusMark.h"
 
+#include "platform/look/Look.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -59,7 +61,12 @@ void SettingsCapsuleButton::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
 
-    const QColor ink = isEnabled() ? m_look.color : SettingsColors::withOpacity(m_look.color, 0.4);
+    // The colour as it reads on the capsule over the card behind it (a lighter variant on a dark
+    // palette).
+    const QColor readable
+        = ::Look::readableOn(m_look.color, ::Look::over(fill, SettingsColors::materialSurface(palette())),
+            ::Look::Contrast::forTextColour(m_look.weight, m_look.fontPixels));
+    const QColor ink = isEnabled() ? readable : SettingsColors::withOpacity(readable, 0.4);
     const QFontMetrics metrics(titleFont());
     const int textWidth = metrics.horizontalAdvance(text());
     int contentWidth = textWidth;

@@ -30,19 +30,25 @@ QColor SettingsColors::primary(const QPalette &palette, double opacity)
     return withOpacity(palette.color(QPalette::WindowText), opacity);
 }
 
+QColor SettingsColors::readableText(const QPalette &palette, const QColor &color, QFont::Weight weight)
+{
+    return Look::readableOn(
+        color, {palette.color(QPalette::Window), materialSurface(palette)}, Look::Contrast::forTextColour(weight));
+}
+
 QColor SettingsColors::secondary(const QPalette &palette)
 {
-    return primary(palette, 0.55);
+    return readableText(palette, primary(palette, 0.55));
 }
 
 QColor SettingsColors::tertiary(const QPalette &palette)
 {
-    return primary(palette, 0.35);
+    return readableText(palette, primary(palette, 0.35));
 }
 
 QColor SettingsColors::quaternary(const QPalette &palette)
 {
-    return primary(palette, 0.22);
+    return readableText(palette, primary(palette, 0.22));
 }
 
 QColor SettingsColors::separator(const QPalette &palette)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 
 // The colours of the settings window, from the application's look (platform/look) where the
@@ -21,7 +22,12 @@ QColor withOpacity(QColor color, double opacity);
 
 // The text colour of `palette` at `opacity`: the primary colour at an opacity.
 QColor primary(const QPalette &palette, double opacity = 1.0);
-// The secondary, tertiary and quaternary text styles.
+// `color` as text of `weight` in the settings window: the variant that reads on the window and
+// on its cards (Look::readableOn).
+QColor readableText(const QPalette &palette, const QColor &color, QFont::Weight weight = QFont::Normal);
+// The secondary, tertiary and quaternary text styles, each readable as body text on the window
+// and on its cards: on a palette where a style's own opacity would not read, it is as strong as
+// reading takes.
 QColor secondary(const QPalette &palette);
 QColor tertiary(const QPalette &palette);
 QColor quaternary(const QPalette &palette);

@@ -1,5 +1,7 @@
 #include "SettingsPicker.h"
 
+#include "platform/look/Look.h"
+
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QWheelEvent>
@@ -9,6 +11,8 @@ SettingsPicker::SettingsPicker(QWidget *parent)
 {
     // Without wheel focus a wheel never gives the picker the keyboard either.
     setFocusPolicy(Qt::StrongFocus);
+    // The window's text size, whatever size the desktop gives its controls.
+    setFont(Look::font(font(), Look::TextSize::body));
 }
 
 void SettingsPicker::wheelEvent(QWheelEvent *event)

@@ -1,6 +1,7 @@
 #include "SettingsText.h"
 
 #include "HairlineDivider.h"
+#include "SettingsColors.h"
 
 #include "platform/look/Look.h"
 
@@ -61,7 +62,8 @@ void SettingsText::setTextColor(QLabel *label, const QColor &color)
     // A label inside a button would draw in the button's text role otherwise.
     label->setForegroundRole(QPalette::WindowText);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
+    const QColor readable = SettingsColors::readableText(palette, color, QFont::Weight(label->font().weight()));
+    palette.setColor(QPalette::WindowText, readable);
+    palette.setColor(QPalette::Text, readable);
     label->setPalette(palette);
 }

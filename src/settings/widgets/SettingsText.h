@@ -26,7 +26,8 @@ QLabel *boldRunsLabel(const QString &text, int pixels, QWidget *parent);
 // A plain horizontal divider with 2 points of space above and below.
 QWidget *divider(QWidget *parent);
 
-// `label`'s text colour set to `color`.
+// `label`'s text colour set to `color`, as it reads for the label's weight on the window and its
+// cards (SettingsColors::readableText).
 void setTextColor(QLabel *label, const QColor &color);
 
 } // namespace SettingsText

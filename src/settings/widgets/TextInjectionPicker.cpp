@@ -44,10 +44,9 @@ public:
         m_title = SettingsText::label(method.title, Look::TextSize::callout, QFont::DemiBold, this);
         m_title->setObjectName(QStringLiteral("methodTitle"));
         texts->addWidget(m_title);
-        auto *desc = SettingsText::label(method.desc, Look::TextSize::footnote, QFont::Normal, this);
-        desc->setObjectName(QStringLiteral("methodDescription"));
-        SettingsText::setTextColor(desc, SettingsColors::secondary(palette()));
-        texts->addWidget(desc);
+        m_description = SettingsText::label(method.desc, Look::TextSize::footnote, QFont::Normal, this);
+        m_description->setObjectName(QStringLiteral("methodDescription"));
+        texts->addWidget(m_description);
         row->addLayout(texts);
         row->addStretch(1);
 
@@ -64,6 +63,10 @@ public:
         setProperty("selected", selected);
         m_check->setVisible(selected);
         SettingsText::setTextColor(m_title, selected ? selectedTitleColor() : SettingsColors::primary(palette()));
+        // The description in the secondary style, as it reads on the row's fill.
+        SettingsText::setTextColor(m_description,
+            Look::readableOn(
+                SettingsColors::secondary(palette()), rowSurface(), Look::Contrast::forTextColour(QFont::Normal)));
         update();
     }
 
@@ -81,8 +84,7 @@ protected:
         const QRectF shape = QRectF(rect()).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
         QPainterPath path;
         path.addRoundedRect(shape, 9, 9);
-        painter.fillPath(
-            path, m_selected ? SettingsColors::withOpacity(accent, 0.07) : SettingsColors::primary(palette(), 0.03));
+        painter.fillPath(path, rowFill());
         painter.setPen(
             QPen(m_selected ? SettingsColors::withOpacity(accent, 0.3) : SettingsColors::primary(palette(), 0.07),
                 lineWidth));
@@ -90,6 +92,15 @@ protected:
     }
 
 private:
+    QColor rowFill() const
+    {
+        return m_selected ? SettingsColors::withOpacity(SettingsColors::brandAccentColor(), 0.07)
+                          : SettingsColors::primary(palette(), 0.03);
+    }
+
+    // The row's fill as it shows on the card.
+    QColor rowSurface() const { return Look::over(rowFill(), SettingsColors::materialSurface(palette())); }
+
     // The accent as it reads on the chosen row's tinted fill.
     QColor selectedTitleColor() const
     {
@@ -100,6 +111,7 @@ private:
     }
 
     QLabel *m_title = nullptr;
+    QLabel *m_description = nullptr;
     QLabel *m_check = nullptr;
     bool m_selected = false;
 };

@@ -7,6 +7,11 @@
 #include "app/shell/TrayIcon.h"
 #include "app/traymenu/TrayMenu.h"
 #include "app/windows/WindowRouter.h"
+#include "overlay/HUDContentWrapper.h"
+#include "overlay/HUDListeningContent.h"
+#include "overlay/HUDSymbolButton.h"
+#include "overlay/HUDView.h"
+#include "overlay/HUDWindowController.h"
 #include "platform/accessibility/FakeAccessibleTextInsertion.h"
 #include "platform/audio/FakeAudioCapture.h"
 #include "platform/audioinputs/FakeAudioInputList.h"
@@ -291,6 +296,33 @@ private Q_SLOTS:
         QCOMPARE(record->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
         app.hotkeyManager().setStartShortcut(AppShortcut::defaultStart);
         QTRY_COMPARE(record->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space));
+    }
+
+    // The overlay's tooltips name the shortcuts bound now, not the defaults: Reset and Cancel
+    // after the user rebound them.
+    void overlayTooltipsNameTheBoundShortcuts()
+    {
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Fakes fakes;
+        AppPlatform platform = fakes.platform();
+        platform.hudController = [](AppState *state) {
+            return std::make_shared<HUDWindowController>(state, std::make_shared<FakeWindowSystem>());
+        };
+        QuillvaneApp app(platform);
+        app.setupIfNeeded();
+        ManualClock::settle();
+        HUDWindowController *hud = app.appState().hudController().get();
+        QVERIFY(hud);
+        // K and X with Ctrl+Shift.
+        app.hotkeyManager().setResetShortcut(AppShortcut {40, AppShortcut::control | AppShortcut::shift});
+        app.hotkeyManager().setCancelShortcut(AppShortcut {7, AppShortcut::control | AppShortcut::shift});
+        app.appState().setIsRecording(true);
+        hud->showHUD();
+        HUDListeningContent *shown = hud->content()->view()->listeningContent();
+        QCOMPARE(shown->resetButton()->toolTip(), QStringLiteral("Reset recording (Ctrl+Shift+K)"));
+        QCOMPARE(shown->cancelButton()->toolTip(), QStringLiteral("Cancel (Ctrl+Shift+X)"));
+        app.appState().setIsRecording(false);
     }
 
     void setupRunsOnceAndWiresTheServices()
