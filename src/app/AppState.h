@@ -187,6 +187,8 @@ public:
     // oldest first, and removes each once its words are in the history (or once it turned out
     // to hold none, or could not be transcribed). A call while one runs does nothing.
     QCoro::Task<> transcribeKeptRecordings();
+    // Tells the user when recordings kept from an earlier session wait because no model is ready.
+    void announceKeptRecordingsWaitingForAModel();
 
     // Model management (app/models).
     //
@@ -239,6 +241,8 @@ Q_SIGNALS:
     void updaterChanged();
     // A final pass has ended (see hasFinalPassRunning).
     void finalPassEnded();
+    // Something the user has to learn that is no error of a dictation (already logged).
+    void noticeRequested(const QString &message);
 
 private:
     // Stores `value`; emits `changed` unless it equals what was stored.

@@ -19,6 +19,7 @@
 #include "services/transcription/ModelFolders.h"
 #include "services/transcription/ModelRepository.h"
 
+#include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -538,6 +539,120 @@ private Q_SLOTS:
             qPrintable(heard));
         QVERIFY2(errors <= 0.2 * double(words), qPrintable(heard));
         QVERIFY(recordings().isEmpty());
+    }
+
+    // The user stopped a dictation, and the process ends during its final pass in a way that runs
+    // none of the quit path: the X server goes (a logout without a session manager, an X crash),
+    // or the process is killed. The recording was kept when the user stopped it: the next launch
+    // puts its words into the history, once. With a full data folder neither a copy nor a record
+    // can be written: the recording stays where it is, and the user is told where.
+    void aStoppedDictationOutlivesTheEndOfTheProcess_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("X server killed") << QStringLiteral("X server killed");
+        QTest::newRow("SIGKILL") << QStringLiteral("SIGKILL");
+        QTest::newRow("data folder full") << QStringLiteral("data folder full");
+    }
+
+    void aStoppedDictationOutlivesTheEndOfTheProcess()
+    {
+        QFETCH(QString, end);
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        // The base shape with a long phrase: a final pass of a few seconds, time enough for the
+        // end to land inside it.
+        completeOnboarding(QStringLiteral("base"));
+        RandomWhisperModel::Options model;
+        model.shape = RandomWhisperModel::Shape::base;
+        model.phrase.clear();
+        for (int i = 0; i < 60; ++i)
+            model.phrase << QStringLiteral("word%1").arg(i);
+        const QString phrase = model.phrase.join(QLatin1Char(' '));
+        const QString file = modelFile(WhisperModelSize::base);
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QString error;
+        QVERIFY2(RandomWhisperModel::write(file, model, &error), qPrintable(error));
+        const QString speech = speak(QStringLiteral("one two three four five six seven eight nine ten"));
+
+        // The data folder on a small file system of its own, filled once the model is loaded.
+        const QString dataFolder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quillvane");
+        QVERIFY(QDir().mkpath(dataFolder));
+        const bool fullDisk = end == QStringLiteral("data folder full");
+        if (fullDisk) {
+            if (::getuid() != 0)
+                QSKIP("a full file system needs a tmpfs mount, which needs root");
+            QCOMPARE(DesktopTools::run(QStringLiteral("mount"),
+                         {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                             QStringLiteral("size=64k,mode=0700"), QStringLiteral("tmpfs"), dataFolder}),
+                0);
+        }
+        const auto unmount = qScopeGuard([&] {
+            if (fullDisk)
+                DesktopTools::run(QStringLiteral("umount"), {dataFolder});
+        });
+        FakeNotificationServer notifications;
+        QVERIFY2(notifications.registerOn(QDBusConnection::sessionBus(), &error), qPrintable(error));
+
+        QString recording;
+        {
+            PrivateXServer desktop;
+            QVERIFY2(desktop.start(&error), qPrintable(error));
+            const PrivateXServer::Use onDesktop(desktop);
+            const std::unique_ptr<AppProcess> app = startApp();
+            QVERIFY2(app->waitForLine(QStringLiteral("✅ SUCCESS — swapped to Lite"), 60s), qPrintable(app->report()));
+            QVERIFY2(app->waitForLine(QStringLiteral("global shortcuts active"), 10s), qPrintable(app->report()));
+            if (fullDisk) {
+                QFile filler(dataFolder + QStringLiteral("/filler"));
+                QVERIFY(filler.open(QIODevice::WriteOnly));
+                const QByteArray block(4096, 'x');
+                while (filler.write(block) == block.size() && filler.flush()) { }
+            }
+            dictate(*app, speech);
+            if (QTest::currentTestFailed())
+                return;
+            recording = recordings().constFirst();
+            QVERIFY2(app->waitForLine(QStringLiteral("🎙️ Transcribing file:"), 30s), qPrintable(app->report()));
+            if (end == QStringLiteral("X server killed"))
+                desktop.kill();
+            else if (end == QStringLiteral("SIGKILL"))
+                QCOMPARE(::kill(pid_t(app->processId()), SIGKILL), 0);
+            else
+                QCOMPARE(::kill(pid_t(app->processId()), SIGTERM), 0);
+            QVERIFY2(app->waitForExit(30s), qPrintable(app->report()));
+            if (end != QStringLiteral("SIGKILL")) {
+                // No crash on the way out.
+                QVERIFY2(app->exitStatus() == QProcess::NormalExit, qPrintable(app->report()));
+            }
+            if (!fullDisk) {
+                // The end came while the pass ran: its words never reached the history.
+                QVERIFY2(!app->hasLine(QStringLiteral("✅ Transcribed")), qPrintable(app->report()));
+                QVERIFY(historyRecords().isEmpty());
+                QCOMPARE(keptRecordings(), QStringList {recording});
+            } else {
+                // Nothing could be written: the recording is where it was, and the user knows.
+                QCOMPARE(recordings(), QStringList {recording});
+                QVERIFY(keptRecordings().isEmpty());
+                QVERIFY(historyRecords().isEmpty());
+                QString told;
+                for (const FakeNotificationServer::Notification &shown : notifications.notifications())
+                    told += shown.body + QLatin1Char('\n');
+                QVERIFY2(told.contains(recording), qPrintable(told + app->report()));
+                const QStringList lines = app->outputLines();
+                QVERIFY2(!lines.filter(recording).isEmpty(), qPrintable(app->report()));
+                QVERIFY2(lines.filter(QStringLiteral("next launch")).isEmpty(), qPrintable(app->report()));
+                return;
+            }
+        }
+
+        const std::unique_ptr<AppProcess> next = startApp();
+        QVERIFY2(waitForHistory(*next, 60000).size() == 1, qPrintable(next->report()));
+        QTRY_VERIFY_WITH_TIMEOUT(keptRecordings().isEmpty(), 10000);
+        // The recording left behind in the temporary folder goes with its copy.
+        QVERIFY2(recordings().isEmpty(), qPrintable(recordings().join(QLatin1Char(' '))));
+        quitApp(*next);
+        const QJsonArray records = historyRecords();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().toObject().value(QStringLiteral("text")).toString(), phrase);
+        QCOMPARE(records.first().toObject().value(QStringLiteral("modelUsed")).toString(), QStringLiteral("Lite"));
     }
 
     // Quitting from the tray while whisper.cpp works on a pass: the process ends cleanly (a

@@ -71,3 +71,5 @@ QCoro::Task<> AppState::transcribeKeptRecordings()
     }
     m_isTranscribingKeptRecordings = false;
 }
+
+void AppState::announceKeptRecordingsWaitingForAModel() { }
