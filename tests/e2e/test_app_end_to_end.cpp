@@ -38,6 +38,7 @@
 #include <algorithm>
 
 #include <csignal>
+#include <sched.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -185,6 +186,29 @@ private:
         QString error;
         if (!app->start(&error))
             qWarning("%s", qPrintable(error));
+        return app;
+    }
+
+    // The app with every thread on one processor, as on a single-core machine: its passes take
+    // seconds.
+    static std::unique_ptr<AppProcess> startOnOneProcessor()
+    {
+        cpu_set_t previous;
+        CPU_ZERO(&previous);
+        if (::sched_getaffinity(0, sizeof previous, &previous) != 0)
+            return startApp();
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &previous)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        // The child takes the test's affinity with it; the test gets its own back at once.
+        ::sched_setaffinity(0, sizeof one, &one);
+        std::unique_ptr<AppProcess> app = startApp();
+        ::sched_setaffinity(0, sizeof previous, &previous);
         return app;
     }
 
@@ -497,21 +521,22 @@ private Q_SLOTS:
             QCOMPARE(app.exitCode(), 0);
         };
 
-        bool quitInsideThePass = false;
         {
-            const std::unique_ptr<AppProcess> app = startApp();
+            // On one processor the pass takes seconds, the quit through the tray menu a fraction of
+            // one: the quit lands inside the pass.
+            const std::unique_ptr<AppProcess> app = startOnOneProcessor();
             QVERIFY2(app->waitForLine(QStringLiteral("✅ SUCCESS — swapped to Nano"), 120s), qPrintable(app->report()));
             QVERIFY2(app->hasLine(QStringLiteral("global shortcuts active")), qPrintable(app->report()));
             dictate(*app, speech);
             if (QTest::currentTestFailed())
                 return;
             QVERIFY2(app->waitForLine(QStringLiteral("🎙️ Transcribing file:"), 30s), qPrintable(app->report()));
-            quitInsideThePass = !app->hasLine(QStringLiteral("✅ Transcribed"));
             quit(*app);
             if (QTest::currentTestFailed())
                 return;
-            qInfo("quit inside the final pass: %s; kept for the next launch: %lld", quitInsideThePass ? "yes" : "no",
-                static_cast<long long>(keptRecordings().size()));
+            QVERIFY2(app->hasLine(QStringLiteral("[QuillvaneApp] Waiting for the final transcription before quitting")),
+                qPrintable(app->report()));
+            qInfo("kept for the next launch: %lld", static_cast<long long>(keptRecordings().size()));
             // The stopped recording left the temporary folder either way.
             QVERIFY2(recordings().isEmpty(), qPrintable(recordings().join(QLatin1Char(' '))));
             QCOMPARE(historyRecords().size() + keptRecordings().size(), 1);
@@ -521,7 +546,7 @@ private Q_SLOTS:
             const std::unique_ptr<AppProcess> next = startApp();
             // The model's load and the pass on real weights.
             QVERIFY2(waitForHistory(*next, 240000).size() == 1, qPrintable(next->report()));
-            QVERIFY2(next->hasLine(QStringLiteral("Transcribing the recording kept at the last quit")),
+            QVERIFY2(next->hasLine(QStringLiteral("Transcribing a recording kept from an earlier session")),
                 qPrintable(next->report()));
             QTRY_VERIFY_WITH_TIMEOUT(keptRecordings().isEmpty(), 10000);
             quitApp(*next);

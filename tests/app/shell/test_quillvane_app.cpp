@@ -447,8 +447,9 @@ private Q_SLOTS:
                 QVERIFY(KeptRecordings::list().isEmpty());
                 return;
             }
-            QVERIFY(log.contains(QStringLiteral(
-                "[QuillvaneApp] The final transcription did not finish in time; the next launch completes it")));
+            QVERIFY(log.contains(QStringLiteral("[QuillvaneApp] The final transcription did not finish in time")));
+            QVERIFY2(!log.filter(QStringLiteral("the next launch adds them from the recording's kept copy")).isEmpty(),
+                qPrintable(log.join(QLatin1Char('\n'))));
             QVERIFY(app.historyStore().records().isEmpty());
             QCOMPARE(KeptRecordings::list().size(), 1);
             // The process would end here; the pass that never answered goes with it.
