@@ -642,7 +642,9 @@ private Q_SLOTS:
                 QCOMPARE(::kill(pid_t(app->processId()), SIGKILL), 0);
             else
                 QCOMPARE(::kill(pid_t(app->processId()), SIGTERM), 0);
-            QVERIFY2(app->waitForExit(30s), qPrintable(app->report()));
+            // With the event loop running: the notification server here answers the app.
+            QTRY_VERIFY_WITH_TIMEOUT(!app->isRunning(), 30000);
+            QVERIFY(app->waitForExit(1s));
             if (end != QStringLiteral("SIGKILL")) {
                 // No crash on the way out.
                 QVERIFY2(app->exitStatus() == QProcess::NormalExit, qPrintable(app->report()));
@@ -660,7 +662,7 @@ private Q_SLOTS:
                 QString told;
                 for (const FakeNotificationServer::Notification &shown : notifications.notifications())
                     told += shown.body + QLatin1Char('\n');
-                QVERIFY2(told.contains(recording), qPrintable(told + app->report()));
+                QVERIFY2(told.contains(recording), qPrintable(told + app->outputLines().join(QLatin1Char('\n'))));
                 const QStringList lines = app->outputLines();
                 QVERIFY2(!lines.filter(recording).isEmpty(), qPrintable(app->report()));
                 QVERIFY2(lines.filter(QStringLiteral("next launch")).isEmpty(), qPrintable(app->report()));
