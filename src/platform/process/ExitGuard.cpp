@@ -30,3 +30,9 @@ ExitGuard::~ExitGuard()
 {
     guarding.store(false);
 }
+
+void ExitGuard::renew()
+{
+    if (guarding.load())
+        ::on_exit(endAtOnce, nullptr);
+}
