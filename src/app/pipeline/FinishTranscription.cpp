@@ -73,8 +73,9 @@ bool AppState::leaveWordsForLater(const QString &path, bool kept, const QString 
                         .arg(QFileInfo(path).fileName(), reason));
         return true;
     }
-    tell(
-        QStringLiteral("The words of a dictation could not be saved: %1. Its recording stays at %2").arg(reason, path));
+    tell(QStringLiteral(
+        "The words of a dictation could not be saved: %1. Its recording is at %2; copy it elsewhere to keep it.")
+             .arg(reason, path));
     return false;
 }
 
