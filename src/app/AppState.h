@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -180,20 +181,24 @@ public:
     QCoro::Task<> finishTranscription(QString recordingPath, std::optional<QString> interruption = std::nullopt);
 
     // Quitting (app/pipeline). A recording still running is abandoned as by cancel (its file
-    // stays for the start-up sweep). The words of a stopped recording are the user's: each final
-    // pass still running gets a kept copy of its recording (see KeptRecordings) and from here on
-    // only puts its words into the history, without typing or showing them; a pass that ends
-    // releases its copy. Results on display lose their files at once.
+    // stays for the start-up sweep). The words of a stopped recording are the user's: a final
+    // pass still running from here on only puts its words into the history, without typing or
+    // showing them. Results on display lose their files at once.
     void prepareForQuit();
     // True while a final pass runs whose words are not in the history yet.
     bool hasFinalPassRunning() const { return !m_finalPasses.isEmpty(); }
-    // For the end of a quit that could not wait for the running final passes: their recordings
-    // leave the temporary folder; their kept copies wait for the next launch.
+    // For the end of a quit that could not wait for the running final passes: a recording with a
+    // kept copy leaves the temporary folder, the copy waits for the next launch; one without a
+    // copy stays where it is, and the user is told.
     void abandonFinalPasses();
-    // Transcribes the recordings kept at an earlier quit into the history with the ready model,
-    // oldest first, and removes each once its words are in the history (or once it turned out
-    // to hold none, or could not be transcribed). A call while one runs does nothing.
+    // Transcribes the kept recordings (see KeptRecordings) into the history with the ready
+    // model, oldest first, each on its own, and removes each once its words are in the history
+    // (or once it turned out to hold none). One that cannot be transcribed is tried again at later
+    // launches, counted once a launch, and given up, with a notice, after the last. A call while
+    // one runs does nothing.
     QCoro::Task<> transcribeKeptRecordings();
+    // Tells the user when recordings kept from an earlier session wait because no model is ready.
+    void announceKeptRecordingsWaitingForAModel();
 
     // Model management (app/models).
     //
@@ -246,6 +251,8 @@ Q_SIGNALS:
     void updaterChanged();
     // A final pass has ended (see hasFinalPassRunning).
     void finalPassEnded();
+    // Something the user has to learn that is no error of a dictation (already logged).
+    void noticeRequested(const QString &message);
 
 private:
     // Stores `value`; emits `changed` unless it equals what was stored.
@@ -297,15 +304,36 @@ private:
     // The capture of the running dictation ended by itself (lost sound server or input, full
     // disk, a server that never answered): the dictation stops as a failure at once.
     void endInterruptedRecording(quint64 capture, const QString &reason, bool delivering);
-    // Adds a record of `text` to the history and refreshes `transcriptions`.
-    void addToHistory(const QString &text, Language language, const QDateTime &createdAt, double durationSeconds,
+    // Adds a record of `text` to the history and refreshes `transcriptions`. Fails with the
+    // reason when the history file could not be written; the record is in memory then.
+    Status addToHistory(const QString &text, Language language, const QDateTime &createdAt, double durationSeconds,
         WhisperModelSize model);
+    // Copies the stopped recording at `path` for the next launch (see KeptRecordings); false,
+    // logged, when that failed.
+    bool keepForTheNextLaunch(const QString &path, Language language, const QDateTime &stoppedAt);
+    // The words of the recording at `path` could not be stored (`reason`). With a kept copy the
+    // next launch stores them, and true is returned: the recording may go. Without one the
+    // recording has to stay where it is, and the user is told.
+    bool leaveWordsForLater(const QString &path, bool kept, const QString &reason);
+    // Logs `message` and puts it in front of the user.
+    void tell(const QString &message);
     // The transcription of the recording at `path` by `engine`; an exception from the pass comes
     // back as its failure.
     static QCoro::Task<Result<QString>> transcribe(
         std::shared_ptr<TranscriptionEngine> engine, QString path, Language language);
-    // The recordings whose final pass runs, with the language they are transcribed in.
-    QHash<QString, Language> m_finalPasses;
+    // The recordings whose final pass runs: the language they are transcribed in, and whether a
+    // copy was kept for the next launch.
+    struct FinalPass
+    {
+        Language language = Language::english;
+        bool kept = false;
+    };
+    QHash<QString, FinalPass> m_finalPasses;
+    // Recordings whose record is in the history's memory but not in its file: their kept copies
+    // stay until a later record reaches the file.
+    QStringList m_keptUntilSaved;
+    // Kept recordings whose failed transcription this launch has counted already.
+    QSet<QString> m_keptRecordingFailuresCounted;
     // The recordings whose result is on display; their files go when the display ends.
     QStringList m_shownRecordings;
     bool m_isQuitting = false;

@@ -1,4 +1,5 @@
 #include "LinuxPlatform.h"
+#include "platform/process/ExitGuard.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/signals/TerminationSignals.h"
 #include "platform/singleinstance/LocalSocketSingleInstance.h"
@@ -29,6 +30,9 @@ int main(int argc, char *argv[])
     QObject::connect(
         &terminationSignals, &TerminationSignals::received, &application, [] { QCoreApplication::quit(); });
 
+    // An exit() from inside the event loop (the X server gone) ends the process without its
+    // exit-time destructors; what the user needs is on disk by then.
+    const ExitGuard exitGuard;
     QuillvaneApp app(linuxPlatform());
     QObject::connect(
         &instance, &SingleInstance::reopenRequested, &app, [&app] { app.delegate().applicationShouldHandleReopen(); });

@@ -19,6 +19,12 @@ PrivateXServer::~PrivateXServer()
     }
 }
 
+void PrivateXServer::kill()
+{
+    m_server.kill();
+    m_server.waitForFinished(5000);
+}
+
 bool PrivateXServer::start(QString *error)
 {
     if (!m_scratch.isValid()) {

@@ -18,6 +18,8 @@ public:
 
     // Starts the server and waits until it takes connections. False with the reason in `error`.
     bool start(QString *error);
+    // Ends the server at once, as a crash would: its clients lose their connection.
+    void kill();
     // ":N", empty before start() succeeded.
     QString displayName() const { return m_display; }
 

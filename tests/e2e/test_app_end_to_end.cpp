@@ -19,6 +19,7 @@
 #include "services/transcription/ModelFolders.h"
 #include "services/transcription/ModelRepository.h"
 
+#include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,7 @@
 #include <algorithm>
 
 #include <csignal>
+#include <sched.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -184,6 +186,29 @@ private:
         QString error;
         if (!app->start(&error))
             qWarning("%s", qPrintable(error));
+        return app;
+    }
+
+    // The app with every thread on one processor, as on a single-core machine: its passes take
+    // seconds.
+    static std::unique_ptr<AppProcess> startOnOneProcessor()
+    {
+        cpu_set_t previous;
+        CPU_ZERO(&previous);
+        if (::sched_getaffinity(0, sizeof previous, &previous) != 0)
+            return startApp();
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &previous)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        // The child takes the test's affinity with it; the test gets its own back at once.
+        ::sched_setaffinity(0, sizeof one, &one);
+        std::unique_ptr<AppProcess> app = startApp();
+        ::sched_setaffinity(0, sizeof previous, &previous);
         return app;
     }
 
@@ -496,21 +521,22 @@ private Q_SLOTS:
             QCOMPARE(app.exitCode(), 0);
         };
 
-        bool quitInsideThePass = false;
         {
-            const std::unique_ptr<AppProcess> app = startApp();
+            // On one processor the pass takes seconds, the quit through the tray menu a fraction of
+            // one: the quit lands inside the pass.
+            const std::unique_ptr<AppProcess> app = startOnOneProcessor();
             QVERIFY2(app->waitForLine(QStringLiteral("✅ SUCCESS — swapped to Nano"), 120s), qPrintable(app->report()));
             QVERIFY2(app->hasLine(QStringLiteral("global shortcuts active")), qPrintable(app->report()));
             dictate(*app, speech);
             if (QTest::currentTestFailed())
                 return;
             QVERIFY2(app->waitForLine(QStringLiteral("🎙️ Transcribing file:"), 30s), qPrintable(app->report()));
-            quitInsideThePass = !app->hasLine(QStringLiteral("✅ Transcribed"));
             quit(*app);
             if (QTest::currentTestFailed())
                 return;
-            qInfo("quit inside the final pass: %s; kept for the next launch: %lld", quitInsideThePass ? "yes" : "no",
-                static_cast<long long>(keptRecordings().size()));
+            QVERIFY2(app->hasLine(QStringLiteral("[QuillvaneApp] Waiting for the final transcription before quitting")),
+                qPrintable(app->report()));
+            qInfo("kept for the next launch: %lld", static_cast<long long>(keptRecordings().size()));
             // The stopped recording left the temporary folder either way.
             QVERIFY2(recordings().isEmpty(), qPrintable(recordings().join(QLatin1Char(' '))));
             QCOMPARE(historyRecords().size() + keptRecordings().size(), 1);
@@ -520,7 +546,7 @@ private Q_SLOTS:
             const std::unique_ptr<AppProcess> next = startApp();
             // The model's load and the pass on real weights.
             QVERIFY2(waitForHistory(*next, 240000).size() == 1, qPrintable(next->report()));
-            QVERIFY2(next->hasLine(QStringLiteral("Transcribing the recording kept at the last quit")),
+            QVERIFY2(next->hasLine(QStringLiteral("Transcribing a recording kept from an earlier session")),
                 qPrintable(next->report()));
             QTRY_VERIFY_WITH_TIMEOUT(keptRecordings().isEmpty(), 10000);
             quitApp(*next);
@@ -538,6 +564,122 @@ private Q_SLOTS:
             qPrintable(heard));
         QVERIFY2(errors <= 0.2 * double(words), qPrintable(heard));
         QVERIFY(recordings().isEmpty());
+    }
+
+    // The user stopped a dictation, and the process ends during its final pass in a way that runs
+    // none of the quit path: the X server goes (a logout without a session manager, an X crash),
+    // or the process is killed. The recording was kept when the user stopped it: the next launch
+    // puts its words into the history, once. With a full data folder neither a copy nor a record
+    // can be written: the recording stays where it is, and the user is told where.
+    void aStoppedDictationOutlivesTheEndOfTheProcess_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("X server killed") << QStringLiteral("X server killed");
+        QTest::newRow("SIGKILL") << QStringLiteral("SIGKILL");
+        QTest::newRow("data folder full") << QStringLiteral("data folder full");
+    }
+
+    void aStoppedDictationOutlivesTheEndOfTheProcess()
+    {
+        QFETCH(QString, end);
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        // The base shape with a long phrase: a final pass of a few seconds, time enough for the
+        // end to land inside it.
+        completeOnboarding(QStringLiteral("base"));
+        RandomWhisperModel::Options model;
+        model.shape = RandomWhisperModel::Shape::base;
+        model.phrase.clear();
+        for (int i = 0; i < 60; ++i)
+            model.phrase << QStringLiteral("word%1").arg(i);
+        const QString phrase = model.phrase.join(QLatin1Char(' '));
+        const QString file = modelFile(WhisperModelSize::base);
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QString error;
+        QVERIFY2(RandomWhisperModel::write(file, model, &error), qPrintable(error));
+        const QString speech = speak(QStringLiteral("one two three four five six seven eight nine ten"));
+
+        // The data folder on a small file system of its own, filled once the model is loaded.
+        const QString dataFolder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quillvane");
+        QVERIFY(QDir().mkpath(dataFolder));
+        const bool fullDisk = end == QStringLiteral("data folder full");
+        if (fullDisk) {
+            if (::getuid() != 0)
+                QSKIP("a full file system needs a tmpfs mount, which needs root");
+            QCOMPARE(DesktopTools::run(QStringLiteral("mount"),
+                         {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                             QStringLiteral("size=64k,mode=0700"), QStringLiteral("tmpfs"), dataFolder}),
+                0);
+        }
+        const auto unmount = qScopeGuard([&] {
+            if (fullDisk)
+                DesktopTools::run(QStringLiteral("umount"), {dataFolder});
+        });
+        FakeNotificationServer notifications;
+        QVERIFY2(notifications.registerOn(QDBusConnection::sessionBus(), &error), qPrintable(error));
+
+        QString recording;
+        {
+            PrivateXServer desktop;
+            QVERIFY2(desktop.start(&error), qPrintable(error));
+            const PrivateXServer::Use onDesktop(desktop);
+            const std::unique_ptr<AppProcess> app = startApp();
+            QVERIFY2(app->waitForLine(QStringLiteral("✅ SUCCESS — swapped to Lite"), 60s), qPrintable(app->report()));
+            QVERIFY2(app->waitForLine(QStringLiteral("global shortcuts active"), 10s), qPrintable(app->report()));
+            if (fullDisk) {
+                QFile filler(dataFolder + QStringLiteral("/filler"));
+                QVERIFY(filler.open(QIODevice::WriteOnly));
+                const QByteArray block(4096, 'x');
+                while (filler.write(block) == block.size() && filler.flush()) { }
+            }
+            dictate(*app, speech);
+            if (QTest::currentTestFailed())
+                return;
+            recording = recordings().constFirst();
+            QVERIFY2(app->waitForLine(QStringLiteral("🎙️ Transcribing file:"), 30s), qPrintable(app->report()));
+            if (end == QStringLiteral("X server killed"))
+                desktop.kill();
+            else if (end == QStringLiteral("SIGKILL"))
+                QCOMPARE(::kill(pid_t(app->processId()), SIGKILL), 0);
+            else
+                QCOMPARE(::kill(pid_t(app->processId()), SIGTERM), 0);
+            // With the event loop running: the notification server here answers the app.
+            QTRY_VERIFY_WITH_TIMEOUT(!app->isRunning(), 30000);
+            QVERIFY(app->waitForExit(1s));
+            if (end != QStringLiteral("SIGKILL")) {
+                // No crash on the way out.
+                QVERIFY2(app->exitStatus() == QProcess::NormalExit, qPrintable(app->report()));
+            }
+            if (!fullDisk) {
+                // The end came while the pass ran: its words never reached the history.
+                QVERIFY2(!app->hasLine(QStringLiteral("✅ Transcribed")), qPrintable(app->report()));
+                QVERIFY(historyRecords().isEmpty());
+                QCOMPARE(keptRecordings(), QStringList {recording});
+            } else {
+                // Nothing could be written: the recording is where it was, and the user knows.
+                QCOMPARE(recordings(), QStringList {recording});
+                QVERIFY(keptRecordings().isEmpty());
+                QVERIFY(historyRecords().isEmpty());
+                QString told;
+                for (const FakeNotificationServer::Notification &shown : notifications.notifications())
+                    told += shown.body + QLatin1Char('\n');
+                QVERIFY2(told.contains(recording), qPrintable(told + app->outputLines().join(QLatin1Char('\n'))));
+                const QStringList lines = app->outputLines();
+                QVERIFY2(!lines.filter(recording).isEmpty(), qPrintable(app->report()));
+                QVERIFY2(lines.filter(QStringLiteral("next launch")).isEmpty(), qPrintable(app->report()));
+                return;
+            }
+        }
+
+        const std::unique_ptr<AppProcess> next = startApp();
+        QVERIFY2(waitForHistory(*next, 60000).size() == 1, qPrintable(next->report()));
+        QTRY_VERIFY_WITH_TIMEOUT(keptRecordings().isEmpty(), 10000);
+        // The recording left behind in the temporary folder goes with its copy.
+        QVERIFY2(recordings().isEmpty(), qPrintable(recordings().join(QLatin1Char(' '))));
+        quitApp(*next);
+        const QJsonArray records = historyRecords();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().toObject().value(QStringLiteral("text")).toString(), phrase);
+        QCOMPARE(records.first().toObject().value(QStringLiteral("modelUsed")).toString(), QStringLiteral("Lite"));
     }
 
     // Quitting from the tray while whisper.cpp works on a pass: the process ends cleanly (a

@@ -12,6 +12,7 @@
 #include "services/transcription/TranscriptionEngine.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <exception>
@@ -32,17 +33,56 @@ QString stoppedText(const QString &reason)
 
 } // namespace
 
-void AppState::addToHistory(
+Status AppState::addToHistory(
     const QString &text, Language language, const QDateTime &createdAt, double durationSeconds, WhisperModelSize model)
 {
     const TranscriptionRecord record
         = TranscriptionRecord::make(text, language, createdAt, durationSeconds, modelDisplayName(model));
-    if (m_historyStore) {
-        m_historyStore->addRecord(record);
-        setTranscriptions(m_historyStore->records());
-    } else {
+    if (!m_historyStore) {
         setTranscriptions({});
+        return Status::failure(QStringLiteral("There is no history."));
     }
+    std::optional<QString> saveFailure;
+    const QMetaObject::Connection watch = connect(m_historyStore.get(), &HistoryStore::saveFailed, this,
+        [&saveFailure](const QString &reason) { saveFailure = reason; });
+    m_historyStore->addRecord(record);
+    disconnect(watch);
+    setTranscriptions(m_historyStore->records());
+    if (saveFailure)
+        return Status::failure(*saveFailure);
+    // The file holds every record now, also those whose save failed before: their copies go.
+    for (const QString &recording : std::exchange(m_keptUntilSaved, {}))
+        KeptRecordings::release(recording);
+    return Status::success();
+}
+
+bool AppState::keepForTheNextLaunch(const QString &path, Language language, const QDateTime &stoppedAt)
+{
+    if (const Status kept = KeptRecordings::keep(path, language, stoppedAt); !kept) {
+        Logger::log(QStringLiteral("[AppState] No copy of the recording %1 could be kept: %2").arg(path, kept.error()));
+        return false;
+    }
+    return true;
+}
+
+bool AppState::leaveWordsForLater(const QString &path, bool kept, const QString &reason)
+{
+    if (kept) {
+        Logger::log(QStringLiteral("[AppState] The words of %1 are not in the history (%2); the next launch adds "
+                                   "them from the recording's kept copy")
+                        .arg(QFileInfo(path).fileName(), reason));
+        return true;
+    }
+    tell(QStringLiteral(
+        "The words of a dictation could not be saved: %1. Its recording is at %2; copy it elsewhere to keep it.")
+             .arg(reason, path));
+    return false;
+}
+
+void AppState::tell(const QString &message)
+{
+    Logger::log(QStringLiteral("[AppState] ⚠️ ") + message);
+    emit noticeRequested(message);
 }
 
 QCoro::Task<Result<QString>> AppState::transcribe(
@@ -61,25 +101,42 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
 {
     const QPointer<AppState> self(this);
     const quint64 dictation = m_dictation;
+    const Language language = m_selectedLanguage;
+    // The copy is made before the pass starts: however the process ends from here on (a quit, the
+    // X server going away, a kill, a power cut), the next launch finds the recording.
+    const bool kept = keepForTheNextLaunch(recordingPath, language, Clock::current().now());
+    m_finalPasses.insert(recordingPath, FinalPass {language, kept});
+
+    // A recording goes only once its words are stored, or kept in its copy, or there are none.
+    bool recordingMayGo = true;
     // Every end clears the target and hides the overlay, unless a newer dictation has taken
-    // them over in the meantime; the recording's file goes in any case.
+    // them over in the meantime.
     const auto endDictation = [&] {
         if (self && isCurrentDictation(dictation) && !m_isRecording) {
             setRecordingTargetApp(std::nullopt);
             if (m_hudController)
                 m_hudController->hideHUD();
         }
-        QFile::remove(recordingPath);
+        if (recordingMayGo)
+            QFile::remove(recordingPath);
     };
-
-    const Language language = m_selectedLanguage;
-    m_finalPasses.insert(recordingPath, language);
-    // The pass has ended, its words are where they belong (or there are none): a copy kept at a
-    // quit is no longer needed.
-    const auto endFinalPass = [&] {
+    // The pass has ended. Words that are stored (or none to store) release the copy; words that
+    // could not be stored (`unstored` says why) wait in it for the next launch.
+    const auto endFinalPass = [&](std::optional<QString> unstored = std::nullopt) {
         m_finalPasses.remove(recordingPath);
-        KeptRecordings::release(recordingPath);
+        if (!unstored)
+            KeptRecordings::release(recordingPath);
+        else
+            recordingMayGo = leaveWordsForLater(recordingPath, kept, *unstored);
         emit finalPassEnded();
+    };
+    // The history keeps the words; when its file cannot take them, the copy stays until a
+    // later record reaches the file.
+    const auto store = [&](const QString &text, double durationSeconds, WhisperModelSize model) {
+        const Status saved = addToHistory(text, language, Clock::current().now(), durationSeconds, model);
+        if (!saved && kept && !m_isQuitting)
+            m_keptUntilSaved.append(recordingPath);
+        endFinalPass(saved ? std::nullopt : std::optional<QString>(saved.error()));
     };
 
     setIsTranscribing(true);
@@ -96,8 +153,13 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
         result = co_await transcription;
     }
     if (!self) {
-        // The state is gone with the application; its copy, if it was kept, waits.
-        QFile::remove(recordingPath);
+        // The state is gone with the application; a kept copy waits for the next launch.
+        if (kept)
+            QFile::remove(recordingPath);
+        co_return;
+    }
+    if (!m_finalPasses.contains(recordingPath)) {
+        // A quit gave up waiting for it and has settled its recording.
         co_return;
     }
     const double durationSeconds = double(Clock::current().monotonicMs() - startedAt) / 1000.0;
@@ -106,17 +168,17 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
 
     if (m_isQuitting) {
         // The process is ending: the words go into the history, nothing is typed or shown. A
-        // failed pass keeps its copy for the next launch to try again.
-        if (result) {
-            if (!result.value().isEmpty())
-                addToHistory(result.value(), language, Clock::current().now(), durationSeconds, model);
+        // failed pass leaves the words to the kept copy.
+        if (!result) {
+            Logger::log(QStringLiteral("[AppState] The final transcription failed while quitting: ") + result.error());
+            endFinalPass(result.error());
+        } else if (result.value().isEmpty()) {
             endFinalPass();
         } else {
-            Logger::log(QStringLiteral("[AppState] The final transcription failed while quitting: ") + result.error());
-            m_finalPasses.remove(recordingPath);
-            emit finalPassEnded();
+            store(result.value(), durationSeconds, model);
         }
-        QFile::remove(recordingPath);
+        if (recordingMayGo)
+            QFile::remove(recordingPath);
         co_return;
     }
 
@@ -141,8 +203,7 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
     if (interruption) {
         // The words said before the recording broke off are kept in the history, not typed as
         // if the dictation were complete.
-        addToHistory(text, language, Clock::current().now(), durationSeconds, model);
-        endFinalPass();
+        store(text, durationSeconds, model);
         endDictation();
         setLastError(stoppedText(*interruption) + QStringLiteral(" What you said until then is in the history."));
         setShowError(true);
@@ -157,13 +218,14 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
     if (m_textInjector)
         m_textInjector->insertText(text, m_textInjectionMethod);
 
-    addToHistory(text, language, Clock::current().now(), durationSeconds, model);
-    endFinalPass();
+    store(text, durationSeconds, model);
 
-    m_shownRecordings.append(recordingPath);
+    if (recordingMayGo)
+        m_shownRecordings.append(recordingPath);
     co_await Clock::current().sleep(resultDisplayTime);
     if (!self) {
-        QFile::remove(recordingPath);
+        if (recordingMayGo)
+            QFile::remove(recordingPath);
         co_return;
     }
     m_shownRecordings.removeOne(recordingPath);

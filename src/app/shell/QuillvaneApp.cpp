@@ -48,6 +48,8 @@ constexpr std::chrono::milliseconds speechShutDownLimit = 5s;
 // How long quitting waits for the final transcription of a stopped recording. A logout or
 // shutdown gives the session's programs a while, but not without end.
 constexpr std::chrono::milliseconds finalPassQuitLimit = 10s;
+// How long a notice given while quitting has to reach the desktop's notification server.
+constexpr std::chrono::milliseconds quitNoticeTime = 1s;
 
 } // namespace
 
@@ -114,18 +116,21 @@ void QuillvaneApp::createWindows()
     connect(m_trayIcon.get(), &TrayIcon::firstShown, this, &QuillvaneApp::setupIfNeeded);
     // Notices go to the desktop's notification server, tray or not; the tray's balloon stands
     // in where there is no such server, or where it refuses the notice or does not answer.
-    m_errorNotifier = std::make_unique<ErrorNotifier>(*m_appState,
-        [notifications = m_platform.notifications, tray = QPointer<TrayIcon>(m_trayIcon.get())](
-            const QString &title, const QString &message) {
-            const auto showInTray = [tray, title, message] {
-                if (tray)
-                    tray->showMessage(title, message);
-            };
-            if (notifications)
-                notifications->notify(title, message, showInTray);
-            else
-                showInTray();
-        });
+    m_presentNotice = [notifications = m_platform.notifications, tray = QPointer<TrayIcon>(m_trayIcon.get())](
+                          const QString &title, const QString &message) {
+        const auto showInTray = [tray, title, message] {
+            if (tray)
+                tray->showMessage(title, message);
+        };
+        if (notifications)
+            notifications->notify(title, message, showInTray);
+        else
+            showInTray();
+    };
+    m_errorNotifier = std::make_unique<ErrorNotifier>(*m_appState, m_presentNotice);
+    // The state's notices, also those of its quit.
+    connect(m_appState.get(), &AppState::noticeRequested, this,
+        [this](const QString &message) { m_presentNotice(QStringLiteral("Quillvane"), message); });
 }
 
 void QuillvaneApp::prepareForQuit()
@@ -137,9 +142,12 @@ void QuillvaneApp::prepareForQuit()
             m_platform.undoDesktopChanges();
     };
     undoDesktopChanges();
-    // A pass cut short is nothing to tell the user about.
-    m_errorNotifier.reset();
     AppState &state = *m_appState;
+    // A pass cut short is nothing to tell the user about; words that cannot be kept are.
+    m_errorNotifier.reset();
+    bool toldWhileQuitting = false;
+    const QMetaObject::Connection told
+        = connect(&state, &AppState::noticeRequested, this, [&toldWhileQuitting] { toldWhileQuitting = true; });
     state.prepareForQuit();
     if (state.hasFinalPassRunning()) {
         // The user has stopped the recording: its words are theirs. They get a while to reach the
@@ -153,12 +161,18 @@ void QuillvaneApp::prepareForQuit()
         Clock::current().schedule(finalPassQuitLimit, &waiting, [&waiting] { waiting.quit(); });
         waiting.exec();
         if (state.hasFinalPassRunning()) {
-            Logger::log(QStringLiteral(
-                "[QuillvaneApp] The final transcription did not finish in time; the next launch completes it"));
+            Logger::log(QStringLiteral("[QuillvaneApp] The final transcription did not finish in time"));
             state.abandonFinalPasses();
         }
-        undoDesktopChanges();
     }
+    disconnect(told);
+    if (toldWhileQuitting) {
+        // The notice goes to the notification server through the event loop: a moment for it.
+        QEventLoop sending;
+        Clock::current().schedule(quitNoticeTime, &sending, [&sending] { sending.quit(); });
+        sending.exec();
+    }
+    undoDesktopChanges();
     if (m_platform.speechEngine && !m_platform.speechEngine->shutDown(speechShutDownLimit)) {
         // A worker still computing would meet the process's exit-time destructors.
         Logger::log(QStringLiteral("[QuillvaneApp] The speech engine is still busy; quitting without waiting for it"));
@@ -233,7 +247,7 @@ void QuillvaneApp::setup()
 
     state.syncDownloadedModels();
 
-    // Recordings that an earlier quit kept from their final transcription reach the history as
+    // Recordings kept from an earlier session whose words did not reach the history get there as
     // soon as a model is ready.
     const auto transcribeKeptRecordings = [statePointer = QPointer<AppState>(statePointer)] {
         if (!statePointer || !statePointer->transcriptionEngine() || !statePointer->transcriptionEngine()->isReady())
@@ -250,11 +264,15 @@ void QuillvaneApp::setup()
 
     if (SettingsStore::boolValue(QStringLiteral("hasCompletedOnboarding"))) {
         TaskHandle::start([statePointer = QPointer<AppState>(statePointer)](CancellationToken) -> QCoro::Task<> {
+            if (!statePointer)
+                co_return;
+            co_await statePointer->autoLoadModel();
             if (statePointer)
-                co_await statePointer->autoLoadModel();
+                statePointer->announceKeptRecordingsWaitingForAModel();
         });
     } else {
         Clock::current().schedule(250ms, this, [this] { m_notifier.postOpenOnboarding(); });
+        state.announceKeptRecordingsWaitingForAModel();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppPlatform.h"
+#include "ErrorNotifier.h"
 
 #include <QObject>
 
@@ -76,5 +77,7 @@ private:
     std::unique_ptr<OnboardingLauncher> m_onboardingLauncher;
     std::unique_ptr<TrayMenu> m_trayMenu;
     std::unique_ptr<TrayIcon> m_trayIcon;
+    // Puts a notice in front of the user; also while quitting, when errors are no longer shown.
+    ErrorNotifier::Presenter m_presentNotice;
     std::unique_ptr<ErrorNotifier> m_errorNotifier;
 };

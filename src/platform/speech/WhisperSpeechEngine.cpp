@@ -4,6 +4,8 @@
 #include "SpeechPresence.h"
 #include "WhisperModelFile.h"
 
+#include "platform/process/ExitGuard.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QMutex>
@@ -192,7 +194,10 @@ private:
                 return state;
             }
         }
-        return whisper_init_state(m_context);
+        whisper_state *state = whisper_init_state(m_context);
+        // The engine's backends may have made static state of their own just now.
+        ExitGuard::renew();
+        return state;
     }
 
     void giveBack(whisper_state *state)
@@ -245,6 +250,8 @@ QFuture<Result<std::shared_ptr<SpeechModel>>> WhisperSpeechEngine::loadModel(QSt
             = whisper_init_from_file_with_params_no_state(QFile::encodeName(modelFile).constData(), params);
         if (!context)
             return Loaded::failure(QStringLiteral("whisper.cpp could not load the model file %1.").arg(modelFile));
+        // The load has made the engine's static state (its backends and buffer types).
+        ExitGuard::renew();
         return std::shared_ptr<SpeechModel>(std::make_shared<WhisperSpeechModel>(context, modelFile, encoderRuns));
     });
 }

@@ -18,15 +18,19 @@ namespace {
 const QString languageKey = QStringLiteral("language");
 const QString stoppedAtKey = QStringLiteral("stoppedAt");
 const QString failedAttemptsKey = QStringLiteral("failedAttempts");
+const QString originalKey = QStringLiteral("recording");
 
 QString notePath(const QString &recordingPath)
 {
     return recordingPath + QStringLiteral(".json");
 }
 
-QJsonObject noteFor(std::optional<Language> language, const QDateTime &stoppedAt, int failedAttempts)
+QJsonObject noteFor(
+    std::optional<Language> language, const QDateTime &stoppedAt, int failedAttempts, const QString &original)
 {
     QJsonObject note;
+    if (!original.isEmpty())
+        note.insert(originalKey, original);
     if (language)
         note.insert(languageKey, rawValue(*language));
     if (stoppedAt.isValid())
@@ -66,9 +70,15 @@ Status keep(const QString &recording, Language language, const QDateTime &stoppe
 
     const QString target = keptPath(recording);
     // The note goes first: a copy is taken up only once it is whole, and then it has its note.
-    if (Status written = writeNote(target, noteFor(language, stoppedAt, 0)); !written)
+    if (Status written = writeNote(target, noteFor(language, stoppedAt, 0, recording)); !written) {
+        QFile::remove(notePath(target));
         return written;
-    return DurableFile::write(target, audio, 0600);
+    }
+    if (Status written = DurableFile::write(target, audio, 0600); !written) {
+        QFile::remove(notePath(target));
+        return written;
+    }
+    return Status::success();
 }
 
 void release(const QString &recording)
@@ -85,13 +95,14 @@ QList<KeptRecording> list()
     const QFileInfoList entries = QDir(folder()).entryInfoList(
         {QString(RecordingFolder::fileNamePrefix) + QStringLiteral("*.wav")}, QDir::Files, QDir::Name);
     for (const QFileInfo &entry : entries) {
-        KeptRecording recording {entry.filePath(), std::nullopt, QDateTime(), 0};
+        KeptRecording recording {entry.filePath(), std::nullopt, QDateTime(), 0, QString()};
         QFile noteFile(notePath(entry.filePath()));
         if (noteFile.open(QIODevice::ReadOnly)) {
             const QJsonObject note = QJsonDocument::fromJson(noteFile.readAll()).object();
             recording.language = fromRawValue<Language>(note.value(languageKey).toString());
             recording.stoppedAt = QDateTime::fromString(note.value(stoppedAtKey).toString(), Qt::ISODateWithMs);
             recording.failedAttempts = note.value(failedAttemptsKey).toInt();
+            recording.original = note.value(originalKey).toString();
         }
         kept.append(recording);
     }
@@ -100,13 +111,16 @@ QList<KeptRecording> list()
 
 void remove(const KeptRecording &kept)
 {
+    // Only a recording of the same name: the note names nothing else.
+    if (!kept.original.isEmpty() && QFileInfo(kept.original).fileName() == QFileInfo(kept.path).fileName())
+        QFile::remove(kept.original);
     QFile::remove(kept.path);
     QFile::remove(notePath(kept.path));
 }
 
 Status recordFailedAttempt(const KeptRecording &kept)
 {
-    return writeNote(kept.path, noteFor(kept.language, kept.stoppedAt, kept.failedAttempts + 1));
+    return writeNote(kept.path, noteFor(kept.language, kept.stoppedAt, kept.failedAttempts + 1, kept.original));
 }
 
 } // namespace KeptRecordings

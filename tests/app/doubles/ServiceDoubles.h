@@ -98,7 +98,15 @@ class HistoryDouble : public HistoryStore
 {
 public:
     const QList<TranscriptionRecord> &records() const override { return m_list; }
-    void addRecord(TranscriptionRecord record) override { m_list.prepend(std::move(record)); }
+    void addRecord(TranscriptionRecord record) override
+    {
+        m_list.prepend(std::move(record));
+        if (saveFailure)
+            Q_EMIT saveFailed(*saveFailure);
+    }
+
+    // Set: every save fails with this reason, as the real store's would on a full disk.
+    std::optional<QString> saveFailure;
 
 private:
     QList<TranscriptionRecord> m_list;

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <thread>
@@ -591,6 +592,85 @@ private Q_SLOTS:
         QCOMPARE(f.recorder->gains.size(), 1);
     }
 
+    // The copy is made when the user stops the recording, before the pass: whatever ends the
+    // process during the pass (the X server gone, a kill, a power cut), the next launch finds it.
+    // It goes once the words are in the history.
+    void stoppedRecordingIsKeptUntilItsWordsAreStored()
+    {
+        Fixture f;
+        f.clock.advance(30s);
+        f.start();
+        f.state.stopRecording();
+        const QList<KeptRecordings::KeptRecording> kept = KeptRecordings::list();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(QFileInfo(kept.first().path).fileName(), QFileInfo(f.recorder->currentFile).fileName());
+        QCOMPARE(kept.first().stoppedAt, f.clock.now());
+        QCOMPARE(kept.first().language, Language::english);
+        f.finalCall()->complete(QStringLiteral("kept until stored"));
+        QCOMPARE(f.history->records().size(), 1);
+        QVERIFY(KeptRecordings::list().isEmpty());
+    }
+
+    // Words that could not be stored in the history keep their recording: the copy, or, where
+    // that could not be written either, the recording itself, and the user is told where it is.
+    void wordsNotStoredKeepTheirRecording_data()
+    {
+        QTest::addColumn<bool>("copyFails");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("history unsaved in a dictation") << false << QStringLiteral("dictation");
+        QTest::newRow("history unsaved while quitting") << false << QStringLiteral("quit");
+        QTest::newRow("nothing written in a dictation") << true << QStringLiteral("dictation");
+        QTest::newRow("nothing written while quitting") << true << QStringLiteral("quit");
+        QTest::newRow("no copy, quit before the pass ends") << true << QStringLiteral("quit timed out");
+    }
+
+    void wordsNotStoredKeepTheirRecording()
+    {
+        QFETCH(bool, copyFails);
+        QFETCH(QString, end);
+        QStringList log;
+        Logger::Capture capture([&log](const QString &line) { log.append(line); });
+        // A file where the folder of the copies should be: no copy can be written.
+        const auto unblock = qScopeGuard([] { QFile::remove(KeptRecordings::folder()); });
+        if (copyFails) {
+            QVERIFY(QDir().mkpath(QFileInfo(KeptRecordings::folder()).path()));
+            QFile blocker(KeptRecordings::folder());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        Fixture f;
+        f.history->saveFailure = QStringLiteral("No space left on device");
+        QSignalSpy notices(&f.state, &AppState::noticeRequested);
+        f.start();
+        const QString file = f.recorder->currentFile;
+        f.state.stopRecording();
+        if (end != QStringLiteral("dictation"))
+            f.state.prepareForQuit();
+        if (end == QStringLiteral("quit timed out")) {
+            f.state.abandonFinalPasses();
+        } else {
+            f.finalCall()->complete(QStringLiteral("words to keep"));
+            // The result's display ends.
+            f.clock.advance(3s);
+        }
+        QCOMPARE(KeptRecordings::list().size(), copyFails ? 0 : 1);
+        QCOMPARE(QFileInfo::exists(file), copyFails);
+        QCOMPARE(notices.size(), copyFails ? 1 : 0);
+        if (copyFails) {
+            QVERIFY2(notices.first().first().toString().contains(file), qPrintable(notices.first().first().toString()));
+            QVERIFY2(log.filter(file).size() > 0, qPrintable(log.join(QLatin1Char('\n'))));
+            QVERIFY2(log.filter(QStringLiteral("next launch")).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+        }
+
+        if (end == QStringLiteral("dictation") && !copyFails) {
+            // The next record that reaches the file takes the earlier one with it: the copy goes.
+            f.history->saveFailure.reset();
+            f.start();
+            f.state.stopRecording();
+            f.finalCall()->complete(QStringLiteral("saved this time"));
+            QVERIFY(KeptRecordings::list().isEmpty());
+        }
+    }
+
     // A pass that cannot finish before the process ends: its recording waits in the kept folder,
     // and the next launch transcribes it into the history with the model it has loaded, once.
     void recordingKeptAtQuitIsTranscribedAtTheNextLaunch()
@@ -604,6 +684,8 @@ private Q_SLOTS:
             first.start();
             const QString file = first.recorder->currentFile;
             first.state.stopRecording();
+            // The user quits a while after the stop; the record is dated by the stop.
+            first.clock.advance(4s);
             first.state.prepareForQuit();
             first.state.abandonFinalPasses();
             QVERIFY(!QFileInfo::exists(file));
@@ -659,12 +741,101 @@ private Q_SLOTS:
         Logger::Capture capture([](const QString &) {});
         for (int launch = 1; launch <= KeptRecordings::maxFailedAttempts; ++launch) {
             Fixture next;
+            QSignalSpy notices(&next.state, &AppState::noticeRequested);
             QCoro::Task<> recovery = next.state.transcribeKeptRecordings();
             QCOMPARE(next.engine->fileCalls.size(), 1);
             next.finalCall()->fail(QStringLiteral("Transcription was cancelled."));
             QVERIFY(next.history->records().isEmpty());
-            QCOMPARE(KeptRecordings::list().size(), launch < KeptRecordings::maxFailedAttempts ? 1 : 0);
+            const bool givenUp = launch == KeptRecordings::maxFailedAttempts;
+            QCOMPARE(KeptRecordings::list().size(), givenUp ? 0 : 1);
+            // The words are lost only when the user has been told.
+            QCOMPARE(notices.size(), givenUp ? 1 : 0);
+            if (givenUp)
+                QVERIFY2(notices.first().first().toString().contains(QStringLiteral("Transcription was cancelled.")),
+                    qPrintable(notices.first().first().toString()));
         }
+    }
+
+    // Each kept recording is tried on its own: one that cannot be read holds up no other.
+    void aDamagedKeptRecordingHoldsUpNoOther()
+    {
+        QTemporaryDir source;
+        const QString older = source.filePath(QStringLiteral("zadu_recording_100.wav"));
+        const QString newer = source.filePath(QStringLiteral("zadu_recording_200.wav"));
+        const QDateTime stoppedAt = QDateTime::fromSecsSinceEpoch(1700000000);
+        for (const QString &file : {older, newer}) {
+            QFile recording(file);
+            QVERIFY(recording.open(QIODevice::WriteOnly));
+            QVERIFY(KeptRecordings::keep(file, Language::english, stoppedAt));
+        }
+        Logger::Capture capture([](const QString &) {});
+        Fixture next;
+        QCoro::Task<> recovery = next.state.transcribeKeptRecordings();
+        QCOMPARE(next.engine->fileCalls.size(), 1);
+        QCOMPARE(QFileInfo(next.finalCall()->path).fileName(), QFileInfo(older).fileName());
+        next.finalCall()->fail(QStringLiteral("The recording could not be read."));
+        QCOMPARE(next.engine->fileCalls.size(), 2);
+        QCOMPARE(QFileInfo(next.finalCall()->path).fileName(), QFileInfo(newer).fileName());
+        next.finalCall()->complete(QStringLiteral("the newer words"));
+        QCOMPARE(next.history->records().size(), 1);
+        QCOMPARE(next.history->records().first().text, QStringLiteral("the newer words"));
+        const QList<KeptRecordings::KeptRecording> left = KeptRecordings::list();
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(QFileInfo(left.first().path).fileName(), QFileInfo(older).fileName());
+        QCOMPARE(left.first().failedAttempts, 1);
+    }
+
+    // Model switches cut the recovery pass short again and again within one session: that is one
+    // failed launch, not three.
+    void failedPassesOfOneLaunchCountOnce()
+    {
+        {
+            Fixture first;
+            first.start();
+            first.state.stopRecording();
+            first.state.prepareForQuit();
+            first.state.abandonFinalPasses();
+        }
+        Logger::Capture capture([](const QString &) {});
+        Fixture next;
+        QSignalSpy notices(&next.state, &AppState::noticeRequested);
+        for (int pass = 1; pass <= KeptRecordings::maxFailedAttempts; ++pass) {
+            QCoro::Task<> recovery = next.state.transcribeKeptRecordings();
+            QCOMPARE(next.engine->fileCalls.size(), pass);
+            next.finalCall()->fail(QStringLiteral("Transcription was cancelled."));
+        }
+        QCOMPARE(KeptRecordings::list().size(), 1);
+        QCOMPARE(KeptRecordings::list().first().failedAttempts, 1);
+        QVERIFY(notices.isEmpty());
+    }
+
+    // Kept recordings and no model to transcribe them (none downloaded, or its load failed): the
+    // user learns that they wait.
+    void keptRecordingsWaitingForAModelAreAnnounced()
+    {
+        Logger::Capture capture([](const QString &) {});
+        {
+            Fixture first;
+            first.start();
+            first.state.stopRecording();
+            first.state.prepareForQuit();
+            first.state.abandonFinalPasses();
+        }
+        Fixture ready;
+        QSignalSpy readyNotices(&ready.state, &AppState::noticeRequested);
+        ready.state.announceKeptRecordingsWaitingForAModel();
+        QVERIFY(readyNotices.isEmpty());
+
+        Fixture next;
+        next.engine->setIsReady(false);
+        QSignalSpy notices(&next.state, &AppState::noticeRequested);
+        next.state.announceKeptRecordingsWaitingForAModel();
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(KeptRecordings::list().size() == 1);
+
+        KeptRecordings::remove(KeptRecordings::list().first());
+        next.state.announceKeptRecordingsWaitingForAModel();
+        QCOMPARE(notices.size(), 1);
     }
 
     // A quit during a recording that the user has not stopped abandons it, as cancel does: its

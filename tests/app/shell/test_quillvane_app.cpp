@@ -177,6 +177,33 @@ private Q_SLOTS:
             qPrintable(notifications->shown.last().second));
     }
 
+    // Recordings kept from an earlier session and no model to transcribe them at launch (here:
+    // the first-run setup was never finished, so nothing is loaded): the user learns that they
+    // wait.
+    void keptRecordingsWaitingForAModelAreAnnouncedAtLaunch()
+    {
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Logger::Capture capture([](const QString &) {});
+        QTemporaryDir source;
+        const QString recording = source.filePath(QStringLiteral("zadu_recording_100.wav"));
+        QFile file(recording);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(KeptRecordings::keep(recording, Language::english, clock.now()));
+        const auto cleanUp = qScopeGuard([] { QDir(KeptRecordings::folder()).removeRecursively(); });
+
+        Fakes fakes;
+        auto notifications = std::make_shared<FakeDesktopNotifications>();
+        AppPlatform platform = fakes.platform();
+        platform.notifications = notifications;
+        QuillvaneApp app(std::move(platform));
+        app.start();
+        ManualClock::settle();
+        QCOMPARE(notifications->shown.size(), 1);
+        QVERIFY2(notifications->shown.first().second.contains(QStringLiteral("wait")),
+            qPrintable(notifications->shown.first().second));
+    }
+
     // A notice the notification server does not show (it refused it, or never answered) goes to
     // the tray icon's balloon.
     void aNoticeTheServerDoesNotShowGoesToTheTray()
@@ -530,8 +557,9 @@ private Q_SLOTS:
                 QVERIFY(KeptRecordings::list().isEmpty());
                 return;
             }
-            QVERIFY(log.contains(QStringLiteral(
-                "[QuillvaneApp] The final transcription did not finish in time; the next launch completes it")));
+            QVERIFY(log.contains(QStringLiteral("[QuillvaneApp] The final transcription did not finish in time")));
+            QVERIFY2(!log.filter(QStringLiteral("the next launch adds them from the recording's kept copy")).isEmpty(),
+                qPrintable(log.join(QLatin1Char('\n'))));
             QVERIFY(app.historyStore().records().isEmpty());
             QCOMPARE(KeptRecordings::list().size(), 1);
             // The process would end here; the pass that never answered goes with it.
