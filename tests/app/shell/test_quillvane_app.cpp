@@ -440,60 +440,11 @@ private Q_SLOTS:
         QVERIFY(settings->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     }
 
-    // A key bound for a paste is put back as the quit begins, and again once the quit has
-    // waited for the final pass: a paste that began earlier can bind it again during that wait,
-    // and the process may end at once after it.
-    void quitPutsTheKeyboardBackAroundItsWait()
-    {
-        SettingsStore::setBool(QStringLiteral("hasCompletedOnboarding"), true);
-        ManualClock clock;
-        ScopedClock scoped(clock);
-        const auto cleanUp = qScopeGuard([] {
-            QFile::remove(Paths::applicationDataFolder() + QStringLiteral("/history.json"));
-            QDir(KeptRecordings::folder()).removeRecursively();
-        });
-        bool keyBound = true;
-        std::optional<bool> boundWhenTheWaitBegan;
-        Fakes fakes;
-        auto speech = std::make_shared<FakeSpeechEngine>();
-        speech->setModelSetup([](FakeSpeechModel &model) {
-            model.setSegments({QStringLiteral("the stopped words")});
-            model.hold();
-        });
-        QList<FakeAudioCapture *> captures;
-        AppPlatform platform = fakes.platform();
-        platform.speechEngine = speech;
-        platform.audioCapture = [&captures] {
-            auto capture = std::make_unique<FakeAudioCapture>();
-            captures.append(capture.get());
-            return capture;
-        };
-        platform.undoDesktopChanges = [&keyBound] { keyBound = false; };
-        QuillvaneApp app(std::move(platform));
-        app.start();
-        ManualClock::settle();
-        AppState &state = app.appState();
-        QTRY_VERIFY(app.transcriptionEngine().isReady());
-        state.startRecording();
-        QVERIFY(captures.last()->feed(std::vector<float>(16000, 0.1f)));
-        state.stopRecording();
-        const std::shared_ptr<FakeSpeechModel> model = speech->models().last();
-        QTRY_COMPARE(model->pendingCount(), 1);
-
-        QTimer::singleShot(0, [&] {
-            boundWhenTheWaitBegan = keyBound;
-            keyBound = true;
-            clock.advance(10s);
-        });
-        app.prepareForQuit();
-        QCOMPARE(boundWhenTheWaitBegan, std::optional<bool>(false));
-        QVERIFY(!keyBound);
-        model->release();
-    }
-
     // Quitting while the final pass of a stopped recording runs: the pass gets its time to put
     // the words into the history; a pass that cannot finish in that time leaves a kept copy,
-    // which the next launch transcribes into the history once.
+    // which the next launch transcribes into the history once. A key bound for a paste is put
+    // back as the quit begins, and again after its wait: a paste that began earlier can bind it
+    // again during the wait, and the process may end at once after it.
     void quitLetsTheFinalPassFinishOrKeepsItsRecording_data()
     {
         QTest::addColumn<bool>("finishesInTime");
@@ -531,6 +482,9 @@ private Q_SLOTS:
                 captures.append(capture.get());
                 return capture;
             };
+            bool keyBound = true;
+            std::optional<bool> boundWhenTheWaitBegan;
+            platform.undoDesktopChanges = [&keyBound] { keyBound = false; };
             QuillvaneApp app(std::move(platform));
             app.start();
             ManualClock::settle();
@@ -544,11 +498,16 @@ private Q_SLOTS:
             const std::shared_ptr<FakeSpeechModel> model = speech->models().last();
             QTRY_COMPARE(model->pendingCount(), 1);
 
-            if (finishesInTime)
-                QTimer::singleShot(0, [model] { model->release(); });
-            else
-                QTimer::singleShot(0, [&clock] { clock.advance(10s); });
+            QTimer::singleShot(0, [&, model] {
+                boundWhenTheWaitBegan = std::exchange(keyBound, true);
+                if (finishesInTime)
+                    model->release();
+                else
+                    clock.advance(10s);
+            });
             app.prepareForQuit();
+            QCOMPARE(boundWhenTheWaitBegan, std::optional<bool>(false));
+            QVERIFY(!keyBound);
             QVERIFY(log.contains(QStringLiteral("[QuillvaneApp] Waiting for the final transcription before quitting")));
             QVERIFY(recordings().isEmpty());
             if (finishesInTime) {
