@@ -150,7 +150,7 @@ QWidget *SidebarView::makeExpandedHeader()
         header);
     logo->setObjectName(QStringLiteral("logoButton"));
     logo->setText(QStringLiteral("Quillvane"));
-    connect(logo, &QAbstractButton::clicked, this, [] { SettingsLinks::openWebsite(); });
+    connect(logo, &QAbstractButton::clicked, this, [this] { SettingsLinks::openWebsite(this); });
     m_expandedLogo = logo;
     row->addWidget(logo, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -184,7 +184,7 @@ QWidget *SidebarView::makeCollapsedHeader()
         header);
     logo->setObjectName(QStringLiteral("logoButton"));
     logo->setToolTip(QStringLiteral("Quillvane"));
-    connect(logo, &QAbstractButton::clicked, this, [] { SettingsLinks::openWebsite(); });
+    connect(logo, &QAbstractButton::clicked, this, [this] { SettingsLinks::openWebsite(this); });
     m_collapsedLogo = logo;
     column->addWidget(logo, 0, Qt::AlignHCenter);
     return header;

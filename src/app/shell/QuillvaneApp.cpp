@@ -13,6 +13,7 @@
 #include "overlay/HUDWindowController.h"
 #include "platform/audio/AudioCapture.h"
 #include "platform/clock/Clock.h"
+#include "platform/floating/DesktopOpener.h"
 #include "platform/logging/Logger.h"
 #include "platform/notifications/DesktopNotifications.h"
 #include "platform/settings/SettingsStore.h"
@@ -88,6 +89,8 @@ QuillvaneApp::~QuillvaneApp()
 
 void QuillvaneApp::createWindows()
 {
+    // What the windows hand to the desktop reports when nothing could open it.
+    DesktopOpener::installLauncher();
     m_windowRouter = std::make_unique<WindowRouter>();
     AppState *state = m_appState.get();
     m_windowRouter->registerFactory(

@@ -7,7 +7,13 @@
 class FakeFileManager : public FileManager
 {
 public:
-    void revealItem(const QString &path) override { revealed << path; }
+    void revealItem(const QString &path, std::function<void()> nothingOpened) override
+    {
+        revealed << path;
+        if (!opens && nothingOpened)
+            nothingOpened();
+    }
 
     QStringList revealed;
+    bool opens = true;
 };
