@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -275,6 +276,9 @@ private Q_SLOTS:
             for (const char *scheme : {"http", "https", "mailto", "file"})
                 QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         });
+        // The user's click, through the X server as the pointer gives it.
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        QVERIFY2(!xdotool.isEmpty(), "xdotool is missing");
         const SearchPathOnly noApplications(programs.path());
 
         SettingsFixture f;
@@ -304,13 +308,17 @@ private Q_SLOTS:
             box->close();
             QTRY_VERIFY(!shownBox(title));
         };
-        expectMessage("Website", QStringLiteral("Website"));
-        expectMessage("logoButton", QStringLiteral("Website"));
-        expectMessage("Report a Bug", QStringLiteral("Mail"));
-        expectMessage("Contact Us", QStringLiteral("Mail"));
+        for (const auto &[button, title] : {std::pair {"Website", "Website"}, std::pair {"logoButton", "Website"},
+                 std::pair {"Report a Bug", "Mail"}, std::pair {"Contact Us", "Mail"}}) {
+            expectMessage(button, QString::fromLatin1(title));
+            if (QTest::currentTestFailed())
+                return;
+        }
         settings->findChild<QAbstractButton *>(QStringLiteral("sidebarRow_Permissions"))->click();
         QTRY_VERIFY(settings->findChild<QAbstractButton *>(QStringLiteral("showInFileManagerButton")));
         expectMessage("showInFileManagerButton", QStringLiteral("File Manager"));
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(waitUntilSettled());
         QVERIFY(windowState(settings).contains(above));
 
@@ -326,7 +334,11 @@ private Q_SLOTS:
                 historyItem = action;
         }
         QVERIFY(historyItem);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(historyItem).center());
+        const QPoint item = menu->mapToGlobal(menu->actionGeometry(historyItem).center());
+        QCOMPARE(QProcess::execute(xdotool,
+                     {QStringLiteral("mousemove"), QString::number(item.x()), QString::number(item.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}),
+            0);
         QWidget *history = nullptr;
         QTRY_VERIFY((history = router.window(QString::fromLatin1(WindowRouter::historyId))));
         QVERIFY(QTest::qWaitForWindowExposed(history));
