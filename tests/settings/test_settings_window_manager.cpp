@@ -6,14 +6,12 @@
 #include "X11Sync.h"
 #include "app/windows/WindowLevel.h"
 #include "app/windows/WindowRouter.h"
-#include "platform/floating/FloatingWindows.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/updater/Updater.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XcbReply.h"
 
 #include <QAbstractButton>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
