@@ -9,6 +9,7 @@
 #include "app/windows/WindowLevel.h"
 #include "app/windows/WindowRouter.h"
 #include "historywindow/HistoryView.h"
+#include "onboarding/OnboardingView.h"
 #include "platform/filemanager/DBusFileManager.h"
 #include "platform/floating/DesktopOpener.h"
 #include "platform/floating/FloatingWindows.h"
@@ -358,7 +359,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("windowManager");
         QTest::addColumn<QString>("windowId");
         for (const char *manager : {"jwm", "icewm", "openbox"}) {
-            for (const char *id : {WindowRouter::settingsId, WindowRouter::historyId})
+            for (const char *id : {WindowRouter::settingsId, WindowRouter::historyId, WindowRouter::onboardingId})
                 QTest::addRow("%s, %s", manager, id) << QString::fromLatin1(manager) << QString::fromLatin1(id);
         }
     }
@@ -372,6 +373,8 @@ private Q_SLOTS:
         router.registerFactory(QString::fromLatin1(WindowRouter::settingsId), [&f] { return f.view().release(); });
         router.registerFactory(
             QString::fromLatin1(WindowRouter::historyId), [&f] { return new HistoryView(f.appState); });
+        router.registerFactory(QString::fromLatin1(WindowRouter::onboardingId),
+            [&f] { return new OnboardingView(f.appState, f.loginItem); });
         QWidget *window = router.openWindow(windowId);
         QVERIFY(window);
         const QSize size = WindowRouter::scene(windowId)->size;
