@@ -7,9 +7,9 @@ class QUrl;
 class QWidget;
 
 // Tells the user that nothing could be opened for what they asked (no settings tool, browser, mail
-// client or file manager of the desktop is installed) and what to do instead. The message stands above the window of
-// `origin`, at that window's level, and leaves it usable. One message at a time per window:
-// a new one replaces the one still shown.
+// client or file manager of the desktop is installed) and what to do instead. The message stands
+// above the window of `origin`, at that window's level, and leaves it usable. One message at a
+// time per window: a new one replaces the one still shown.
 namespace NothingOpenedMessage {
 
 QMessageBox *show(QWidget *origin, const QString &title, const QString &text, const QString &advice);

@@ -7,13 +7,7 @@
 class FakeFileManager : public FileManager
 {
 public:
-    void revealItem(const QString &path, std::function<void()> nothingOpened) override
-    {
-        revealed << path;
-        if (!opens && nothingOpened)
-            nothingOpened();
-    }
+    void revealItem(const QString &path, std::function<void()>) override { revealed << path; }
 
     QStringList revealed;
-    bool opens = true;
 };

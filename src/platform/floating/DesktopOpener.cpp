@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
-#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 
