@@ -6,6 +6,7 @@
 #include "X11Sync.h"
 
 #include "app/traymenu/TrayMenu.h"
+#include "app/windows/ReleasePageOpener.h"
 #include "app/windows/WindowLevel.h"
 #include "app/windows/WindowRouter.h"
 #include "historywindow/HistoryView.h"
@@ -297,17 +298,23 @@ private Q_SLOTS:
         QTRY_VERIFY(windowState(settings).contains(above));
         QTRY_VERIFY(settings->isActiveWindow());
 
+        const auto expectMessageAfter
+            = [&](const char *what, const std::function<void()> &action, const QString &title) {
+                  action();
+                  const char *button = what;
+                  QMessageBox *box = nullptr;
+                  QTRY_VERIFY2((box = shownBox(title)), button);
+                  QVERIFY(QTest::qWaitForWindowExposed(box));
+                  QVERIFY2(FloatingWindows::keepsAbove(settings), button);
+                  QTRY_VERIFY2(stackedAbove(box, settings), qPrintable(stackingText(box, settings)));
+                  box->close();
+                  QTRY_VERIFY(!shownBox(title));
+              };
         const auto expectMessage = [&](const char *button, const QString &title) {
             auto *clicked = settings->findChild<QAbstractButton *>(QString::fromLatin1(button));
             QVERIFY2(clicked && clicked->isVisible(), button);
-            clicked->click();
-            QMessageBox *box = nullptr;
-            QTRY_VERIFY2((box = shownBox(title)), button);
-            QVERIFY(QTest::qWaitForWindowExposed(box));
-            QVERIFY2(FloatingWindows::keepsAbove(settings), button);
-            QTRY_VERIFY2(stackedAbove(box, settings), qPrintable(stackingText(box, settings)));
-            box->close();
-            QTRY_VERIFY(!shownBox(title));
+            expectMessageAfter(
+                button, [clicked] { clicked->click(); }, title);
         };
         for (const auto &[button, title] : {std::pair {"Website", "Website"}, std::pair {"logoButton", "Website"},
                  std::pair {"Report a Bug", "Mail"}, std::pair {"Contact Us", "Mail"}}) {
@@ -318,6 +325,12 @@ private Q_SLOTS:
         settings->findChild<QAbstractButton *>(QStringLiteral("sidebarRow_Permissions"))->click();
         QTRY_VERIFY(settings->findChild<QAbstractButton *>(QStringLiteral("showInFileManagerButton")));
         expectMessage("showInFileManagerButton", QStringLiteral("File Manager"));
+        if (QTest::currentTestFailed())
+            return;
+        // The update's "Open Release Page".
+        expectMessageAfter(
+            "release page", [] { openReleasePage(QUrl(QStringLiteral("https://quillvane.org/releases"))); },
+            QStringLiteral("Release Page"));
         if (QTest::currentTestFailed())
             return;
         QVERIFY(waitUntilSettled());

@@ -7,6 +7,7 @@
 #include "app/traymenu/TrayMenu.h"
 #include "app/windows/AppNotifier.h"
 #include "app/windows/OnboardingLauncher.h"
+#include "app/windows/ReleasePageOpener.h"
 #include "app/windows/WindowRouter.h"
 #include "historywindow/HistoryView.h"
 #include "onboarding/OnboardingView.h"
@@ -62,7 +63,8 @@ QuillvaneApp::QuillvaneApp(AppPlatform platform, QObject *parent)
     , m_permissionsManager(std::make_shared<PermissionsManager>(m_platform.permissions))
     , m_historyStore(std::make_shared<HistoryStore>())
     , m_hotkeyManager(std::make_shared<HotkeyManager>(m_platform.hotkeys))
-    , m_updater(std::make_shared<Updater>(m_platform.updatePresenter ? m_platform.updatePresenter() : nullptr))
+    , m_updater(std::make_shared<Updater>(
+          m_platform.updatePresenter ? m_platform.updatePresenter() : nullptr, &openReleasePage))
 {
     m_updater->startUpdater();
     createWindows();

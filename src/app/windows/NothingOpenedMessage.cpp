@@ -57,9 +57,9 @@ QMessageBox *NothingOpenedMessage::showNoAccessibilitySettings(QWidget *origin)
                        "X11 (Xorg) session, then log in and start Quillvane again."));
 }
 
-QMessageBox *NothingOpenedMessage::showNoBrowser(QWidget *origin, const QUrl &url)
+QMessageBox *NothingOpenedMessage::showNoBrowser(QWidget *origin, const QUrl &url, const QString &title)
 {
-    return show(origin, QStringLiteral("Website"), QStringLiteral("No web browser was found on this computer."),
+    return show(origin, title, QStringLiteral("No web browser was found on this computer."),
         QStringLiteral("Install a web browser, or visit %1 on another device.").arg(url.toDisplayString()));
 }
 

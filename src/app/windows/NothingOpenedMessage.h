@@ -18,8 +18,9 @@ QMessageBox *show(QWidget *origin, const QString &title, const QString &text, co
 QMessageBox *showNoSoundSettings(QWidget *origin);
 // No tool for the accessibility settings: how to give Quillvane input control without one.
 QMessageBox *showNoAccessibilitySettings(QWidget *origin);
-// No browser for the web page at `url`: where to find it without one.
-QMessageBox *showNoBrowser(QWidget *origin, const QUrl &url);
+// No browser for the web page at `url`: where to find it without one. `title` names what the user
+// asked for.
+QMessageBox *showNoBrowser(QWidget *origin, const QUrl &url, const QString &title = QStringLiteral("Website"));
 // No mail client for a mail to `address`.
 QMessageBox *showNoMailClient(QWidget *origin, const QString &address);
 // No file manager to show the file at `path`.
