@@ -208,6 +208,7 @@ private Q_SLOTS:
     void whatALinkOpensComesUpInFront()
     {
         QFETCH(QString, windowManager);
+        QUILLVANE_REQUIRE_PROGRAM(windowManager);
         QVERIFY2(m_windowManager.start(windowManager), qPrintable(windowManager + QStringLiteral(" did not start")));
         SettingsFixture f;
         BrowserStandIn browser;
@@ -262,6 +263,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, windowManager);
         QFETCH(bool, xdgOpen);
+        QUILLVANE_REQUIRE_PROGRAM(windowManager);
         QVERIFY2(m_windowManager.start(windowManager), qPrintable(windowManager + QStringLiteral(" did not start")));
         QTemporaryDir programs;
         QVERIFY(programs.isValid());
@@ -279,8 +281,8 @@ private Q_SLOTS:
                 QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         });
         // The user's click, through the X server as the pointer gives it.
+        QUILLVANE_REQUIRE_PROGRAM(QStringLiteral("xdotool"));
         const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        QVERIFY2(!xdotool.isEmpty(), "xdotool is missing");
         const SearchPathOnly noApplications(programs.path());
 
         SettingsFixture f;
@@ -380,6 +382,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, windowManager);
         QFETCH(QString, windowId);
+        QUILLVANE_REQUIRE_PROGRAM(windowManager);
         QVERIFY2(m_windowManager.start(windowManager), qPrintable(windowManager + QStringLiteral(" did not start")));
         SettingsFixture f;
         WindowRouter router;
