@@ -7,7 +7,6 @@
 
 #include "app/traymenu/TrayMenu.h"
 #include "app/windows/ReleasePageOpener.h"
-#include "app/windows/WindowLevel.h"
 #include "app/windows/WindowRouter.h"
 #include "historywindow/HistoryView.h"
 #include "onboarding/OnboardingView.h"
@@ -248,8 +247,9 @@ private Q_SLOTS:
     }
 
     // With nothing on the computer to open an address or a folder with, each button that hands
-    // one over says so above the settings window, which stays above ordinary windows; a window
-    // the user then opens from the tray comes up in front of it.
+    // one over (About's links and mail buttons, the sidebar's logo, "Show in File Manager", an
+    // update's release page) says so above the settings window, which stays above ordinary
+    // windows; a window the user then opens from the tray comes up in front of it.
     void aButtonThatOpensNothingSaysSo_data()
     {
         QTest::addColumn<QString>("windowManager");
