@@ -1,9 +1,11 @@
 #include "SettingsLinks.h"
 
-#include "platform/floating/FloatingWindows.h"
+#include "app/windows/NothingOpenedMessage.h"
+#include "platform/floating/DesktopOpener.h"
 #include "platform/settings/SettingsStore.h"
 
-#include <QDesktopServices>
+#include <QPointer>
+#include <QWidget>
 
 namespace {
 
@@ -51,15 +53,16 @@ QUrl SettingsLinks::contactMailURL()
     return mailURL(QStringLiteral("Contact Us"));
 }
 
-void SettingsLinks::openWebsite()
+void SettingsLinks::openWebsite(QWidget *origin)
 {
-    open(websiteURL());
+    const QUrl url = websiteURL();
+    DesktopOpener::open(
+        url, [origin = QPointer<QWidget>(origin), url] { NothingOpenedMessage::showNoBrowser(origin, url); });
 }
 
-void SettingsLinks::open(const QUrl &url)
+void SettingsLinks::openMail(const QUrl &url, QWidget *origin)
 {
-    if (!url.isValid())
-        return;
-    FloatingWindows::makeRoomForAnotherApplication();
-    QDesktopServices::openUrl(url);
+    DesktopOpener::open(url, [origin = QPointer<QWidget>(origin), address = url.path()] {
+        NothingOpenedMessage::showNoMailClient(origin, address);
+    });
 }

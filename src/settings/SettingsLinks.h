@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+class QWidget;
+
 // The maker's web site and contact address. Both are read from the settings ("websiteURL",
 // "contactEmailAddress") so a packager can point them elsewhere; without them the built-in
 // addresses are used.
@@ -23,10 +25,11 @@ QUrl mailURL(const QString &subject);
 QUrl bugReportMailURL();
 QUrl contactMailURL();
 
-// Opens the web site in the browser; nothing when its address does not parse.
-void openWebsite();
-// Hands `url` to the desktop when it is valid, making room in front of the application's floating
-// windows for what opens it; the desktop's answer is not examined.
-void open(const QUrl &url);
+// Opens the web site in the browser, in front of the application's floating windows; nothing when
+// its address does not parse. Without a browser, a message above `origin`'s window says so.
+void openWebsite(QWidget *origin);
+// Opens the mail `url` (one of the mail URLs above) in the mail client; without one, a message
+// above `origin`'s window names the address to write to.
+void openMail(const QUrl &url, QWidget *origin);
 
 } // namespace SettingsLinks

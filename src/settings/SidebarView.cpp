@@ -130,7 +130,7 @@ QWidget *SidebarView::makeExpandedHeader()
         header);
     logo->setObjectName(QStringLiteral("logoButton"));
     logo->setText(QStringLiteral("Quillvane"));
-    connect(logo, &QAbstractButton::clicked, this, [] { SettingsLinks::openWebsite(); });
+    connect(logo, &QAbstractButton::clicked, this, [this] { SettingsLinks::openWebsite(this); });
     m_expandedLogo = logo;
     row->addWidget(logo, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -166,7 +166,7 @@ QWidget *SidebarView::makeCollapsedHeader()
     logo->setToolTip(QStringLiteral("Quillvane"));
     FocusMark::setShapeRadius(logo, 7);
     logo->setAccessibleName(logo->toolTip());
-    connect(logo, &QAbstractButton::clicked, this, [] { SettingsLinks::openWebsite(); });
+    connect(logo, &QAbstractButton::clicked, this, [this] { SettingsLinks::openWebsite(this); });
     m_collapsedLogo = logo;
     column->addWidget(logo, 0, Qt::AlignHCenter);
     return header;

@@ -1,18 +1,17 @@
 #include "TestMain.h"
 
 #include "SettingsFixture.h"
+#include "WindowManagerTools.h"
 
 #include "X11Sync.h"
 #include "app/windows/WindowLevel.h"
 #include "app/windows/WindowRouter.h"
-#include "platform/floating/FloatingWindows.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/updater/Updater.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XcbReply.h"
 
 #include <QAbstractButton>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,46 +19,7 @@
 
 namespace {
 
-// The root's children from bottom to top: the X server's own stacking order. (jwm lists
-// _NET_CLIENT_LIST_STACKING layer by layer but each layer from its top down.)
-QList<xcb_window_t> rootStacking()
-{
-    xcb_connection_t *connection = X11Connection::connection();
-    const XcbReply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, X11Connection::rootWindow()), nullptr));
-    if (!tree)
-        return {};
-    const xcb_window_t *children = xcb_query_tree_children(tree.get());
-    return QList<xcb_window_t>(children, children + xcb_query_tree_children_length(tree.get()));
-}
-
-// Where the window manager's frame around `window` lies in the root's stacking order; -1 while
-// the window is not framed yet.
-qsizetype stackingIndex(const QWidget *window)
-{
-    xcb_connection_t *connection = X11Connection::connection();
-    xcb_window_t current = xcb_window_t(window->winId());
-    for (int depth = 0; depth < 8; ++depth) {
-        const XcbReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr));
-        if (!tree)
-            return -1;
-        if (tree->parent == X11Connection::rootWindow())
-            return depth == 0 ? -1 : rootStacking().indexOf(current);
-        current = tree->parent;
-    }
-    return -1;
-}
-
-QMessageBox *shownBox(const QString &title)
-{
-    for (QWidget *widget : QApplication::allWidgets()) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (box && box->windowTitle() == title && box->isVisible())
-            return box;
-    }
-    return nullptr;
-}
+using namespace WindowManagerTools;
 
 // How many lines `label`'s text takes at its width.
 int shownLines(const QLabel *label)
@@ -77,12 +37,6 @@ QMargins frameMargins(const QWidget *window)
 {
     const QWindow *handle = window->windowHandle();
     return handle ? handle->frameMargins() : QMargins();
-}
-
-// The _NET_WM_STATE atoms of `window`.
-QList<xcb_atom_t> windowState(const QWidget *window)
-{
-    return X11Connection::atomListProperty(xcb_window_t(window->winId()), X11Connection::atom("_NET_WM_STATE"));
 }
 
 // The client window's size as the X server has it.
@@ -111,39 +65,6 @@ void requestMaximize(const QWidget *window)
         reinterpret_cast<const char *>(&event));
     xcb_flush(X11Connection::connection());
 }
-
-// Opens the settings window on `tab` through `router`, as the tray does.
-QWidget *openSettingsWindow(WindowRouter &router, SettingsFixture &f, SettingsTab tab)
-{
-    router.registerFactory(QString::fromLatin1(WindowRouter::settingsId), [&f, tab] { return f.view(tab).release(); });
-    return router.openWindow(QString::fromLatin1(WindowRouter::settingsId));
-}
-
-// Stands in for the browser: maps a window of its own for every address it is handed.
-class BrowserStandIn : public QObject
-{
-    Q_OBJECT
-public:
-    BrowserStandIn()
-    {
-        for (const char *scheme : {"http", "https", "mailto"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~BrowserStandIn() override
-    {
-        for (const char *scheme : {"http", "https", "mailto"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    Q_INVOKABLE void open(const QUrl &url)
-    {
-        window = std::make_unique<QWidget>();
-        window->setWindowTitle(url.toString());
-        window->resize(420, 320);
-        window->show();
-    }
-
-    std::unique_ptr<QWidget> window;
-};
 
 } // namespace
 
@@ -184,68 +105,6 @@ private Q_SLOTS:
         // The settings window stays usable while the answer is up.
         QVERIFY(!box->isModal());
         box->close();
-    }
-
-    // What a button opens in another application comes up in front of the floating settings
-    // window; once the user is back in the settings window, it floats above again.
-    void whatALinkOpensComesUpInFrontOfTheSettingsWindow()
-    {
-        QUILLVANE_REQUIRE(SessionFeature::windowManager);
-        SettingsFixture f;
-        BrowserStandIn browser;
-        WindowRouter router;
-        QWidget *settings = openSettingsWindow(router, f, SettingsTab::about);
-        QVERIFY(settings);
-        QVERIFY(QTest::qWaitForWindowExposed(settings));
-        QTRY_VERIFY(isFloating(settings));
-        QTRY_VERIFY(stackingIndex(settings) >= 0);
-        const xcb_atom_t above = X11Connection::atom("_NET_WM_STATE_ABOVE");
-        QTRY_VERIFY(windowState(settings).contains(above));
-        // The user clicks in the window, so the focus is there: focus arriving after the click
-        // would count as coming back to it from elsewhere and float it above the browser again.
-        QTRY_VERIFY(settings->isActiveWindow());
-
-        settings->findChild<QAbstractButton *>(QStringLiteral("Website"))->click();
-        QTRY_VERIFY(browser.window);
-        QVERIFY(QTest::qWaitForWindowExposed(browser.window.get()));
-        QTRY_VERIFY(stackingIndex(browser.window.get()) >= 0);
-        QVERIFY(X11Sync::windowManagerCaughtUp());
-        QTRY_VERIFY2(stackingIndex(browser.window.get()) > stackingIndex(settings),
-            qPrintable(QStringLiteral("browser at %1, settings at %2")
-                           .arg(stackingIndex(browser.window.get()))
-                           .arg(stackingIndex(settings))));
-        QVERIFY(!windowState(settings).contains(above));
-
-        // The user works in the browser, then comes back to the settings window.
-        browser.window->activateWindow();
-        QTRY_VERIFY(browser.window->isActiveWindow());
-        settings->activateWindow();
-        QTRY_VERIFY(settings->isActiveWindow());
-        QTRY_VERIFY(windowState(settings).contains(above));
-        QVERIFY(FloatingWindows::keepsAbove(settings));
-        QTRY_VERIFY(stackingIndex(settings) > stackingIndex(browser.window.get()));
-
-        // Going to one of its own dialogs is no coming back (the release page opened from the
-        // update's answer stays in front when the answer closes).
-        FloatingWindows::makeRoomForAnotherApplication();
-        QTRY_VERIFY(!windowState(settings).contains(above));
-        auto *dialog = new QMessageBox(QMessageBox::Information, QStringLiteral("Software Update"),
-            QStringLiteral("A dialog of the settings window"), QMessageBox::Ok, settings);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setWindowModality(Qt::NonModal);
-        dialog->show();
-        QTRY_VERIFY(dialog->isActiveWindow());
-        settings->activateWindow();
-        QTRY_VERIFY(settings->isActiveWindow());
-        QVERIFY(X11Sync::dispatchEarlierEvents());
-        QVERIFY(!FloatingWindows::keepsAbove(settings));
-        dialog->close();
-
-        // Opening the settings again (from the tray) brings it back above at once.
-        QCOMPARE(router.openWindow(QString::fromLatin1(WindowRouter::settingsId)), settings);
-        QVERIFY(FloatingWindows::keepsAbove(settings));
-        QTRY_VERIFY(windowState(settings).contains(above));
-        settings->close();
     }
 
     // The settings window has one size: a request to maximize it (jwm's title-bar button) neither

@@ -7,12 +7,14 @@
 #include "app/traymenu/TrayMenu.h"
 #include "app/windows/AppNotifier.h"
 #include "app/windows/OnboardingLauncher.h"
+#include "app/windows/ReleasePageOpener.h"
 #include "app/windows/WindowRouter.h"
 #include "historywindow/HistoryView.h"
 #include "onboarding/OnboardingView.h"
 #include "overlay/HUDWindowController.h"
 #include "platform/audio/AudioCapture.h"
 #include "platform/clock/Clock.h"
+#include "platform/floating/DesktopOpener.h"
 #include "platform/logging/Logger.h"
 #include "platform/notifications/DesktopNotifications.h"
 #include "platform/settings/SettingsStore.h"
@@ -63,7 +65,8 @@ QuillvaneApp::QuillvaneApp(AppPlatform platform, QObject *parent)
     , m_permissionsManager(std::make_shared<PermissionsManager>(m_platform.permissions))
     , m_historyStore(std::make_shared<HistoryStore>())
     , m_hotkeyManager(std::make_shared<HotkeyManager>(m_platform.hotkeys))
-    , m_updater(std::make_shared<Updater>(m_platform.updatePresenter ? m_platform.updatePresenter() : nullptr))
+    , m_updater(std::make_shared<Updater>(
+          m_platform.updatePresenter ? m_platform.updatePresenter() : nullptr, &openReleasePage))
 {
     m_updater->startUpdater();
     createWindows();
@@ -90,6 +93,8 @@ QuillvaneApp::~QuillvaneApp()
 
 void QuillvaneApp::createWindows()
 {
+    // What the windows hand to the desktop reports when nothing could open it.
+    DesktopOpener::installLauncher();
     m_windowRouter = std::make_unique<WindowRouter>();
     AppState *state = m_appState.get();
     m_windowRouter->registerFactory(

@@ -1,6 +1,7 @@
 #include "FixedWindowSize.h"
 
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -40,6 +41,12 @@ bool FixedWindowSize::eventFilter(QObject *watched, QEvent *event)
                 handle->installEventFilter(this);
         }
         break;
+    case QEvent::WindowStateChange:
+        // Some window managers offer fullscreen to every window whatever its size hints (openbox
+        // does): such a state is left at once. Queued: the state is still being delivered.
+        if (watched == m_window && (m_window->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)))
+            QTimer::singleShot(0, this, &FixedWindowSize::leaveFullScreen);
+        break;
     case QEvent::Expose:
         // The window manager has taken the window on: now nothing reads the hints as fullscreen.
         if (watched == m_window->windowHandle() && m_window->windowHandle()->isExposed())
@@ -66,6 +73,13 @@ void FixedWindowSize::withoutMaximizeButton()
     m_window->setWindowFlags(flags);
     if (shown)
         m_window->show();
+}
+
+void FixedWindowSize::leaveFullScreen()
+{
+    const Qt::WindowStates state = m_window->windowState();
+    if (state & (Qt::WindowFullScreen | Qt::WindowMaximized))
+        m_window->setWindowState(state & ~(Qt::WindowFullScreen | Qt::WindowMaximized));
 }
 
 void FixedWindowSize::loosen()

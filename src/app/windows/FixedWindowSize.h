@@ -12,7 +12,9 @@ class QWidget;
 // factor, and jwm takes a fixed-size window whose size times that increment covers the screen
 // for a fullscreen one. Until then the maximum is one pixel larger, which no window manager reads
 // as fullscreen; every new showing goes the same way. The window offers no maximize, which
-// window managers then refuse also when a pager asks for it.
+// window managers then refuse also when a pager asks for it; a window manager that makes it
+// fullscreen or maximized all the same (openbox offers fullscreen to every window) sees it leave
+// that state at once.
 class FixedWindowSize : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,7 @@ private:
 
     // A window of one size has nothing to maximize to; jwm's maximize shrinks it by its frame.
     void withoutMaximizeButton();
+    void leaveFullScreen();
     void loosen();
     void pin();
 

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace {
 
@@ -54,4 +55,22 @@ QMessageBox *NothingOpenedMessage::showNoAccessibilitySettings(QWidget *origin)
         QStringLiteral("No settings tool was found on this computer."),
         QStringLiteral("Quillvane types text into other apps through an X11 session. At the login screen, pick an "
                        "X11 (Xorg) session, then log in and start Quillvane again."));
+}
+
+QMessageBox *NothingOpenedMessage::showNoBrowser(QWidget *origin, const QUrl &url, const QString &title)
+{
+    return show(origin, title, QStringLiteral("No web browser was found on this computer."),
+        QStringLiteral("Install a web browser, or visit %1 on another device.").arg(url.toDisplayString()));
+}
+
+QMessageBox *NothingOpenedMessage::showNoMailClient(QWidget *origin, const QString &address)
+{
+    return show(origin, QStringLiteral("Mail"), QStringLiteral("No mail app was found on this computer."),
+        QStringLiteral("Write to %1 from any mail app or web mail.").arg(address));
+}
+
+QMessageBox *NothingOpenedMessage::showNoFileManager(QWidget *origin, const QString &path)
+{
+    return show(origin, QStringLiteral("File Manager"), QStringLiteral("No file manager was found on this computer."),
+        QStringLiteral("Quillvane is at %1").arg(path));
 }

@@ -23,10 +23,12 @@ void bringToFront(QWidget *window)
 {
     if (!window)
         return;
+    // The windows that made room for another application float again first, so that none of them
+    // rises above this one later, when the user's return to it would have floated it again.
+    FloatingWindows::floatAllAgain();
     if (window->windowState().testFlag(Qt::WindowMinimized))
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
-    FloatingWindows::floatAgain(window);
     window->activateWindow();
 }

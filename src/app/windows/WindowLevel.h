@@ -7,5 +7,6 @@ class QWidget;
 void setFloatingLevel(QWidget *window);
 bool isFloating(const QWidget *window);
 
-// Brings `window` to the front and asks for the keyboard focus, restoring it when minimized.
+// Brings `window` to the front and asks for the keyboard focus, restoring it when minimized. The
+// application's windows that made room for another application float again beneath it.
 void bringToFront(QWidget *window);

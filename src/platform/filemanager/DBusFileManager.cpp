@@ -1,31 +1,31 @@
 #include "DBusFileManager.h"
 
+#include "platform/floating/DesktopOpener.h"
 #include "platform/floating/FloatingWindows.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
 namespace {
 
-void openFolderOf(const QString &path)
+void openFolderOf(const QString &path, const std::function<void()> &nothingOpened)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    DesktopOpener::open(QUrl::fromLocalFile(QFileInfo(path).absolutePath()), nothingOpened);
 }
 
 } // namespace
 
-void DBusFileManager::revealItem(const QString &path)
+void DBusFileManager::revealItem(const QString &path, std::function<void()> nothingOpened)
 {
-    FloatingWindows::makeRoomForAnotherApplication();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openFolderOf(path);
+        openFolderOf(path, nothingOpened);
         return;
     }
+    FloatingWindows::makeRoomForAnotherApplication();
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("ShowItems"));
@@ -33,9 +33,10 @@ void DBusFileManager::revealItem(const QString &path)
          << QString();
     // Asynchronous: a file manager that is slow to start never blocks the caller.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [path](QDBusPendingCallWatcher *self) {
-        if (self->isError())
-            openFolderOf(path);
-        self->deleteLater();
-    });
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, watcher, [path, nothingOpened](QDBusPendingCallWatcher *self) {
+            if (self->isError())
+                openFolderOf(path, nothingOpened);
+            self->deleteLater();
+        });
 }

@@ -7,5 +7,5 @@
 class DBusFileManager : public FileManager
 {
 public:
-    void revealItem(const QString &path) override;
+    void revealItem(const QString &path, std::function<void()> nothingOpened) override;
 };

@@ -7,7 +7,7 @@
 class FakeFileManager : public FileManager
 {
 public:
-    void revealItem(const QString &path) override { revealed << path; }
+    void revealItem(const QString &path, std::function<void()>) override { revealed << path; }
 
     QStringList revealed;
 };

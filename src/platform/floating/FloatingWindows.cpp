@@ -1,11 +1,15 @@
 #include "FloatingWindows.h"
 
+#include "AboveStateDrop.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+
+#include <memory>
 
 namespace {
 
@@ -56,10 +60,12 @@ public:
         window->installEventFilter(this);
         connect(qApp, &QGuiApplication::focusWindowChanged, this, &FloatAgainOnReturn::followFocus);
         setKeepAbove(window, false);
+        m_drop = std::make_unique<AboveStateDrop>(window);
     }
 
     void floatAgain()
     {
+        m_drop.reset();
         if (m_window) {
             m_window->removeEventFilter(this);
             setKeepAbove(m_window, true);
@@ -92,6 +98,7 @@ private:
 
     QPointer<QWidget> m_window;
     bool m_hasLeft;
+    std::unique_ptr<AboveStateDrop> m_drop;
 };
 
 FloatAgainOnReturn *watcherOf(const QWidget *window)
@@ -117,6 +124,12 @@ void FloatingWindows::floatAgain(QWidget *window)
 {
     if (FloatAgainOnReturn *watcher = watcherOf(window))
         watcher->floatAgain();
+}
+
+void FloatingWindows::floatAllAgain()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        floatAgain(window);
 }
 
 bool FloatingWindows::keepsAbove(const QWidget *window)

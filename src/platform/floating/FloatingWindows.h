@@ -17,6 +17,10 @@ void makeRoomForAnotherApplication();
 // Puts `window` back above ordinary windows when it made room for another application.
 void floatAgain(QWidget *window);
 
+// Puts every window that made room back above ordinary windows: nothing was opened after all, or
+// the user opened one of the application's own windows, which then comes up in front of them.
+void floatAllAgain();
+
 // Whether `window` is above ordinary windows now: it floats and has not made room.
 bool keepsAbove(const QWidget *window);
 

@@ -4,11 +4,10 @@
 #include "FeedAddress.h"
 #include "MessageBoxUpdatePresenter.h"
 #include "VersionNumber.h"
-#include "platform/floating/FloatingWindows.h"
+#include "platform/floating/DesktopOpener.h"
 #include "platform/settings/SettingsStore.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QWidget>
@@ -43,10 +42,7 @@ QString networkErrorText(QNetworkReply::NetworkError error)
 Updater::Updater(std::unique_ptr<UpdatePresenter> presenter, UrlOpener opener, QObject *parent)
     : QObject(parent)
     , m_presenter(presenter ? std::move(presenter) : std::make_unique<MessageBoxUpdatePresenter>())
-    , m_opener(opener ? std::move(opener) : UrlOpener([](const QUrl &url) {
-        FloatingWindows::makeRoomForAnotherApplication();
-        return QDesktopServices::openUrl(url);
-    }))
+    , m_opener(opener ? std::move(opener) : UrlOpener([](const QUrl &url) { return DesktopOpener::open(url, {}); }))
 { }
 
 Updater::~Updater()

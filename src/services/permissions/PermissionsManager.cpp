@@ -150,7 +150,7 @@ void PermissionsManager::checkAccessibilityFromPoll(RepeatingTimer *firing)
     }
 }
 
-void PermissionsManager::revealAppInFinder()
+void PermissionsManager::revealAppInFinder(std::function<void(const QString &path)> nothingOpened)
 {
     if (!m_platform.fileManager)
         return;
@@ -158,5 +158,8 @@ void PermissionsManager::revealAppInFinder()
     const QString appImage = qEnvironmentVariable("APPIMAGE");
     const QString path
         = !appImage.isEmpty() && QFileInfo::exists(appImage) ? appImage : QCoreApplication::applicationFilePath();
-    m_platform.fileManager->revealItem(path);
+    m_platform.fileManager->revealItem(path, [nothingOpened, path] {
+        if (nothingOpened)
+            nothingOpened(path);
+    });
 }

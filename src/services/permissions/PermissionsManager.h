@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -65,8 +66,9 @@ public:
     virtual bool openAccessibilitySettings();
     // Starts, or restarts, the 2 s poll; the first check comes 2 s after the call.
     virtual void startAccessibilityPolling();
-    // Shows the application's file selected in the file manager.
-    virtual void revealAppInFinder();
+    // Shows the application's file selected in the file manager. `nothingOpened` gets the file's
+    // path, possibly later, when the desktop has nothing to show it with.
+    virtual void revealAppInFinder(std::function<void(const QString &path)> nothingOpened = {});
 
 Q_SIGNALS:
     void hasMicrophonePermissionChanged();

@@ -96,10 +96,10 @@ AboutTab::AboutTab(AppState &appState, const QColor &accent, QWidget *parent)
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
     auto *website = aboutButton(QStringLiteral("Website"), SettingsIcons::globe, accent, this);
-    connect(website, &QAbstractButton::clicked, this, [] { SettingsLinks::openWebsite(); });
+    connect(website, &QAbstractButton::clicked, this, [this] { SettingsLinks::openWebsite(this); });
     auto *bug
         = aboutButton(QStringLiteral("Report a Bug"), SettingsIcons::bug, QColor::fromRgbF(0.6f, 0.38f, 0.22f), this);
-    connect(bug, &QAbstractButton::clicked, this, &AboutTab::openBugReportMail);
+    connect(bug, &QAbstractButton::clicked, this, [this] { openBugReportMail(this); });
     first->addStretch(1);
     first->addWidget(website);
     first->addWidget(bug);
@@ -111,7 +111,7 @@ AboutTab::AboutTab(AppState &appState, const QColor &accent, QWidget *parent)
     connect(update, &QAbstractButton::clicked, this, [this] { requestUpdateCheck(m_appState, this); });
     auto *contact = aboutButton(
         QStringLiteral("Contact Us"), SettingsIcons::envelope, QColor::fromRgbF(0.2f, 0.55f, 0.35f), this);
-    connect(contact, &QAbstractButton::clicked, this, &AboutTab::openContactMail);
+    connect(contact, &QAbstractButton::clicked, this, [this] { openContactMail(this); });
     second->addStretch(1);
     second->addWidget(update);
     second->addWidget(contact);
@@ -142,12 +142,12 @@ void AboutTab::requestUpdateCheck(AppState &appState, QWidget *origin)
         updater->checkForUpdates(origin ? origin->window() : nullptr);
 }
 
-void AboutTab::openBugReportMail()
+void AboutTab::openBugReportMail(QWidget *origin)
 {
-    SettingsLinks::open(SettingsLinks::bugReportMailURL());
+    SettingsLinks::openMail(SettingsLinks::bugReportMailURL(), origin);
 }
 
-void AboutTab::openContactMail()
+void AboutTab::openContactMail(QWidget *origin)
 {
-    SettingsLinks::open(SettingsLinks::contactMailURL());
+    SettingsLinks::openMail(SettingsLinks::contactMailURL(), origin);
 }

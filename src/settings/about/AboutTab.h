@@ -21,8 +21,10 @@ public:
     // without an updater.
     static void requestUpdateCheck(AppState &appState, QWidget *origin = nullptr);
 
-    static void openBugReportMail();
-    static void openContactMail();
+    // A new mail to the contact address; without a mail client, a message above `origin`'s
+    // window says where to write.
+    static void openBugReportMail(QWidget *origin = nullptr);
+    static void openContactMail(QWidget *origin = nullptr);
 
 private:
     AppState &m_appState;

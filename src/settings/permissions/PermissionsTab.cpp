@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -195,8 +196,10 @@ QWidget *PermissionsTab::makeHowToBox(QWidget *parent)
     auto *reveal = new SettingsCapsuleButton(QStringLiteral("Show in File Manager"), SettingsIcons::folder, look, box);
     reveal->setObjectName(QStringLiteral("showInFileManagerButton"));
     connect(reveal, &QAbstractButton::clicked, this, [this] {
-        if (m_pm)
-            m_pm->revealAppInFinder();
+        if (m_pm) {
+            m_pm->revealAppInFinder([tab = QPointer<QWidget>(this)](
+                                        const QString &path) { NothingOpenedMessage::showNoFileManager(tab, path); });
+        }
     });
     column->addWidget(reveal, 0, Qt::AlignLeft);
     return box;

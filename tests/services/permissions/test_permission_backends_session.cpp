@@ -152,7 +152,7 @@ private Q_SLOTS:
 
         // Nobody owns the file manager's name: the folder opens instead.
         QVERIFY(!bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.FileManager1")));
-        DBusFileManager().revealItem(file);
+        DBusFileManager().revealItem(file, {});
         QTRY_COMPARE(catcher.opened, QList<QUrl> {QUrl::fromLocalFile(folder.path())});
 
         FileManagerService service;
@@ -163,7 +163,7 @@ private Q_SLOTS:
             bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
             bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
         });
-        DBusFileManager().revealItem(file);
+        DBusFileManager().revealItem(file, {});
         QTRY_COMPARE(service.shownUris, QStringList {QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
         QCOMPARE(catcher.opened.size(), 1);
     }
