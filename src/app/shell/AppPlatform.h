@@ -31,7 +31,8 @@ struct AppPlatform
     // Where notices for the user go; the tray icon's balloon stands in without it.
     std::shared_ptr<DesktopNotifications> notifications;
     // Puts back what the application changed in the desktop outside itself (a key bound and the
-    // keyboard focus moved for a paste). Quitting calls it first, and again before anything that can end the process early.
+    // keyboard focus moved for a paste). Quitting calls it first, and again before anything that
+    // can end the process early.
     std::function<void()> undoDesktopChanges;
     // Made by the one-time setup.
     std::function<std::unique_ptr<AudioCapture>()> audioCapture;
