@@ -85,6 +85,34 @@ inline QWidget *openSettingsWindow(WindowRouter &router, SettingsFixture &f, Set
     return router.openWindow(QString::fromLatin1(WindowRouter::settingsId));
 }
 
+// The client window's size as the X server has it.
+inline QSize serverSize(const QWidget *window)
+{
+    xcb_connection_t *connection = X11Connection::connection();
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, xcb_window_t(window->winId())), nullptr));
+    return geometry ? QSize(geometry->width, geometry->height) : QSize();
+}
+
+// Asks the window manager, as a pager or a title-bar button would (the user's own request), to
+// add the states named `first` and `second` (the atoms' names) to `window`.
+inline void requestState(const QWidget *window, const char *first, const char *second = nullptr)
+{
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = X11Connection::atom("_NET_WM_STATE");
+    event.data.data32[0] = 1; // add
+    event.data.data32[1] = X11Connection::atom(first);
+    event.data.data32[2] = second ? X11Connection::atom(second) : XCB_ATOM_NONE;
+    event.data.data32[3] = 2; // from a pager
+    xcb_send_event(X11Connection::connection(), false, X11Connection::rootWindow(),
+        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        reinterpret_cast<const char *>(&event));
+    xcb_flush(X11Connection::connection());
+}
+
 } // namespace WindowManagerTools
 
 // Stands in for the browser: maps a window of its own for every address it is handed.

@@ -39,33 +39,6 @@ QMargins frameMargins(const QWidget *window)
     return handle ? handle->frameMargins() : QMargins();
 }
 
-// The client window's size as the X server has it.
-QSize serverSize(const QWidget *window)
-{
-    xcb_connection_t *connection = X11Connection::connection();
-    const XcbReply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, xcb_window_t(window->winId())), nullptr));
-    return geometry ? QSize(geometry->width, geometry->height) : QSize();
-}
-
-// Asks the window manager, as a pager or a title-bar button would, to maximize `window`.
-void requestMaximize(const QWidget *window)
-{
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window->winId());
-    event.type = X11Connection::atom("_NET_WM_STATE");
-    event.data.data32[0] = 1; // add
-    event.data.data32[1] = X11Connection::atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    event.data.data32[2] = X11Connection::atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    event.data.data32[3] = 2; // from a pager: the user's own request
-    xcb_send_event(X11Connection::connection(), false, X11Connection::rootWindow(),
-        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-        reinterpret_cast<const char *>(&event));
-    xcb_flush(X11Connection::connection());
-}
-
 } // namespace
 
 // The settings window and its dialogs under a real window manager (jwm of the test session).
@@ -120,7 +93,7 @@ private Q_SLOTS:
         QTRY_VERIFY(stackingIndex(settings) >= 0);
         QTRY_COMPARE(serverSize(settings), QSize(700, 540));
 
-        requestMaximize(settings);
+        requestState(settings, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
         QVERIFY(X11Sync::windowManagerCaughtUp());
         QVERIFY(X11Sync::dispatchEarlierEvents());
         QVERIFY(X11Sync::windowManagerCaughtUp());

@@ -1,6 +1,6 @@
 #include "TestSession.h"
 
-#include "PrivateXServer.h"
+#include "PrivateXServerTestMain.h"
 #include "SettingsFixture.h"
 #include "WindowManagerTools.h"
 #include "X11Sync.h"
@@ -119,38 +119,13 @@ private:
             m_process.waitForFinished(5000);
         }
         // The server lets the next one in once it has seen this one go.
-        QTest::qWaitFor([] { return !rootIsManaged(); }, 20000);
+        if (!QTest::qWaitFor([] { return !rootIsManaged(); }, 20000))
+            qWarning("the root window is still managed after %s ended", qPrintable(m_program));
     }
 
     QString m_program;
     QProcess m_process;
 };
-
-// Asks the window manager, as its key binding or a pager would, to make `window` fullscreen.
-void requestFullScreen(const QWidget *window)
-{
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window->winId());
-    event.type = X11Connection::atom("_NET_WM_STATE");
-    event.data.data32[0] = 1; // add
-    event.data.data32[1] = X11Connection::atom("_NET_WM_STATE_FULLSCREEN");
-    event.data.data32[3] = 2; // from a pager: the user's own request
-    xcb_send_event(X11Connection::connection(), false, X11Connection::rootWindow(),
-        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-        reinterpret_cast<const char *>(&event));
-    xcb_flush(X11Connection::connection());
-}
-
-// The client window's size as the X server has it.
-QSize serverSize(const QWidget *window)
-{
-    xcb_connection_t *connection = X11Connection::connection();
-    const XcbReply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, xcb_window_t(window->winId())), nullptr));
-    return geometry ? QSize(geometry->width, geometry->height) : QSize();
-}
 
 // While it lives, the programs this process starts are searched in `folder` only, and no
 // browser is named in the environment: the desktop has nothing to open an address with.
@@ -398,7 +373,7 @@ private Q_SLOTS:
         QTRY_VERIFY(stackingIndex(window) >= 0);
         QTRY_COMPARE(serverSize(window), size);
 
-        requestFullScreen(window);
+        requestState(window, "_NET_WM_STATE_FULLSCREEN");
         QVERIFY(waitUntilSettled());
         const xcb_atom_t fullScreen = X11Connection::atom("_NET_WM_STATE_FULLSCREEN");
         QTRY_VERIFY(!windowState(window).contains(fullScreen));
@@ -415,23 +390,6 @@ private:
     WindowManager m_windowManager;
 };
 
-int main(int argc, char *argv[])
-{
-    TestHome home;
-    // Qt connects to an X server of the test's own, where each test starts the window manager
-    // it needs.
-    PrivateXServer desktop;
-    QString error;
-    if (!desktop.start(&error)) {
-        std::fprintf(stderr, "No private X server: %s\n", qPrintable(error));
-        return insideTestSession() ? 1 : 0;
-    }
-    const PrivateXServer::Use onDesktop(desktop);
-    QApplication application(argc, argv);
-    TestHome::configureApplication();
-    TestWindowsUnderWindowManagers test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUILLVANE_TEST_MAIN_ON_PRIVATE_X_SERVER(TestWindowsUnderWindowManagers)
 
 #include "test_windows_under_window_managers.moc"

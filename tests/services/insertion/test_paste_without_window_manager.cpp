@@ -4,7 +4,7 @@
 // is put back as it was, so that a focus that followed the pointer before the paste follows it
 // after.
 #include "InsertionSession.h"
-#include "PrivateXServer.h"
+#include "PrivateXServerTestMain.h"
 #include "TerminalProcess.h"
 #include "TestSession.h"
 #include "TextWindowProcess.h"
@@ -355,23 +355,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    TestHome home;
-    // Qt connects to an X server of the test's own, on which no window manager runs (but the one
-    // that a test starts and ends).
-    PrivateXServer desktop;
-    QString error;
-    if (!desktop.start(&error)) {
-        std::fprintf(stderr, "No private X server: %s\n", qPrintable(error));
-        return insideTestSession() ? 1 : 0;
-    }
-    const PrivateXServer::Use onDesktop(desktop);
-    QApplication application(argc, argv);
-    TestHome::configureApplication();
-    TestPasteWithoutWindowManager test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUILLVANE_TEST_MAIN_ON_PRIVATE_X_SERVER(TestPasteWithoutWindowManager)
 
 #include "test_paste_without_window_manager.moc"
