@@ -2,6 +2,8 @@
 
 #include "platform/settings/SettingsStore.h"
 #include "platform/taskbar/TaskbarPresence.h"
+#include "services/audio/KeptRecordings.h"
+#include "services/history/HistoryStore.h"
 
 #include <algorithm>
 
@@ -240,7 +242,17 @@ void AppState::setPermissionsManager(std::shared_ptr<PermissionsManager> value)
 
 void AppState::setHistoryStore(std::shared_ptr<HistoryStore> value)
 {
+    if (m_historyStore)
+        disconnect(m_historyStore.get(), &HistoryStore::saved, this, nullptr);
     m_historyStore = std::move(value);
+    // Once the file holds every record, also those whose save failed before, their copies go:
+    // whatever change was saved (a new record, a deletion, a clear).
+    if (m_historyStore) {
+        connect(m_historyStore.get(), &HistoryStore::saved, this, [this] {
+            for (const QString &recording : std::exchange(m_keptUntilSaved, {}))
+                KeptRecordings::release(recording);
+        });
+    }
     Q_EMIT historyStoreChanged();
 }
 

@@ -50,9 +50,6 @@ Status AppState::addToHistory(
     setTranscriptions(m_historyStore->records());
     if (saveFailure)
         return Status::failure(*saveFailure);
-    // The file holds every record now, also those whose save failed before: their copies go.
-    for (const QString &recording : std::exchange(m_keptUntilSaved, {}))
-        KeptRecordings::release(recording);
     return Status::success();
 }
 

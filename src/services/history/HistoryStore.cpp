@@ -172,10 +172,12 @@ bool HistoryStore::moveUnreadableFileAside()
 
 void HistoryStore::saveHistory()
 {
-    if (const Status saved = writeHistoryFile(); !saved) {
-        Logger::log(QStringLiteral("[HistoryStore] Save failed: ") + saved.error());
-        Q_EMIT saveFailed(saved.error());
+    if (const Status written = writeHistoryFile(); !written) {
+        Logger::log(QStringLiteral("[HistoryStore] Save failed: ") + written.error());
+        Q_EMIT saveFailed(written.error());
+        return;
     }
+    Q_EMIT saved();
 }
 
 Status HistoryStore::writeHistoryFile()

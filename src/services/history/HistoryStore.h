@@ -50,6 +50,8 @@ public:
 
 Q_SIGNALS:
     void recordsChanged();
+    // The file holds every record as they are now.
+    void saved();
     // A change could not be written: the file keeps its previous content. `reason` says why.
     void saveFailed(const QString &reason);
 

@@ -101,14 +101,31 @@ public:
     void addRecord(TranscriptionRecord record) override
     {
         m_list.prepend(std::move(record));
-        if (saveFailure)
-            Q_EMIT saveFailed(*saveFailure);
+        save();
+    }
+    void deleteRecords(const QSet<qsizetype> &offsets) override
+    {
+        QList<TranscriptionRecord> kept;
+        for (qsizetype i = 0; i < m_list.size(); ++i) {
+            if (!offsets.contains(i))
+                kept.append(m_list.at(i));
+        }
+        m_list = std::move(kept);
+        save();
     }
 
     // Set: every save fails with this reason, as the real store's would on a full disk.
     std::optional<QString> saveFailure;
 
 private:
+    void save()
+    {
+        if (saveFailure)
+            Q_EMIT saveFailed(*saveFailure);
+        else
+            Q_EMIT saved();
+    }
+
     QList<TranscriptionRecord> m_list;
 };
 

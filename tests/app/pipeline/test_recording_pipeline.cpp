@@ -618,6 +618,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("copyFails");
         QTest::addColumn<QString>("end");
         QTest::newRow("history unsaved in a dictation") << false << QStringLiteral("dictation");
+        QTest::newRow("history unsaved, then a deletion saved")
+            << false << QStringLiteral("dictation, then a deletion");
         QTest::newRow("history unsaved while quitting") << false << QStringLiteral("quit");
         QTest::newRow("nothing written in a dictation") << true << QStringLiteral("dictation");
         QTest::newRow("nothing written while quitting") << true << QStringLiteral("quit");
@@ -643,7 +645,7 @@ private Q_SLOTS:
         f.start();
         const QString file = f.recorder->currentFile;
         f.state.stopRecording();
-        if (end != QStringLiteral("dictation"))
+        if (!end.startsWith(QStringLiteral("dictation")))
             f.state.prepareForQuit();
         if (end == QStringLiteral("quit timed out")) {
             f.state.abandonFinalPasses();
@@ -661,12 +663,18 @@ private Q_SLOTS:
             QVERIFY2(log.filter(QStringLiteral("next launch")).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
         }
 
-        if (end == QStringLiteral("dictation") && !copyFails) {
-            // The next record that reaches the file takes the earlier one with it: the copy goes.
+        if (end.startsWith(QStringLiteral("dictation")) && !copyFails) {
+            // The next save that reaches the file, whatever changed, takes the earlier record with
+            // it: the copy goes, or the next launch would add the words a second time.
             f.history->saveFailure.reset();
-            f.start();
-            f.state.stopRecording();
-            f.finalCall()->complete(QStringLiteral("saved this time"));
+            if (end == QStringLiteral("dictation")) {
+                f.start();
+                f.state.stopRecording();
+                f.finalCall()->complete(QStringLiteral("saved this time"));
+            } else {
+                // The user deletes the record the file never took.
+                f.history->deleteRecords({0});
+            }
             QVERIFY(KeptRecordings::list().isEmpty());
         }
     }
