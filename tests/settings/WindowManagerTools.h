@@ -98,18 +98,10 @@ inline QSize serverSize(const QWidget *window)
 // add the states named `first` and `second` (the atoms' names) to `window`.
 inline void requestState(const QWidget *window, const char *first, const char *second = nullptr)
 {
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window->winId());
-    event.type = X11Connection::atom("_NET_WM_STATE");
-    event.data.data32[0] = 1; // add
-    event.data.data32[1] = X11Connection::atom(first);
-    event.data.data32[2] = second ? X11Connection::atom(second) : XCB_ATOM_NONE;
-    event.data.data32[3] = 2; // from a pager
-    xcb_send_event(X11Connection::connection(), false, X11Connection::rootWindow(),
-        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-        reinterpret_cast<const char *>(&event));
+    constexpr uint32_t add = 1;
+    constexpr uint32_t fromPager = 2;
+    X11Connection::sendToRootWindow(xcb_window_t(window->winId()), X11Connection::atom("_NET_WM_STATE"),
+        {add, X11Connection::atom(first), second ? X11Connection::atom(second) : XCB_ATOM_NONE, fromPager});
     xcb_flush(X11Connection::connection());
 }
 

@@ -18,20 +18,6 @@ bool windowManagerSupports(const char *list, const char *name)
         .contains(X11Connection::atom(name));
 }
 
-void sendToRoot(xcb_connection_t *connection, xcb_window_t window, const char *type, uint32_t first, uint32_t second)
-{
-    xcb_client_message_event_t message {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = X11Connection::atom(type);
-    message.data.data32[0] = first;
-    message.data.data32[1] = second;
-    xcb_send_event(connection, 0, X11Connection::rootWindow(),
-        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-        reinterpret_cast<const char *>(&message));
-}
-
 } // namespace
 
 AboveStateDrop::AboveStateDrop(const QWidget *window)
@@ -66,7 +52,7 @@ void AboveStateDrop::askWindowManagerToCatchUp()
     const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_sentinel, X11Connection::rootWindow(), 0, 0, 1, 1, 0,
         XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
-    sendToRoot(m_connection, m_sentinel, "_NET_REQUEST_FRAME_EXTENTS", 0, 0);
+    X11Connection::sendToRootWindow(m_sentinel, X11Connection::atom("_NET_REQUEST_FRAME_EXTENTS"), {});
     xcb_flush(m_connection);
 }
 
@@ -94,7 +80,7 @@ void AboveStateDrop::pushDownWhileAbove()
         return;
     ++m_pushes;
     if (windowManagerSupports("_WIN_PROTOCOLS", "_WIN_LAYER"))
-        sendToRoot(m_connection, m_window, "_WIN_LAYER", normalLayer, XCB_CURRENT_TIME);
+        X11Connection::sendToRootWindow(m_window, X11Connection::atom("_WIN_LAYER"), {normalLayer, XCB_CURRENT_TIME});
     // Beneath the window opened meanwhile, which came to the top of the normal layer.
     const uint32_t below = XCB_STACK_MODE_BELOW;
     xcb_configure_window(m_connection, m_window, XCB_CONFIG_WINDOW_STACK_MODE, &below);

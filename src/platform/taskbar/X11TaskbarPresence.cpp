@@ -67,18 +67,8 @@ void X11TaskbarPresence::apply(QWindow *window, Mapping mapping) const
 
     if (mapping == Mapping::mapped) {
         // A mapped window's state belongs to the window manager: ask it.
-        xcb_client_message_event_t message = {};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = id;
-        message.type = state;
-        message.data.data32[0] = skip ? netWmStateAdd : netWmStateRemove;
-        message.data.data32[1] = skipTaskbar;
-        message.data.data32[2] = skipPager;
-        message.data.data32[3] = 1;
-        xcb_send_event(connection, 0, X11Connection::rootWindow(),
-            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-            reinterpret_cast<const char *>(&message));
+        X11Connection::sendToRootWindow(
+            id, state, {skip ? netWmStateAdd : netWmStateRemove, skipTaskbar, skipPager, 1});
     } else {
         QList<xcb_atom_t> atoms = X11Connection::atomListProperty(id, state);
         atoms.removeAll(skipTaskbar);

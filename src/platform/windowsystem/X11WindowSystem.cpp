@@ -207,17 +207,8 @@ bool X11WindowSystem::activate(const RunningApplication &application)
         xcb_flush(connection);
         return true;
     }
-    xcb_client_message_event_t message = {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = application.windowId;
-    message.type = X11Connection::atom("_NET_ACTIVE_WINDOW");
-    message.data.data32[0] = sourceIndicationTool;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    message.data.data32[2] = XCB_NONE;
-    xcb_send_event(connection, 0, X11Connection::rootWindow(),
-        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-        reinterpret_cast<const char *>(&message));
+    X11Connection::sendToRootWindow(application.windowId, X11Connection::atom("_NET_ACTIVE_WINDOW"),
+        {sourceIndicationTool, XCB_CURRENT_TIME, XCB_NONE});
     xcb_flush(connection);
     return true;
 }

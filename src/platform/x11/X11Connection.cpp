@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QHash>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 xcb_connection_t *X11Connection::connection()
@@ -76,4 +78,19 @@ QByteArray X11Connection::byteProperty(xcb_window_t window, xcb_atom_t prop, xcb
         return {};
     return QByteArray(
         static_cast<const char *>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
+}
+
+void X11Connection::sendToRootWindow(xcb_window_t window, xcb_atom_t type, const std::array<uint32_t, 5> &data)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return;
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::copy(data.begin(), data.end(), std::begin(message.data.data32));
+    xcb_send_event(c, 0, rootWindow(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char *>(&message));
 }
