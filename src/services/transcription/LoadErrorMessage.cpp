@@ -1,7 +1,9 @@
 #include "LoadErrorMessage.h"
 
 #include "ModelFolders.h"
+#include "ModelRepository.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cerrno>
@@ -21,6 +23,22 @@ bool containsAny(const QString &text, const QStringList &words)
 QString withoutClosingStop(const QString &text)
 {
     return text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1String("..")) ? text.chopped(1) : text;
+}
+
+// `text` with the size's ggml file named as the model the user knows: "the model file
+// ggml-small.bin" reads "the Standard model file", any other "ggml-small.bin" "the Standard
+// model". The file at the end of a path stays, since the path is where to look.
+QString namingTheModel(const QString &text, WhisperModelSize size)
+{
+    const QString name = modelDisplayName(size);
+    // The file name on its own: neither the last part of a path nor inside a longer name.
+    const QString file = QStringLiteral("(?<![\\w/.-])") + QRegularExpression::escape(ModelRepository::fileName(size))
+        + QStringLiteral("(?![\\w-]|\\.\\w)");
+    QString named = text;
+    named.replace(
+        QRegularExpression(QStringLiteral("\\b(?:model )?file ") + file), name + QStringLiteral(" model file"));
+    named.replace(QRegularExpression(file), QStringLiteral("the ") + name + QStringLiteral(" model"));
+    return named;
 }
 
 } // namespace
@@ -56,9 +74,9 @@ QString loadErrorMessage(WhisperModelSize size, const QString &d, int systemErro
     if (containsAny(d,
             {QStringLiteral("Could not connect"), QStringLiteral("NSURLErrorDomain"), QStringLiteral("network"),
                 QStringLiteral("timed out")}))
-        return QStringLiteral("Network error: ") + withoutClosingStop(d)
+        return QStringLiteral("Network error: ") + withoutClosingStop(namingTheModel(d, size))
             + QStringLiteral(". Check your internet and ensure your firewall allows outgoing connections.");
     if (d.contains(QStringLiteral("cancelled")))
         return QStringLiteral("Download was cancelled.");
-    return QStringLiteral("Failed to load model: ") + d;
+    return QStringLiteral("Failed to load model: ") + namingTheModel(d, size);
 }

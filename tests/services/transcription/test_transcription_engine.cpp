@@ -277,8 +277,9 @@ private Q_SLOTS:
         QVERIFY(!m_engine->isLoading());
         QCOMPARE(m_engine->loadProgress(), 0.0);
         QCOMPARE(*m_engine->loadError(),
-            QStringLiteral("Network error: The request timed out while downloading ggml-small.bin. Check your internet "
-                           "and ensure your firewall allows outgoing connections."));
+            QStringLiteral("Network error: The request timed out while downloading the Standard model. Check your "
+                           "internet and ensure your firewall allows outgoing connections."));
+        // The log keeps the description as the download client wrote it, file name and all.
         QVERIFY(m_log.contains(
             QStringLiteral("[TranscriptionEngine] ❌ FAILED: The request timed out while downloading ggml-small.bin.")));
     }
@@ -362,6 +363,26 @@ private Q_SLOTS:
         QTest::newRow("could not connect")
             << WhisperModelSize::base << QStringLiteral("Could not connect to the server")
             << QStringLiteral("Network error: Could not connect to the server") + network;
+        // The model by its display name, never by its file's; a path stays as it is.
+        QTest::newRow("server error names the model")
+            << WhisperModelSize::small
+            << QStringLiteral(
+                   "The server could not deliver ggml-small.bin (HTTP 500); a network error, try again later.")
+            << QStringLiteral(
+                   "Network error: The server could not deliver the Standard model (HTTP 500); a network error, try "
+                   "again later")
+                + network;
+        QTest::newRow("time-out names the model")
+            << WhisperModelSize::base << QStringLiteral("The request timed out while downloading ggml-base.bin.")
+            << QStringLiteral("Network error: The request timed out while downloading the Lite model") + network;
+        QTest::newRow("model file named by its model")
+            << WhisperModelSize::largeTurbo
+            << QStringLiteral("The model file ggml-large-v3-turbo.bin holds another model size than its folder is for.")
+            << QStringLiteral("Failed to load model: The Turbo model file holds another model size than its folder is "
+                              "for.");
+        QTest::newRow("path kept")
+            << WhisperModelSize::small << QStringLiteral("whisper.cpp could not load the model file /m/ggml-small.bin.")
+            << QStringLiteral("Failed to load model: whisper.cpp could not load the model file /m/ggml-small.bin.");
         QTest::newRow("cancelled") << WhisperModelSize::base << QStringLiteral("The download was cancelled.")
                                    << QStringLiteral("Download was cancelled.");
         QTest::newRow("canceled") << WhisperModelSize::base << QStringLiteral("The download was canceled.")
@@ -401,7 +422,9 @@ private Q_SLOTS:
                                 << ENOENT << corrupted;
         const QString full = QStringLiteral(
             "Cannot save the download of ggml-small.bin: Auf dem Gerät ist kein Speicherplatz mehr verfügbar");
-        QTest::newRow("ENOSPC") << full << ENOSPC << QStringLiteral("Failed to load model: ") + full;
+        QTest::newRow("ENOSPC") << full << ENOSPC
+                                << QStringLiteral("Failed to load model: Cannot save the download of the Standard "
+                                                  "model: Auf dem Gerät ist kein Speicherplatz mehr verfügbar");
         // A damaged file on disk that could not make way for a fresh download: where it lies.
         const QString damaged = QStringLiteral(
             "The model file ggml-small.bin is damaged or incomplete: it ends too soon. Its folder could not be "
