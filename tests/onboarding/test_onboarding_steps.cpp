@@ -383,12 +383,28 @@ private Q_SLOTS:
         QCOMPARE(step->cards().size(), 14);
         for (int i = 0; i < 14; ++i)
             QCOMPARE(step->cards().at(i)->language(), allCases<Language>().at(i));
-        QCOMPARE(step->columnCount(), 4);
-        QVERIFY(step->scrollArea()->height() <= LanguageStep::maximumGridHeight);
         QCOMPARE(step->scrollArea()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        // Row by row: german ends the first row, arabic starts the second.
-        QCOMPARE(step->card(Language::german)->y(), step->card(Language::english)->y());
-        QVERIFY(step->card(Language::arabic)->y() > step->card(Language::english)->y());
+        // As many columns as fit, each at least 105 wide and as wide as every name needs bold.
+        const QList<LangCard *> &cards = step->cards();
+        const int columns = step->columnCount();
+        QVERIFY(columns >= 3 && columns <= 4);
+        int widest = LanguageStep::minimumColumnWidth;
+        for (LangCard *card : cards) {
+            widest = std::max(widest, card->wholeNameWidth());
+            QVERIFY(card->width() >= std::max(LanguageStep::minimumColumnWidth, card->wholeNameWidth()));
+        }
+        const int room = step->scrollArea()->widget()->layout()->contentsRect().width();
+        QVERIFY((columns + 1) * widest + columns * LanguageStep::columnSpacing > room);
+        // Row by row: english starts the first row, the next row starts below it.
+        QCOMPARE(cards.at(columns - 1)->y(), cards.first()->y());
+        QVERIFY(cards.at(columns)->y() > cards.first()->y());
+        QCOMPARE(cards.at(columns)->x(), cards.first()->x());
+        // Fewer columns for the names add their rows to the height limit: every card shows whole,
+        // none is cut at the grid's lower edge.
+        for (LangCard *card : cards) {
+            const QRect placed(card->mapTo(step->scrollArea()->viewport(), QPoint(0, 0)), card->size());
+            QVERIFY2(step->scrollArea()->viewport()->rect().contains(placed), qPrintable(card->text()));
+        }
         for (LangCard *card : step->cards())
             QCOMPARE(card->isSelected(), card->language() == Language::english);
 
@@ -422,6 +438,43 @@ private Q_SLOTS:
         card.resize(70, card.sizeHint().height());
         QVERIFY(card.shownName().endsWith(QChar(0x2026)));
         QVERIFY(card.shownName().size() < displayName(Language::portuguese).size());
+    }
+
+    // In the wizard's window, each card when chosen has room for its whole name in bold beside
+    // its flag and the check mark.
+    void chosenLanguageCardsShowTheirWholeName()
+    {
+        OnboardingFixture fixture;
+        fixture.installServices();
+        fixture.hub->hold();
+        auto view = fixture.makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->goToStep(3);
+        auto *step = qobject_cast<LanguageStep *>(view->currentStepView());
+        QVERIFY(step);
+        const QFontMetricsF bold(WizardStyle::font(Look::TextSize::caption, QFont::DemiBold));
+        QStringList cut;
+        for (const Language language : allCases<Language>()) {
+            fixture.state.setSelectedLanguage(language);
+            ManualClock::settle();
+            LangCard *card = step->card(language);
+            QVERIFY(card->isSelected());
+            const QString name = displayName(language);
+            const QRectF room = card->nameRect();
+            const QRectF check = card->checkmarkRect();
+            if (bold.horizontalAdvance(name) > room.width() || card->shownName() != name
+                || !QRectF(card->rect()).contains(room) || !QRectF(card->rect()).contains(check)
+                || room.intersects(check))
+                cut << QStringLiteral("%1 needs %2 px, has %3 (shown \"%4\")")
+                           .arg(name)
+                           .arg(bold.horizontalAdvance(name), 0, 'f', 1)
+                           .arg(room.width(), 0, 'f', 1)
+                           .arg(card->shownName());
+        }
+        fixture.state.setSelectedLanguage(Language::portuguese);
+        shoot(*view, QStringLiteral("3-language-portuguese"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
     void overlayStepSelectsAndStores()

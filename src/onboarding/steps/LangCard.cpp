@@ -18,6 +18,7 @@ constexpr qreal sidePadding = 9;
 constexpr qreal verticalPadding = 8;
 constexpr qreal spacing = 6;
 constexpr qreal checkmarkBox = 9;
+constexpr int preferredWidth = 105;
 
 QFont flagFont()
 {
@@ -53,10 +54,22 @@ QFont LangCard::nameFont() const
     return WizardStyle::font(Look::TextSize::caption, m_isSelected ? QFont::DemiBold : QFont::Normal);
 }
 
+qreal LangCard::flagWidth() const
+{
+    return QFontMetricsF(flagFont()).horizontalAdvance(flag(m_language));
+}
+
+int LangCard::wholeNameWidth() const
+{
+    const qreal boldName = QFontMetricsF(WizardStyle::font(Look::TextSize::caption, QFont::DemiBold))
+                               .horizontalAdvance(displayName(m_language));
+    return int(std::ceil(sidePadding + flagWidth() + spacing + boldName + spacing + checkmarkBox + sidePadding));
+}
+
 QSize LangCard::sizeHint() const
 {
     const qreal lineHeight = std::max(QFontMetricsF(flagFont()).height(), QFontMetricsF(nameFont()).height());
-    return {105, int(std::ceil(lineHeight + 2 * verticalPadding))};
+    return {std::max(preferredWidth, wholeNameWidth()), int(std::ceil(lineHeight + 2 * verticalPadding))};
 }
 
 QSize LangCard::minimumSizeHint() const
@@ -66,12 +79,16 @@ QSize LangCard::minimumSizeHint() const
 
 QRectF LangCard::nameRect() const
 {
-    const qreal flagWidth = QFontMetricsF(flagFont()).horizontalAdvance(flag(m_language));
-    const qreal left = sidePadding + flagWidth + spacing;
+    const qreal left = sidePadding + flagWidth() + spacing;
     qreal right = width() - sidePadding;
     if (m_isSelected)
         right -= checkmarkBox + spacing;
     return QRectF(left, 0, std::max<qreal>(0, right - left), height());
+}
+
+QRectF LangCard::checkmarkRect() const
+{
+    return QRectF(width() - sidePadding - checkmarkBox, (height() - checkmarkBox) / 2, checkmarkBox, checkmarkBox);
 }
 
 QString LangCard::shownName() const
@@ -100,6 +117,6 @@ void LangCard::paintEvent(QPaintEvent *)
     if (m_isSelected) {
         const QPixmap check
             = WizardIcons::tinted(QStringLiteral("checkmark"), checkmarkBox, m_accent, devicePixelRatioF());
-        painter.drawPixmap(QPointF(width() - sidePadding - checkmarkBox, (height() - checkmarkBox) / 2), check);
+        painter.drawPixmap(checkmarkRect().topLeft(), check);
     }
 }

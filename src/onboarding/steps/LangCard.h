@@ -18,6 +18,13 @@ public:
     void setSelected(bool selected);
     // The name as drawn at the current width (elided when it does not fit).
     QString shownName() const;
+    // Where the name is drawn, and the check mark of a selected card.
+    QRectF nameRect() const;
+    QRectF checkmarkRect() const;
+
+    // The width at which the name shows whole in the selected look, bold and beside the check
+    // mark.
+    int wholeNameWidth() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -27,7 +34,7 @@ protected:
 
 private:
     QFont nameFont() const;
-    QRectF nameRect() const;
+    qreal flagWidth() const;
 
     Language m_language;
     bool m_isSelected;

@@ -83,9 +83,17 @@ void LanguageStep::resizeEvent(QResizeEvent *event)
 
 void LanguageStep::layOutGrid()
 {
-    // As many columns of at least the minimum width as fit, like an adaptive grid.
+    // As many columns of at least the minimum width as fit, like an adaptive grid; a column is
+    // also as wide as the widest name needs in the selected look, so choosing a language never
+    // cuts its name.
+    int columnWidth = minimumColumnWidth;
+    for (const LangCard *card : std::as_const(m_cards))
+        columnWidth = std::max(columnWidth, card->wholeNameWidth());
     const int available = std::max(0, width() - 2 * 36 - 2 * gridSidePadding);
-    const int columns = std::max(1, (available + columnSpacing) / (minimumColumnWidth + columnSpacing));
+    const auto columnsOf
+        = [available](int width) { return std::max(1, (available + columnSpacing) / (width + columnSpacing)); };
+    const auto rowsOf = [this](int columns) { return int((m_cards.size() + columns - 1) / columns); };
+    const int columns = columnsOf(columnWidth);
     if (columns != m_columns) {
         m_columns = columns;
         for (LangCard *card : std::as_const(m_cards))
@@ -95,8 +103,11 @@ void LanguageStep::layOutGrid()
         for (int c = 0; c < m_gridLayout->columnCount(); ++c)
             m_gridLayout->setColumnStretch(c, c < columns ? 1 : 0);
     }
-    const int rows = int((m_cards.size() + columns - 1) / columns);
+    const int rows = rowsOf(columns);
     const int cardHeight = m_cards.isEmpty() ? 0 : m_cards.first()->sizeHint().height();
     const int contentHeight = rows * cardHeight + (rows - 1) * rowSpacing + gridBottomPadding;
-    m_scroll->setFixedHeight(std::min(contentHeight, maximumGridHeight));
+    // The rows that wider columns add for the names are added to the height limit, which would
+    // otherwise cut the last row off without a scroll bar to show that more follows.
+    const int addedRows = rows - rowsOf(columnsOf(minimumColumnWidth));
+    m_scroll->setFixedHeight(std::min(contentHeight, maximumGridHeight + addedRows * (cardHeight + rowSpacing)));
 }

@@ -20,6 +20,7 @@ public:
     static constexpr int minimumColumnWidth = 105;
     static constexpr int columnSpacing = 8;
     static constexpr int rowSpacing = 7;
+    // The grid's height limit at columns of the minimum width; it scrolls when its rows need more.
     static constexpr int maximumGridHeight = 210;
 
     LanguageStep(AppState &appState, const QColor &accent, QWidget *parent = nullptr);
