@@ -21,7 +21,6 @@
 #include "onboarding/steps/SummaryPill.h"
 #include "onboarding/steps/WelcomeStep.h"
 #include "onboarding/widgets/IconTile.h"
-#include "onboarding/widgets/OneLineLabel.h"
 #include "onboarding/widgets/StepIcon.h"
 #include "onboarding/widgets/WizardIcons.h"
 #include "onboarding/widgets/WizardProgressBar.h"
@@ -30,6 +29,7 @@
 #include "platform/look/Look.h"
 #include "platform/motion/TransitionEffect.h"
 #include "services/permissions/RepeatingTimer.h"
+#include "services/transcription/ModelFolders.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -40,6 +40,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
+
+#include <cerrno>
 
 using namespace std::chrono_literals;
 
@@ -730,7 +732,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!pills->isVisible(), 2000);
     }
 
-    // A load that fails (offline here) is shown as a failure with its reason on one line, never
+    // A load that fails (offline here) is shown as a failure with its reason, never
     // as a download about to start; each retry starts one load, and so does showing the step again.
     void readyStepShowsAFailedLoadAndRetriesOnce()
     {
@@ -750,16 +752,11 @@ private Q_SLOTS:
             QVERIFY(!step->statusLabel()->isVisible());
             QVERIFY(!step->hintLabel()->isVisible());
             QVERIFY(!step->summaryPills()->isVisible());
-            OneLineLabel *reason = step->failureReason();
+            QLabel *reason = step->failureReason();
             QVERIFY(reason->isVisible());
-            QVERIFY2(reason->fullText().startsWith(QStringLiteral("Network error: Could not connect to the server")),
-                qPrintable(reason->fullText()));
-            QCOMPARE(reason->height(), reason->fontMetrics().height());
+            QVERIFY2(reason->text().startsWith(QStringLiteral("Network error: Could not connect to the server")),
+                qPrintable(reason->text()));
             QVERIFY(step->rect().contains(QRect(reason->mapTo(step, QPoint(0, 0)), reason->size())));
-            if (reason->text() != reason->fullText()) {
-                QVERIFY(reason->text().endsWith(QStringLiteral("\u2026")));
-                QCOMPARE(reason->toolTip(), reason->fullText());
-            }
             QVERIFY(step->retryButton()->isVisible() && step->retryButton()->isEnabled());
             QCOMPARE(step->retryButton()->text(), QStringLiteral("Try Again"));
         };
@@ -832,6 +829,76 @@ private Q_SLOTS:
         QVERIFY(step->failureReason()->isVisible());
         QVERIFY(step->retryButton()->isVisible());
         QCOMPARE(fixture.hub->requests().size(), 2);
+    }
+
+    void failureReasonIsShownWhole_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<int>("systemError");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("incomplete or damaged")
+            << QStringLiteral("The download of ggml-small.bin is incomplete or damaged: its SHA-256 is not the one "
+                              "the server announced.")
+            << 0
+            << QStringLiteral("The download of Standard was incomplete or damaged and has been discarded. "
+                              "Downloading it again starts afresh.");
+        QTest::newRow("network error")
+            << QStringLiteral("The server could not deliver ggml-small.bin (HTTP 500); a network error, try again "
+                              "later.")
+            << 0
+            << QStringLiteral("Network error: The server could not deliver the Standard model (HTTP 500); a network "
+                              "error, try again later. Check your internet and ensure your firewall allows outgoing "
+                              "connections.");
+        // A folder's path, which breaks after its slashes.
+        QTest::newRow("no permission")
+            << QStringLiteral("Cannot save the download of ggml-small.bin: Permission denied") << EACCES
+            << QStringLiteral("No permission to use the model files for Standard. Check the permissions of %1 and the "
+                              "folders that contain it.")
+                   .arg(ModelFolders::variantFolder(ModelFolders::downloadLocation(), WhisperModelSize::small));
+    }
+
+    // In the wizard's window, a failed download's reason reads whole, wrapped inside the window,
+    // and names the model as the title above it does; no tooltip holds the rest.
+    void failureReasonIsShownWhole()
+    {
+        QFETCH(QString, description);
+        QFETCH(int, systemError);
+        QFETCH(QString, reason);
+        OnboardingFixture fixture;
+        fixture.installServices();
+        fixture.hub->setFailure(description, systemError);
+        auto view = fixture.makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->goToStep(7);
+        ManualClock::settle();
+        auto *step = qobject_cast<ReadyStep *>(view->currentStepView());
+        QVERIFY(step && step->hasLoadFailed());
+        shoot(
+            *view, QStringLiteral("7-ready-failed-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+
+        QLabel *shown = step->failureReason();
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->text(), reason);
+        QVERIFY(shown->toolTip().isEmpty());
+        const QRect room = shown->contentsRect();
+        const QRect needed = shown->fontMetrics().boundingRect(
+            QRect(0, 0, room.width(), QWIDGETSIZE_MAX), Qt::TextWordWrap | Qt::AlignHCenter, reason);
+        QVERIFY2(needed.height() <= room.height() && needed.width() <= room.width(),
+            qPrintable(QStringLiteral("needs %1×%2, has %3×%4")
+                           .arg(needed.width())
+                           .arg(needed.height())
+                           .arg(room.width())
+                           .arg(room.height())));
+        const QRect placed(shown->mapTo(view.get(), QPoint(0, 0)), shown->size());
+        QVERIFY(view->rect().contains(placed));
+
+        // The model by the name the title gives it.
+        QCOMPARE(step->subtitle()->accessibleName(),
+            QStringLiteral("The Standard model could not be downloaded. Try again, or continue and download a model "
+                           "later in Settings."));
+        for (const QString &text : labelTexts(step))
+            QVERIFY2(!text.contains(QStringLiteral("ggml")), qPrintable(text));
     }
 
     // A failed load that the wizard shows where the user is raises no desktop notice besides;

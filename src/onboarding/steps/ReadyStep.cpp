@@ -5,7 +5,6 @@
 
 #include "app/AppState.h"
 #include "app/windows/InFrontOfUser.h"
-#include "onboarding/widgets/OneLineLabel.h"
 #include "onboarding/widgets/StepIcon.h"
 #include "onboarding/widgets/WizardIcons.h"
 #include "onboarding/widgets/WizardMotion.h"
@@ -149,10 +148,11 @@ ReadyStep::ReadyStep(AppState &appState, const QColor &accent, const QColor &rea
     m_hint->setObjectName(QStringLiteral("hint"));
     progressLayout->addWidget(m_hint);
 
-    // After a failed load: why, on one line, and the way to try again.
-    m_failureReason = new OneLineLabel(progress);
+    // After a failed load: the whole reason, on as many lines as it needs, and the way to try
+    // again.
+    m_failureReason = plainLabel(QString(), Look::TextSize::callout, QFont::Normal, Tone::primary, progress);
     m_failureReason->setObjectName(QStringLiteral("failureReason"));
-    m_failureReason->setFont(WizardStyle::font(Look::TextSize::callout));
+    m_failureReason->setWordWrap(true);
     m_failureReason->setAlignment(Qt::AlignHCenter);
     setLabelColor(m_failureReason, Look::alertRed());
     progressLayout->addWidget(m_failureReason);
@@ -245,7 +245,7 @@ void ReadyStep::redraw()
     m_status->setVisible(!ready && !failed);
     m_hint->setVisible(!ready && !failed);
     m_status->setText(statusText(m_appState.isModelLoading(), progress));
-    m_failureReason->setFullText(failed ? *m_appState.modelLoadFailure() : QString());
+    m_failureReason->setText(failed ? *m_appState.modelLoadFailure() : QString());
     m_failureReason->setVisible(failed);
     m_retry->setVisible(failed);
     m_retry->setEnabled(failed);

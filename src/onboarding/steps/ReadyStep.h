@@ -8,7 +8,6 @@
 #include <memory>
 
 class AppState;
-class OneLineLabel;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -47,7 +46,7 @@ public:
     QWidget *readyLabel() const { return m_ready; }
     QLabel *readyText() const { return m_readyText; }
     QWidget *summaryPills() const { return m_pills; }
-    OneLineLabel *failureReason() const { return m_failureReason; }
+    QLabel *failureReason() const { return m_failureReason; }
     QPushButton *retryButton() const { return m_retry; }
 
 protected:
@@ -70,7 +69,7 @@ private:
     QLabel *m_readyText = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_hint = nullptr;
-    OneLineLabel *m_failureReason = nullptr;
+    QLabel *m_failureReason = nullptr;
     QPushButton *m_retry = nullptr;
     QWidget *m_pills = nullptr;
     QHBoxLayout *m_pillsLayout = nullptr;

@@ -4,7 +4,6 @@
 #include "app/traymenu/TrayMenu.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/steps/ReadyStep.h"
-#include "onboarding/widgets/OneLineLabel.h"
 #include "onboarding/widgets/WizardMotion.h"
 #include "platform/audioinputs/FakeAudioInputList.h"
 #include "platform/clock/ManualClock.h"
@@ -58,11 +57,7 @@ QStringList shownTexts(QWidget *widget)
 {
     QStringList texts;
     for (QLabel *label : widget->findChildren<QLabel *>()) {
-        if (!label->isVisibleTo(widget))
-            continue;
-        if (auto *oneLine = qobject_cast<OneLineLabel *>(label))
-            texts << oneLine->fullText();
-        else
+        if (label->isVisibleTo(widget))
             texts << (label->textFormat() == Qt::RichText ? label->accessibleName() : label->text());
     }
     return texts;
