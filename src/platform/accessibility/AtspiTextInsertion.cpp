@@ -84,9 +84,25 @@ GRef<AtspiAccessible> applicationWithProcessId(qint64 processId)
     return nullptr;
 }
 
-// Depth-first search for the element with the focused state below `root`, through showing
-// elements only. `budget` counts the elements that may still be visited.
-GRef<AtspiAccessible> focusedBelow(AtspiAccessible *root, int &budget)
+// The state that tells that an element is on the screen. GTK 4 (4.8) sets SHOWING on its windows
+// only and leaves hidden widgets off the bus: below its windows VISIBLE stands for it.
+AtspiStateType shownState(AtspiAccessible *application)
+{
+    CallError error;
+    gchar *toolkit = atspi_accessible_get_toolkit_name(application, error.out());
+    const bool gtk = toolkit && g_ascii_strcasecmp(toolkit, "GTK") == 0;
+    g_free(toolkit);
+    if (!gtk)
+        return ATSPI_STATE_SHOWING;
+    gchar *version = atspi_accessible_get_toolkit_version(application, error.out());
+    const bool gtk4OrLater = version && g_ascii_strtoull(version, nullptr, 10) >= 4;
+    g_free(version);
+    return gtk4OrLater ? ATSPI_STATE_VISIBLE : ATSPI_STATE_SHOWING;
+}
+
+// Depth-first search for the element with the focused state below `root`, through elements with
+// the `shown` state only. `budget` counts the elements that may still be visited.
+GRef<AtspiAccessible> focusedBelow(AtspiAccessible *root, AtspiStateType shown, int &budget)
 {
     CallError error;
     const int count = atspi_accessible_get_child_count(root, error.out());
@@ -97,11 +113,11 @@ GRef<AtspiAccessible> focusedBelow(AtspiAccessible *root, int &budget)
         if (!child)
             continue;
         GRef<AtspiStateSet> states(atspi_accessible_get_state_set(child.get()));
-        if (!states || !atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING))
+        if (!states || !atspi_state_set_contains(states.get(), shown))
             continue;
         if (atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED))
             return child;
-        if (auto found = focusedBelow(child.get(), budget))
+        if (auto found = focusedBelow(child.get(), shown, budget))
             return found;
     }
     return nullptr;
@@ -112,6 +128,7 @@ GRef<AtspiAccessible> focusedBelow(AtspiAccessible *root, int &budget)
 GRef<AtspiAccessible> focusedElement(AtspiAccessible *application)
 {
     int budget = maximumVisitedElements;
+    const AtspiStateType shown = shownState(application);
     CallError error;
     const int count = atspi_accessible_get_child_count(application, error.out());
     QList<int> order;
@@ -132,7 +149,7 @@ GRef<AtspiAccessible> focusedElement(AtspiAccessible *application)
             continue;
         if (hasState(window.get(), ATSPI_STATE_FOCUSED))
             return window;
-        if (auto found = focusedBelow(window.get(), budget))
+        if (auto found = focusedBelow(window.get(), shown, budget))
             return found;
     }
     return nullptr;
