@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# The system's Python, which python3-gi serves (not another one found first on the PATH).
 """A GTK text window for insertion tests, in GTK 3 or GTK 4.
 
 It shows one text view, gives it the focus, prints "ready <window id>" on standard output once
