@@ -84,9 +84,25 @@ GRef<AtspiAccessible> applicationWithProcessId(qint64 processId)
     return nullptr;
 }
 
-// Depth-first search for the element with the focused state below `root`, through showing
-// elements only. `budget` counts the elements that may still be visited.
-GRef<AtspiAccessible> focusedBelow(AtspiAccessible *root, int &budget)
+// The state that tells that an element is on the screen. GTK 4 (4.8) sets SHOWING on its windows
+// only and leaves hidden widgets off the bus: below its windows VISIBLE stands for it.
+AtspiStateType shownState(AtspiAccessible *application)
+{
+    CallError error;
+    gchar *toolkit = atspi_accessible_get_toolkit_name(application, error.out());
+    const bool gtk = toolkit && g_ascii_strcasecmp(toolkit, "GTK") == 0;
+    g_free(toolkit);
+    if (!gtk)
+        return ATSPI_STATE_SHOWING;
+    gchar *version = atspi_accessible_get_toolkit_version(application, error.out());
+    const bool gtk4OrLater = version && g_ascii_strtoull(version, nullptr, 10) >= 4;
+    g_free(version);
+    return gtk4OrLater ? ATSPI_STATE_VISIBLE : ATSPI_STATE_SHOWING;
+}
+
+// Depth-first search for the element with the focused state below `root`, through elements with
+// the `shown` state only. `budget` counts the elements that may still be visited.
+GRef<AtspiAccessible> focusedBelow(AtspiAccessible *root, AtspiStateType shown, int &budget)
 {
     CallError error;
     const int count = atspi_accessible_get_child_count(root, error.out());
@@ -97,11 +113,11 @@ GRef<AtspiAccessible> focusedBelow(AtspiAccessible *root, int &budget)
         if (!child)
             continue;
         GRef<AtspiStateSet> states(atspi_accessible_get_state_set(child.get()));
-        if (!states || !atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING))
+        if (!states || !atspi_state_set_contains(states.get(), shown))
             continue;
         if (atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED))
             return child;
-        if (auto found = focusedBelow(child.get(), budget))
+        if (auto found = focusedBelow(child.get(), shown, budget))
             return found;
     }
     return nullptr;
@@ -112,6 +128,7 @@ GRef<AtspiAccessible> focusedBelow(AtspiAccessible *root, int &budget)
 GRef<AtspiAccessible> focusedElement(AtspiAccessible *application)
 {
     int budget = maximumVisitedElements;
+    const AtspiStateType shown = shownState(application);
     CallError error;
     const int count = atspi_accessible_get_child_count(application, error.out());
     QList<int> order;
@@ -132,7 +149,7 @@ GRef<AtspiAccessible> focusedElement(AtspiAccessible *application)
             continue;
         if (hasState(window.get(), ATSPI_STATE_FOCUSED))
             return window;
-        if (auto found = focusedBelow(window.get(), budget))
+        if (auto found = focusedBelow(window.get(), shown, budget))
             return found;
     }
     return nullptr;
@@ -157,12 +174,15 @@ GRef<AtspiAccessible> applicationOf(qint64 processId)
     return applicationWithProcessId(processId);
 }
 
-// Roles of elements that hold no editable text unless they say they are editable: the document
-// of a web page (a browser fetches the clipboard on Ctrl+V even there) and controls that act.
-// A terminal or a widget that draws its own text (Emacs) tells nothing either way.
-bool roleHoldsNoText(AtspiRole role)
+// Roles of elements that take text only when they say they are EDITABLE, whatever interfaces
+// they list: text views and fields (GTK lists EditableText on a view that only shows its text),
+// the document of a web page (a browser fetches the clipboard on Ctrl+V even there) and controls
+// that act.
+bool roleTakesTextOnlyWhenEditable(AtspiRole role)
 {
     switch (role) {
+    case ATSPI_ROLE_TEXT:
+    case ATSPI_ROLE_PASSWORD_TEXT:
     case ATSPI_ROLE_DOCUMENT_WEB:
     case ATSPI_ROLE_DOCUMENT_FRAME:
     case ATSPI_ROLE_PUSH_BUTTON:
@@ -176,27 +196,34 @@ bool roleHoldsNoText(AtspiRole role)
     }
 }
 
+// Whether `element` takes text, judged by its states before its interfaces: a READ_ONLY element
+// takes none and an EDITABLE one does; of the others, one of a role above takes none and one with
+// the EditableText interface does. A terminal or a widget that draws its own text (Emacs) tells
+// nothing either way.
+FocusedElementText textTakenBy(AtspiAccessible *element)
+{
+    GRef<AtspiStateSet> states(atspi_accessible_get_state_set(element));
+    if (!states)
+        return FocusedElementText::unknown;
+    if (atspi_state_set_contains(states.get(), ATSPI_STATE_READ_ONLY))
+        return FocusedElementText::takesNoText;
+    if (atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE))
+        return FocusedElementText::takesText;
+    CallError error;
+    const AtspiRole role = atspi_accessible_get_role(element, error.out());
+    if (!error.failed() && roleTakesTextOnlyWhenEditable(role))
+        return FocusedElementText::takesNoText;
+    GRef<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(element));
+    return editable ? FocusedElementText::takesText : FocusedElementText::unknown;
+}
+
 } // namespace
 
 FocusedElementText AtspiTextInsertion::focusedElementText(qint64 processId)
 {
     GRef<AtspiAccessible> application = applicationOf(processId);
     GRef<AtspiAccessible> focused = application ? focusedElement(application.get()) : nullptr;
-    if (!focused)
-        return FocusedElementText::unknown;
-    GRef<AtspiStateSet> states(atspi_accessible_get_state_set(focused.get()));
-    if (!states)
-        return FocusedElementText::unknown;
-    GRef<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(focused.get()));
-    if (editable || atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE))
-        return FocusedElementText::takesText;
-    if (atspi_state_set_contains(states.get(), ATSPI_STATE_READ_ONLY))
-        return FocusedElementText::takesNoText;
-    CallError error;
-    const AtspiRole role = atspi_accessible_get_role(focused.get(), error.out());
-    if (error.failed())
-        return FocusedElementText::unknown;
-    return roleHoldsNoText(role) ? FocusedElementText::takesNoText : FocusedElementText::unknown;
+    return focused ? textTakenBy(focused.get()) : FocusedElementText::unknown;
 }
 
 AccessibleInsertionResult AtspiTextInsertion::insertIntoFocusedElement(qint64 processId, const QString &text)
@@ -207,6 +234,9 @@ AccessibleInsertionResult AtspiTextInsertion::insertIntoFocusedElement(qint64 pr
     GRef<AtspiAccessible> focused = focusedElement(application.get());
     if (!focused)
         return AccessibleInsertionResult::noFocusedElement;
+    // A view that takes no text may still accept the call and drop the text (GTK 3 does).
+    if (textTakenBy(focused.get()) == FocusedElementText::takesNoText)
+        return AccessibleInsertionResult::refused;
 
     GRef<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(focused.get()));
     GRef<AtspiText> textInterface(atspi_accessible_get_text_iface(focused.get()));

@@ -7,7 +7,8 @@
 #include <QDeadlineTimer>
 #include <QTest>
 
-TextWindowProcess::TextWindowProcess()
+TextWindowProcess::TextWindowProcess(Toolkit toolkit)
+    : m_toolkit(toolkit)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
@@ -25,8 +26,16 @@ TextWindowProcess::~TextWindowProcess()
 
 bool TextWindowProcess::start(const QStringList &arguments)
 {
-    m_process.start(QStringLiteral(QUILLVANE_TEXT_WINDOW),
-        QStringList {QStringLiteral("--output"), m_dir.filePath(QStringLiteral("received.txt"))} + arguments);
+    QStringList toolkitArguments;
+    QString program = QStringLiteral(QUILLVANE_TEXT_WINDOW);
+    if (m_toolkit != Toolkit::qt) {
+        program = QStringLiteral(QUILLVANE_GTK_TEXT_WINDOW);
+        toolkitArguments
+            = {QStringLiteral("--gtk"), m_toolkit == Toolkit::gtk3 ? QStringLiteral("3") : QStringLiteral("4")};
+    }
+    m_process.start(program,
+        toolkitArguments + QStringList {QStringLiteral("--output"), m_dir.filePath(QStringLiteral("received.txt"))}
+            + arguments);
     const QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
         if (m_process.canReadLine()) {
