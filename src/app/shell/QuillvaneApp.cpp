@@ -94,7 +94,7 @@ QuillvaneApp::~QuillvaneApp()
 void QuillvaneApp::createWindows()
 {
     // What the windows hand to the desktop reports when nothing could open it.
-    DesktopOpener::installLauncher();
+    m_launcher = std::make_unique<DesktopOpener::Launcher>();
     m_windowRouter = std::make_unique<WindowRouter>();
     AppState *state = m_appState.get();
     m_windowRouter->registerFactory(

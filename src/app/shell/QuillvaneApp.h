@@ -20,6 +20,9 @@ class TrayIcon;
 class TrayMenu;
 class Updater;
 class WindowRouter;
+namespace DesktopOpener {
+class Launcher;
+}
 
 // The application: creates the objects that live for the whole process, the tray icon and the
 // three windows, and runs the one-time setup that wires the services together once the tray
@@ -73,6 +76,8 @@ private:
     std::shared_ptr<Updater> m_updater;
     bool m_hasSetup = false;
 
+    // What the windows hand to the desktop; it goes after them.
+    std::unique_ptr<DesktopOpener::Launcher> m_launcher;
     std::unique_ptr<WindowRouter> m_windowRouter;
     std::unique_ptr<OnboardingLauncher> m_onboardingLauncher;
     std::unique_ptr<TrayMenu> m_trayMenu;
