@@ -25,15 +25,16 @@ int main(int argc, char *argv[])
     if (!instance.claim())
         return instance.requestReopen() ? 0 : 1;
 
-    // A logout, a shutdown or Ctrl+C ends the application the way its Quit item does.
+    // Handled from here on; the signals wait in their socket until the event loop runs.
     TerminationSignals terminationSignals;
-    QObject::connect(
-        &terminationSignals, &TerminationSignals::received, &application, [] { QCoreApplication::quit(); });
 
     // An exit() from inside the event loop (the X server gone) ends the process without its
     // exit-time destructors; what the user needs is on disk by then.
     const ExitGuard exitGuard;
     QuillvaneApp app(linuxPlatform());
+    // A logout, a shutdown or Ctrl+C ends the application the way its Quit item does; a second
+    // one while it quits ends its waits at once.
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, &QuillvaneApp::requestQuit);
     QObject::connect(
         &instance, &SingleInstance::reopenRequested, &app, [&app] { app.delegate().applicationShouldHandleReopen(); });
     app.start();

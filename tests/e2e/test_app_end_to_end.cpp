@@ -22,6 +22,7 @@
 #include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -675,6 +676,82 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(keptRecordings().isEmpty(), 10000);
         // The recording left behind in the temporary folder goes with its copy.
         QVERIFY2(recordings().isEmpty(), qPrintable(recordings().join(QLatin1Char(' '))));
+        quitApp(*next);
+        const QJsonArray records = historyRecords();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().toObject().value(QStringLiteral("text")).toString(), phrase);
+        QCOMPARE(records.first().toObject().value(QStringLiteral("modelUsed")).toString(), QStringLiteral("Lite"));
+    }
+
+    // The user quits (a logout's SIGTERM, the tray menu) while the final pass of a stopped
+    // dictation runs, and the quit waits for it; asked again (a second signal, Ctrl+C), the
+    // process ends at once. The recording's kept copy holds the words: the next launch puts them
+    // into the history, once.
+    void aSecondTerminationSignalEndsTheQuitAtOnce_data()
+    {
+        QTest::addColumn<int>("firstSignal"); // 0: the tray menu's Quit
+        QTest::addColumn<int>("secondSignal");
+        QTest::newRow("SIGTERM, SIGTERM") << int(SIGTERM) << int(SIGTERM);
+        QTest::newRow("tray menu, SIGINT") << 0 << int(SIGINT);
+    }
+
+    void aSecondTerminationSignalEndsTheQuitAtOnce()
+    {
+        QFETCH(int, firstSignal);
+        QFETCH(int, secondSignal);
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        // The base shape with a long phrase on one processor: a final pass of many seconds.
+        completeOnboarding(QStringLiteral("base"));
+        RandomWhisperModel::Options model;
+        model.shape = RandomWhisperModel::Shape::base;
+        model.phrase.clear();
+        for (int i = 0; i < 60; ++i)
+            model.phrase << QStringLiteral("word%1").arg(i);
+        const QString phrase = model.phrase.join(QLatin1Char(' '));
+        const QString file = modelFile(WhisperModelSize::base);
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QString error;
+        QVERIFY2(RandomWhisperModel::write(file, model, &error), qPrintable(error));
+        const QString speech = speak(QStringLiteral("one two three four five six seven eight nine ten"));
+
+        {
+            const std::unique_ptr<AppProcess> app = startOnOneProcessor();
+            QVERIFY2(app->waitForLine(QStringLiteral("✅ SUCCESS — swapped to Lite"), 120s), qPrintable(app->report()));
+            QVERIFY2(app->waitForLine(QStringLiteral("global shortcuts active"), 10s), qPrintable(app->report()));
+            dictate(*app, speech);
+            if (QTest::currentTestFailed())
+                return;
+            const QString recording = recordings().constFirst();
+            QVERIFY2(app->waitForLine(QStringLiteral("🎙️ Transcribing file:"), 30s), qPrintable(app->report()));
+            if (firstSignal == 0) {
+                QString failure;
+                QVERIFY2(quitThroughTrayMenu(*app, &failure), qPrintable(failure + QLatin1Char('\n') + app->report()));
+            } else {
+                QCOMPARE(::kill(pid_t(app->processId()), firstSignal), 0);
+            }
+            QVERIFY2(app->waitForLine(
+                         QStringLiteral("[QuillvaneApp] Waiting for the final transcription before quitting"), 10s),
+                qPrintable(app->report()));
+            QVERIFY2(app->isRunning(), qPrintable(app->report()));
+
+            QElapsedTimer sinceTheSecondSignal;
+            sinceTheSecondSignal.start();
+            QCOMPARE(::kill(pid_t(app->processId()), secondSignal), 0);
+            QVERIFY2(app->waitForExit(1s), qPrintable(app->report()));
+            qInfo("ended %lld ms after the second signal", static_cast<long long>(sinceTheSecondSignal.elapsed()));
+            QCOMPARE(app->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(app->exitCode(), 0);
+            QVERIFY2(app->hasLine(QStringLiteral("[QuillvaneApp] Asked again to quit: waiting no longer")),
+                qPrintable(app->report()));
+            QVERIFY2(!app->hasLine(QStringLiteral("✅ Transcribed")), qPrintable(app->report()));
+            QVERIFY(historyRecords().isEmpty());
+            QCOMPARE(keptRecordings(), QStringList {recording});
+            QVERIFY2(recordings().isEmpty(), qPrintable(recordings().join(QLatin1Char(' '))));
+        }
+
+        const std::unique_ptr<AppProcess> next = startApp();
+        QVERIFY2(waitForHistory(*next, 120000).size() == 1, qPrintable(next->report()));
+        QTRY_VERIFY_WITH_TIMEOUT(keptRecordings().isEmpty(), 10000);
         quitApp(*next);
         const QJsonArray records = historyRecords();
         QCOMPARE(records.size(), 1);

@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <optional>
 
 using namespace WindowManagerTools;
 
@@ -249,12 +250,10 @@ private Q_SLOTS:
             script.write("#!/bin/sh\nexit 3\n");
             script.close();
             QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-            DesktopOpener::installLauncher();
         }
-        const auto unsetLauncher = qScopeGuard([] {
-            for (const char *scheme : {"http", "https", "mailto", "file"})
-                QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-        });
+        std::optional<DesktopOpener::Launcher> launcher;
+        if (xdgOpen)
+            launcher.emplace();
         // The user's click, through the X server as the pointer gives it.
         QUILLVANE_REQUIRE_PROGRAM(QStringLiteral("xdotool"));
         const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));

@@ -39,6 +39,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -47,6 +48,8 @@ namespace {
 // How long quitting waits for the speech engine: a pass stops within moments of its
 // cancellation, a model load cannot be interrupted.
 constexpr std::chrono::milliseconds speechShutDownLimit = 5s;
+// The same once the user has asked again to quit: time for passes to stop, none for a load.
+constexpr std::chrono::milliseconds hurriedSpeechShutDownLimit = 250ms;
 // How long quitting waits for the final transcription of a stopped recording. A logout or
 // shutdown gives the session's programs a while, but not without end.
 constexpr std::chrono::milliseconds finalPassQuitLimit = 10s;
@@ -94,7 +97,7 @@ QuillvaneApp::~QuillvaneApp()
 void QuillvaneApp::createWindows()
 {
     // What the windows hand to the desktop reports when nothing could open it.
-    DesktopOpener::installLauncher();
+    m_launcher = std::make_unique<DesktopOpener::Launcher>();
     m_windowRouter = std::make_unique<WindowRouter>();
     AppState *state = m_appState.get();
     m_windowRouter->registerFactory(
@@ -110,7 +113,7 @@ void QuillvaneApp::createWindows()
     actions.stopRecording = [state] { state->stopRecording(); };
     actions.openWindow = [router = m_windowRouter.get()](const QString &id) { router->openWindow(id); };
     // Settings and history are saved as they change; prepareForQuit ends the running work.
-    actions.quit = [] { QCoreApplication::quit(); };
+    actions.quit = [this] { requestQuit(); };
     m_trayMenu = std::make_unique<TrayMenu>(*m_appState, std::move(actions));
     const auto showStartShortcut = [this] { m_trayMenu->setRecordShortcut(m_hotkeyManager->startShortcut()); };
     showStartShortcut();
@@ -138,8 +141,35 @@ void QuillvaneApp::createWindows()
         [this](const QString &message) { m_presentNotice(QStringLiteral("Quillvane"), message); });
 }
 
+void QuillvaneApp::requestQuit()
+{
+    const bool askedBefore = std::exchange(m_quitRequested, true);
+    // Once the quit's waits run, the event loop has left exec(), and quit() no longer acts.
+    if (!m_isQuitting)
+        QCoreApplication::quit();
+    if (!askedBefore || m_askedAgainToQuit)
+        return;
+    m_askedAgainToQuit = true;
+    Logger::log(QStringLiteral("[QuillvaneApp] Asked again to quit: waiting no longer"));
+    if (m_quitWait)
+        m_quitWait->quit();
+}
+
+bool QuillvaneApp::waitWhileQuitting(QEventLoop &wait)
+{
+    if (m_askedAgainToQuit)
+        return false;
+    m_quitWait = &wait;
+    wait.exec();
+    m_quitWait = nullptr;
+    return !m_askedAgainToQuit;
+}
+
 void QuillvaneApp::prepareForQuit()
 {
+    // However the quit came, a further request cuts its waits short.
+    m_isQuitting = true;
+    m_quitRequested = true;
     // The desktop is put back before anything else: waiting below runs the event loop, where a
     // paste that began before the quit can bind a key again, and the process may end early.
     const auto undoDesktopChanges = [this] {
@@ -164,9 +194,10 @@ void QuillvaneApp::prepareForQuit()
                 waiting.quit();
         });
         Clock::current().schedule(finalPassQuitLimit, &waiting, [&waiting] { waiting.quit(); });
-        waiting.exec();
+        const bool waited = waitWhileQuitting(waiting);
         if (state.hasFinalPassRunning()) {
-            Logger::log(QStringLiteral("[QuillvaneApp] The final transcription did not finish in time"));
+            if (waited)
+                Logger::log(QStringLiteral("[QuillvaneApp] The final transcription did not finish in time"));
             state.abandonFinalPasses();
         }
     }
@@ -175,10 +206,11 @@ void QuillvaneApp::prepareForQuit()
         // The notice goes to the notification server through the event loop: a moment for it.
         QEventLoop sending;
         Clock::current().schedule(quitNoticeTime, &sending, [&sending] { sending.quit(); });
-        sending.exec();
+        waitWhileQuitting(sending);
     }
     undoDesktopChanges();
-    if (m_platform.speechEngine && !m_platform.speechEngine->shutDown(speechShutDownLimit)) {
+    const std::chrono::milliseconds speechLimit = m_askedAgainToQuit ? hurriedSpeechShutDownLimit : speechShutDownLimit;
+    if (m_platform.speechEngine && !m_platform.speechEngine->shutDown(speechLimit)) {
         // A worker still computing would meet the process's exit-time destructors.
         Logger::log(QStringLiteral("[QuillvaneApp] The speech engine is still busy; quitting without waiting for it"));
         std::fflush(stdout);

@@ -4,6 +4,7 @@
 #include "ErrorNotifier.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -14,12 +15,16 @@ class HistoryStore;
 class HotkeyManager;
 class OnboardingLauncher;
 class PermissionsManager;
+class QEventLoop;
 class QuillvaneAppDelegate;
 class TranscriptionEngine;
 class TrayIcon;
 class TrayMenu;
 class Updater;
 class WindowRouter;
+namespace DesktopOpener {
+class Launcher;
+}
 
 // The application: creates the objects that live for the whole process, the tray icon and the
 // three windows, and runs the one-time setup that wires the services together once the tray
@@ -41,6 +46,10 @@ public:
     // cancelled and awaited (a few seconds at most), so that no worker computes while the
     // process tears down.
     void prepareForQuit();
+    // Asks the application to end, as its Quit item does. Asked again while it quits (a second
+    // termination signal, a second Quit), it stops waiting at once: for the final transcription,
+    // whose words the recording's kept copy holds for the next launch, and for the notices.
+    void requestQuit();
 
     AppState &appState() const { return *m_appState; }
     TranscriptionEngine &transcriptionEngine() const { return *m_transcriptionEngine; }
@@ -61,6 +70,9 @@ private:
     void setup();
     void createWindows();
     void wireOverlay();
+    // Runs `wait` until it ends, or until the application is asked again to quit; false (at once
+    // when it has been asked already) when the request ended it.
+    bool waitWhileQuitting(QEventLoop &wait);
 
     AppPlatform m_platform;
     AppNotifier &m_notifier;
@@ -72,7 +84,14 @@ private:
     std::shared_ptr<HotkeyManager> m_hotkeyManager;
     std::shared_ptr<Updater> m_updater;
     bool m_hasSetup = false;
+    bool m_quitRequested = false;
+    bool m_isQuitting = false;
+    bool m_askedAgainToQuit = false;
+    // The wait of the quit that runs, if any.
+    QPointer<QEventLoop> m_quitWait;
 
+    // What the windows hand to the desktop; it goes after them.
+    std::unique_ptr<DesktopOpener::Launcher> m_launcher;
     std::unique_ptr<WindowRouter> m_windowRouter;
     std::unique_ptr<OnboardingLauncher> m_onboardingLauncher;
     std::unique_ptr<TrayMenu> m_trayMenu;

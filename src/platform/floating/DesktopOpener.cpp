@@ -2,7 +2,6 @@
 
 #include "FloatingWindows.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QProcess>
@@ -83,11 +82,17 @@ bool DesktopOpener::open(const QUrl &url, const NothingOpened &nothingOpened)
     return handedOver;
 }
 
-void DesktopOpener::installLauncher()
+DesktopOpener::Launcher::Launcher()
+    : m_handler(std::make_unique<XdgOpenLauncher>())
 {
-    auto *launcher = new XdgOpenLauncher(QCoreApplication::instance());
     for (const char *scheme : launchedSchemes)
-        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), launcher, "open");
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), m_handler.get(), "open");
+}
+
+DesktopOpener::Launcher::~Launcher()
+{
+    for (const char *scheme : launchedSchemes)
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
 
 #include "DesktopOpener.moc"

@@ -1,12 +1,24 @@
 #pragma once
 
 #include <QStringView>
+#include <QtGlobal>
 
 #include <span>
 
 // Tells audio that holds no speech from audio that may, before and after recognition: a muted or
 // silent microphone must not produce words.
 namespace SpeechPresence {
+
+// The largest sample a recording can hold: a boosted capture is clamped to [-1, 1], and a sound
+// server that amplifies its input by itself gives a few times full scale at most. Anything larger,
+// infinities and NaNs come from a damaged file, never from a microphone; Whisper turns even one of
+// them into made-up text ("!!!!!!!!").
+constexpr float largestAudioSample = 100.0f;
+
+// Silences every 20 ms stretch of 16 kHz mono samples that holds a sample that is no audio
+// (not finite, or larger than largestAudioSample): no words come from them, and those of the
+// sound around them stay. Returns the number of stretches silenced.
+qsizetype silenceWhatIsNoAudio(std::span<float> samples);
 
 // The loudest stretch of 16 kHz mono samples must reach about -60 dBFS (RMS over 20 ms): far
 // below quiet speech at a low microphone gain, far above a muted input or digital silence.

@@ -107,7 +107,9 @@ private:
         Run run {token, m_encoderRuns.get()};
         if (run.isCancelled())
             return cancelled();
-        // Whisper makes words up from silence ("you"): audio without a sound is no speech.
+        // Samples that no microphone gives (a damaged file) become silence; Whisper makes words up
+        // from silence ("you"): audio without a sound is no speech.
+        SpeechPresence::silenceWhatIsNoAudio(samples);
         if (!SpeechPresence::mayHoldSpeech(samples))
             return QStringList();
         if (samples.size() < WhisperSpeechEngine::minimumSamples)

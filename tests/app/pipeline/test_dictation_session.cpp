@@ -13,6 +13,7 @@
 #include "platform/speech/WhisperSpeechEngine.h"
 #include "platform/taskbar/FakeTaskbarPresence.h"
 #include "services/audio/AudioRecorder.h"
+#include "services/audio/KeptRecordings.h"
 #include "services/history/HistoryStore.h"
 #include "services/transcription/ModelFolders.h"
 #include "services/transcription/ModelRepository.h"
@@ -24,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <bit>
+#include <random>
 
 using namespace std::chrono_literals;
 
@@ -106,6 +109,64 @@ private Q_SLOTS:
         HistoryStore reloaded;
         QCOMPARE(reloaded.records().size(), 1);
         QCOMPARE(reloaded.records().first().id, record.id);
+    }
+
+    // A recording kept from an earlier session goes through the same checks as a dictation: a
+    // copy whose samples are no audio (random bytes behind a valid header) leaves no record and
+    // goes, while a copy of sound gets its words into the history.
+    void keptRecordingsOfNoAudioLeaveNoRecord_data()
+    {
+        QTest::addColumn<bool>("randomBytes");
+        QTest::addColumn<QString>("recorded");
+        QTest::newRow("random bytes") << true << QString();
+        QTest::newRow("a tone") << false << QStringLiteral("kept words");
+    }
+    void keptRecordingsOfNoAudioLeaveNoRecord()
+    {
+        QFETCH(bool, randomBytes);
+        QFETCH(QString, recorded);
+        SettingsStore::clear();
+        QDir(KeptRecordings::folder()).removeRecursively();
+        QString error;
+        QVERIFY2(installTinyTestModel(QStringLiteral("kept words"), &error), qPrintable(error));
+
+        std::vector<float> samples = TestAudio::tone(3.0);
+        if (randomBytes) {
+            std::mt19937 random(3);
+            std::uniform_int_distribution<quint32> bits;
+            for (float &sample : samples)
+                sample = std::bit_cast<float>(bits(random));
+        }
+        QTemporaryDir audioDir;
+        const QString recording = audioDir.filePath(QStringLiteral("zadu_recording_1700000000.wav"));
+        QVERIFY2(TestAudio::writeWav(recording, samples, &error), qPrintable(error));
+        QVERIFY(KeptRecordings::keep(recording, Language::english, QDateTime::currentDateTime()));
+        QVERIFY(QFile::remove(recording));
+
+        FakeTaskbarPresence taskbar;
+        FakeAudioInputList inputs;
+        AppState state(taskbar, inputs);
+        auto engine = std::make_shared<TranscriptionEngine>(
+            std::make_shared<WhisperSpeechEngine>(), std::make_shared<FakeModelHub>());
+        auto history = std::make_shared<HistoryStore>();
+        history->clearAll();
+        state.setTranscriptionEngine(engine);
+        state.setHistoryStore(history);
+        const TaskHandle load
+            = TaskHandle::start([&state](CancellationToken) { return state.loadModel(WhisperModelSize::tiny, false); });
+        QTRY_VERIFY_WITH_TIMEOUT(load.isFinished(), 60000);
+        QVERIFY2(engine->isReady(), qPrintable(engine->loadErrorText()));
+
+        const TaskHandle recovery = TaskHandle::start([&state](CancellationToken) -> QCoro::Task<> {
+            auto transcription = state.transcribeKeptRecordings();
+            co_await transcription;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(recovery.isFinished(), 60000);
+        QStringList texts;
+        for (const TranscriptionRecord &record : history->records())
+            texts << record.text;
+        QCOMPARE(texts.join(QLatin1Char('\n')), recorded);
+        QVERIFY(KeptRecordings::list().isEmpty());
     }
 };
 

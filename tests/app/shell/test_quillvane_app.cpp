@@ -444,17 +444,21 @@ private Q_SLOTS:
     // the words into the history; a pass that cannot finish in that time leaves a kept copy,
     // which the next launch transcribes into the history once. A key bound for a paste is put
     // back as the quit begins, and again after its wait: a paste that began earlier can bind it
-    // again during the wait, and the process may end at once after it.
+    // again during the wait, and the process may end at once after it. Asked again to quit (a
+    // second termination signal), the quit waits no longer: the kept copy holds the words.
     void quitLetsTheFinalPassFinishOrKeepsItsRecording_data()
     {
         QTest::addColumn<bool>("finishesInTime");
-        QTest::newRow("finishes in time") << true;
-        QTest::newRow("does not finish in time") << false;
+        QTest::addColumn<bool>("askedAgain");
+        QTest::newRow("finishes in time") << true << false;
+        QTest::newRow("does not finish in time") << false << false;
+        QTest::newRow("asked again to quit") << false << true;
     }
 
     void quitLetsTheFinalPassFinishOrKeepsItsRecording()
     {
         QFETCH(bool, finishesInTime);
+        QFETCH(bool, askedAgain);
         SettingsStore::setBool(QStringLiteral("hasCompletedOnboarding"), true);
         QFile::remove(Paths::applicationDataFolder() + QStringLiteral("/history.json"));
         QDir(KeptRecordings::folder()).removeRecursively();
@@ -502,9 +506,14 @@ private Q_SLOTS:
                 boundWhenTheWaitBegan = std::exchange(keyBound, true);
                 if (finishesInTime)
                     model->release();
+                else if (askedAgain)
+                    app.requestQuit();
                 else
                     clock.advance(10s);
             });
+            // Should the request not be heard, the wait ends by its limit and the test fails.
+            if (askedAgain)
+                QTimer::singleShot(30s, &app, [&clock] { clock.advance(10s); });
             app.prepareForQuit();
             QCOMPARE(boundWhenTheWaitBegan, std::optional<bool>(false));
             QVERIFY(!keyBound);
@@ -516,7 +525,9 @@ private Q_SLOTS:
                 QVERIFY(KeptRecordings::list().isEmpty());
                 return;
             }
-            QVERIFY(log.contains(QStringLiteral("[QuillvaneApp] The final transcription did not finish in time")));
+            QCOMPARE(log.contains(QStringLiteral("[QuillvaneApp] The final transcription did not finish in time")),
+                !askedAgain);
+            QCOMPARE(log.contains(QStringLiteral("[QuillvaneApp] Asked again to quit: waiting no longer")), askedAgain);
             QVERIFY2(!log.filter(QStringLiteral("the next launch adds them from the recording's kept copy")).isEmpty(),
                 qPrintable(log.join(QLatin1Char('\n'))));
             QVERIFY(app.historyStore().records().isEmpty());

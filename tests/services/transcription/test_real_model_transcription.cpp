@@ -18,7 +18,9 @@
 
 #include <whisper.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -130,6 +132,52 @@ private Q_SLOTS:
         if (noise > 0)
             for (float &sample : audio)
                 sample += hiss(random);
+        const QString path
+            = m_audio.filePath(QStringLiteral("%1.wav").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QString error;
+        QVERIFY2(TestAudio::writeWav(path, audio, &error), qPrintable(error));
+
+        const std::optional<Result<QString>> text = transcribe(path);
+        QVERIFY(text.has_value());
+        QVERIFY2(text->ok(), qPrintable(text->error()));
+        qInfo("\"%s\"", qPrintable(text->value()));
+        if (sentence < 0) {
+            QCOMPARE(text->value(), QString());
+        } else {
+            WordErrorRate errors;
+            errors.add(SpokenSentences::texts().at(sentence), text->value());
+            QVERIFY2(errors.rate() <= 0.3, qPrintable(text->value()));
+        }
+    }
+
+    // A recording file whose samples are no audio (random bytes behind a valid header, as a damaged
+    // copy holds) gives no words; a few such samples inside speech leave the speech's words.
+    void samplesThatAreNoAudioGiveNoWords_data()
+    {
+        QTest::addColumn<int>("sentence"); // -1: nothing but random bytes
+        QTest::newRow("random bytes") << -1;
+        QTest::newRow("speech with damaged samples") << 1;
+    }
+    void samplesThatAreNoAudioGiveNoWords()
+    {
+        QFETCH(int, sentence);
+        std::mt19937 random(5);
+        std::vector<float> audio;
+        if (sentence < 0) {
+            audio.resize(size_t(4 * TestAudio::sampleRate));
+            std::uniform_int_distribution<quint32> bits;
+            for (float &sample : audio)
+                sample = std::bit_cast<float>(bits(random));
+        } else {
+            const Result<std::vector<float>> spoken = AudioFileReader::readMono16k(m_files.at(sentence));
+            QVERIFY2(spoken.ok(), qPrintable(spoken.error()));
+            audio = spoken.value();
+            const float damaged[] {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                -std::numeric_limits<float>::infinity(), 3e38f, -1e9f};
+            std::uniform_int_distribution<size_t> position(0, audio.size() - 1);
+            for (const float value : damaged)
+                audio[position(random)] = value;
+        }
         const QString path
             = m_audio.filePath(QStringLiteral("%1.wav").arg(QString::fromLatin1(QTest::currentDataTag())));
         QString error;
