@@ -2,8 +2,8 @@
 
 #include "platform/settings/SettingsStore.h"
 #include "platform/taskbar/TaskbarPresence.h"
-#include "services/audio/KeptRecordings.h"
 #include "services/history/HistoryStore.h"
+#include "services/history/KeptRecordingHandOver.h"
 
 #include <algorithm>
 
@@ -36,6 +36,7 @@ AppState::AppState(TaskbarPresence &taskbar, AudioInputList &audioInputs, QObjec
     , m_selectedLanguage(storedCase(selectedLanguageKey, QStringLiteral("english"), Language::english))
     , m_hudOverlayStyle(storedCase(hudOverlayStyleKey, QStringLiteral("system"), HUDOverlayStyle::system))
     , m_amplitudeHistory(amplitudeHistoryLength, 0.0f)
+    , m_keptHandOver(std::make_unique<KeptRecordingHandOver>())
 {
     m_audioInputs.setChangeHandler([this] {
         if (m_audioInputsPending && m_audioInputs.isKnown())
@@ -242,17 +243,8 @@ void AppState::setPermissionsManager(std::shared_ptr<PermissionsManager> value)
 
 void AppState::setHistoryStore(std::shared_ptr<HistoryStore> value)
 {
-    if (m_historyStore)
-        disconnect(m_historyStore.get(), &HistoryStore::saved, this, nullptr);
     m_historyStore = std::move(value);
-    // Once the file holds every record, also those whose save failed before, their copies go:
-    // whatever change was saved (a new record, a deletion, a clear).
-    if (m_historyStore) {
-        connect(m_historyStore.get(), &HistoryStore::saved, this, [this] {
-            for (const QString &recording : std::exchange(m_keptUntilSaved, {}))
-                KeptRecordings::release(recording);
-        });
-    }
+    m_keptHandOver->setHistoryStore(m_historyStore);
     Q_EMIT historyStoreChanged();
 }
 
