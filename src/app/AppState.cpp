@@ -243,9 +243,23 @@ void AppState::setPermissionsManager(std::shared_ptr<PermissionsManager> value)
 
 void AppState::setHistoryStore(std::shared_ptr<HistoryStore> value)
 {
+    if (m_historyStore)
+        disconnect(m_historyStore.get(), &HistoryStore::saveFailed, this, nullptr);
     m_historyStore = std::move(value);
     m_keptHandOver->setHistoryStore(m_historyStore);
+    if (m_historyStore) {
+        connect(m_historyStore.get(), &HistoryStore::saveFailed, this, [this](const QString &reason) {
+            if (!m_unsavedWordsToldByDictation)
+                tellOfUnsavedHistory(reason);
+        });
+    }
     Q_EMIT historyStoreChanged();
+}
+
+void AppState::tellOfUnsavedHistory(const QString &reason)
+{
+    setLastError(QStringLiteral("The history could not be saved: ") + reason);
+    setShowError(true);
 }
 
 void AppState::setHudController(std::shared_ptr<HUDWindowController> value)

@@ -312,6 +312,8 @@ private:
     // KeptRecordingHandOver). Fails with the reason when the history file could not be written;
     // the record is in memory then.
     Status addToHistory(const TranscriptionRecord &record, const std::optional<KeptRecordings::KeptRecording> &copy);
+    // Tells the user that the history file could not take a change.
+    void tellOfUnsavedHistory(const QString &reason);
     // Copies the stopped recording at `path` for the next launch (see KeptRecordings), naming
     // `recordId` as the record its words become; false, logged, when that failed.
     bool keepForTheNextLaunch(
@@ -339,6 +341,9 @@ private:
     bool isFinalPassRunningFor(const KeptRecordings::KeptRecording &kept) const;
     // Stores the records of kept recordings and lets their copies go.
     std::unique_ptr<KeptRecordingHandOver> m_keptHandOver;
+    // Set while a dictation stores words that no copy holds: a failed save is told by the
+    // dictation's own notice, which says where the recording is.
+    bool m_unsavedWordsToldByDictation = false;
     // Kept recordings whose failed transcription this launch has counted already.
     QSet<QString> m_keptRecordingFailuresCounted;
     // The recordings whose result is on display; their files go when the display ends.

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include <exception>
 
@@ -136,8 +137,13 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
     const auto store = [&](const QString &text, double durationSeconds, WhisperModelSize model) {
         const TranscriptionRecord record {
             recordId, text, language, Clock::current().now(), durationSeconds, modelDisplayName(model)};
-        const Status saved
-            = addToHistory(record, kept ? std::optional(KeptRecordings::copyOf(recordingPath)) : std::nullopt);
+        Status saved = Status::success();
+        {
+            // Words without a copy have their own notice for a failed save, one that says where
+            // the recording is.
+            const QScopedValueRollback toldByDictation(m_unsavedWordsToldByDictation, !kept);
+            saved = addToHistory(record, kept ? std::optional(KeptRecordings::copyOf(recordingPath)) : std::nullopt);
+        }
         m_finalPasses.remove(recordingPath);
         if (!saved)
             recordingMayGo = leaveWordsForLater(recordingPath, kept, saved.error());

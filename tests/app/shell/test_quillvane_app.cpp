@@ -631,6 +631,82 @@ private Q_SLOTS:
         }
     }
 
+    // One failed save of the history is one notice. A dictation whose recording could not be
+    // kept either tells where its recording is, and that is the notice; otherwise the history's
+    // failure is told as such.
+    void oneFailedSaveGivesOneNotice_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("dictation with a kept copy")
+            << QStringLiteral("dictation") << QStringLiteral("The history could not be saved: ");
+        QTest::newRow("dictation without a copy") << QStringLiteral("dictation, nothing kept")
+                                                  << QStringLiteral("The words of a dictation could not be saved: ");
+        QTest::newRow("deletion") << QStringLiteral("deletion") << QStringLiteral("The history could not be saved: ");
+    }
+
+    void oneFailedSaveGivesOneNotice()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, notice);
+        SettingsStore::setBool(QStringLiteral("hasCompletedOnboarding"), true);
+        const QString historyFile = HistoryStore::historyFileURL();
+        QFile::remove(historyFile);
+        QDir(KeptRecordings::folder()).removeRecursively();
+        const auto cleanUp = qScopeGuard([historyFile] {
+            QDir(historyFile).removeRecursively();
+            QFile::remove(historyFile);
+            QFile::remove(KeptRecordings::folder());
+            QDir(KeptRecordings::folder()).removeRecursively();
+        });
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Logger::Capture capture([](const QString &) {});
+        Fakes fakes;
+        auto notifications = std::make_shared<FakeDesktopNotifications>();
+        auto speech = std::make_shared<FakeSpeechEngine>();
+        speech->setModelSetup([](FakeSpeechModel &model) { model.setSegments({QStringLiteral("unsaved words")}); });
+        QList<FakeAudioCapture *> captures;
+        AppPlatform platform = fakes.platform();
+        platform.notifications = notifications;
+        platform.speechEngine = speech;
+        platform.audioCapture = [&captures] {
+            auto capture = std::make_unique<FakeAudioCapture>();
+            captures.append(capture.get());
+            return capture;
+        };
+        QuillvaneApp app(std::move(platform));
+        app.start();
+        ManualClock::settle();
+        QTRY_VERIFY(app.transcriptionEngine().isReady());
+        if (change == QStringLiteral("deletion")) {
+            app.historyStore().addRecord(TranscriptionRecord::make(
+                QStringLiteral("words"), Language::english, clock.now(), 1.0, QStringLiteral("Standard")));
+            QVERIFY(QFile::remove(historyFile));
+        }
+        QVERIFY(notifications->shown.isEmpty());
+        // A folder where the history file belongs: no save can replace it.
+        QVERIFY(QDir().mkpath(historyFile));
+        if (change == QStringLiteral("dictation, nothing kept")) {
+            // A file where the folder of the copies belongs: no copy can be written.
+            QFile blocker(KeptRecordings::folder());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+
+        if (change == QStringLiteral("deletion")) {
+            app.historyStore().deleteRecords({0});
+        } else {
+            app.appState().startRecording();
+            QVERIFY(captures.last()->feed(std::vector<float>(16000, 0.1f)));
+            app.appState().stopRecording();
+            QTRY_COMPARE(app.historyStore().records().size(), 1);
+            ManualClock::settle();
+        }
+        QCOMPARE(notifications->shown.size(), 1);
+        QVERIFY2(
+            notifications->shown.first().second.startsWith(notice), qPrintable(notifications->shown.first().second));
+    }
+
 private:
     QString modelHubFailure;
 };
