@@ -2,8 +2,8 @@
 
 #include "platform/settings/SettingsStore.h"
 #include "platform/taskbar/TaskbarPresence.h"
-#include "services/audio/KeptRecordings.h"
 #include "services/history/HistoryStore.h"
+#include "services/history/KeptRecordingHandOver.h"
 
 #include <algorithm>
 
@@ -36,6 +36,7 @@ AppState::AppState(TaskbarPresence &taskbar, AudioInputList &audioInputs, QObjec
     , m_selectedLanguage(storedCase(selectedLanguageKey, QStringLiteral("english"), Language::english))
     , m_hudOverlayStyle(storedCase(hudOverlayStyleKey, QStringLiteral("system"), HUDOverlayStyle::system))
     , m_amplitudeHistory(amplitudeHistoryLength, 0.0f)
+    , m_keptHandOver(std::make_unique<KeptRecordingHandOver>())
 {
     m_audioInputs.setChangeHandler([this] {
         if (m_audioInputsPending && m_audioInputs.isKnown())
@@ -243,17 +244,22 @@ void AppState::setPermissionsManager(std::shared_ptr<PermissionsManager> value)
 void AppState::setHistoryStore(std::shared_ptr<HistoryStore> value)
 {
     if (m_historyStore)
-        disconnect(m_historyStore.get(), &HistoryStore::saved, this, nullptr);
+        disconnect(m_historyStore.get(), &HistoryStore::saveFailed, this, nullptr);
     m_historyStore = std::move(value);
-    // Once the file holds every record, also those whose save failed before, their copies go:
-    // whatever change was saved (a new record, a deletion, a clear).
+    m_keptHandOver->setHistoryStore(m_historyStore);
     if (m_historyStore) {
-        connect(m_historyStore.get(), &HistoryStore::saved, this, [this] {
-            for (const QString &recording : std::exchange(m_keptUntilSaved, {}))
-                KeptRecordings::release(recording);
+        connect(m_historyStore.get(), &HistoryStore::saveFailed, this, [this](const QString &reason) {
+            if (!m_unsavedWordsToldByDictation)
+                tellOfUnsavedHistory(reason);
         });
     }
     Q_EMIT historyStoreChanged();
+}
+
+void AppState::tellOfUnsavedHistory(const QString &reason)
+{
+    setLastError(QStringLiteral("The history could not be saved: ") + reason);
+    setShowError(true);
 }
 
 void AppState::setHudController(std::shared_ptr<HUDWindowController> value)

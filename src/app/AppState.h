@@ -6,6 +6,7 @@
 #include "platform/core/Result.h"
 #include "platform/tasks/TaskHandle.h"
 #include "platform/windowsystem/RunningApplication.h"
+#include "services/audio/KeptRecordings.h"
 #include "services/model/HUDOverlayStyle.h"
 #include "services/model/Language.h"
 #include "services/model/TextInjectionMethod.h"
@@ -20,6 +21,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <memory>
 #include <optional>
@@ -30,6 +32,7 @@ class TextInjector;
 class PermissionsManager;
 class HistoryStore;
 class HUDWindowController;
+class KeptRecordingHandOver;
 class TaskbarPresence;
 class Updater;
 
@@ -304,13 +307,17 @@ private:
     // The capture of the running dictation ended by itself (lost sound server or input, full
     // disk, a server that never answered): the dictation stops as a failure at once.
     void endInterruptedRecording(quint64 capture, const QString &reason, bool delivering);
-    // Adds a record of `text` to the history and refreshes `transcriptions`. Fails with the
-    // reason when the history file could not be written; the record is in memory then.
-    Status addToHistory(const QString &text, Language language, const QDateTime &createdAt, double durationSeconds,
-        WhisperModelSize model);
-    // Copies the stopped recording at `path` for the next launch (see KeptRecordings); false,
-    // logged, when that failed.
-    bool keepForTheNextLaunch(const QString &path, Language language, const QDateTime &stoppedAt);
+    // Adds `record` to the history, whose words `copy` holds (none when no copy was kept), and
+    // refreshes `transcriptions`; the copy goes once the history file holds the record (see
+    // KeptRecordingHandOver). Fails with the reason when the history file could not be written;
+    // the record is in memory then.
+    Status addToHistory(const TranscriptionRecord &record, const std::optional<KeptRecordings::KeptRecording> &copy);
+    // Tells the user that the history file could not take a change.
+    void tellOfUnsavedHistory(const QString &reason);
+    // Copies the stopped recording at `path` for the next launch (see KeptRecordings), naming
+    // `recordId` as the record its words become; false, logged, when that failed.
+    bool keepForTheNextLaunch(
+        const QString &path, Language language, const QDateTime &stoppedAt, const QUuid &recordId);
     // The words of the recording at `path` could not be stored (`reason`). With a kept copy the
     // next launch stores them, and true is returned: the recording may go. Without one the
     // recording has to stay where it is, and the user is told.
@@ -321,17 +328,22 @@ private:
     // back as its failure.
     static QCoro::Task<Result<QString>> transcribe(
         std::shared_ptr<TranscriptionEngine> engine, QString path, Language language);
-    // The recordings whose final pass runs: the language they are transcribed in, and whether a
-    // copy was kept for the next launch.
+    // The recordings whose final pass runs: the language they are transcribed in, whether a copy
+    // was kept for the next launch, and the id of the record their words become.
     struct FinalPass
     {
         Language language = Language::english;
         bool kept = false;
+        QUuid recordId;
     };
     QHash<QString, FinalPass> m_finalPasses;
-    // Recordings whose record is in the history's memory but not in its file: their kept copies
-    // stay until a later record reaches the file.
-    QStringList m_keptUntilSaved;
+    // Whether a final pass of this session runs on the recording that `kept` is a copy of.
+    bool isFinalPassRunningFor(const KeptRecordings::KeptRecording &kept) const;
+    // Stores the records of kept recordings and lets their copies go.
+    std::unique_ptr<KeptRecordingHandOver> m_keptHandOver;
+    // Set while a dictation stores words that no copy holds: a failed save is told by the
+    // dictation's own notice, which says where the recording is.
+    bool m_unsavedWordsToldByDictation = false;
     // Kept recordings whose failed transcription this launch has counted already.
     QSet<QString> m_keptRecordingFailuresCounted;
     // The recordings whose result is on display; their files go when the display ends.

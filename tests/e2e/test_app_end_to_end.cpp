@@ -7,6 +7,7 @@
 #include "FakeStatusNotifierWatcher.h"
 #include "FileText.h"
 #include "KeyboardLayout.h"
+#include "KillWhenFileAppears.h"
 #include "PrivateXServer.h"
 #include "RandomWhisperModel.h"
 #include "RealWhisperModel.h"
@@ -757,6 +758,82 @@ private Q_SLOTS:
         QCOMPARE(records.size(), 1);
         QCOMPARE(records.first().toObject().value(QStringLiteral("text")).toString(), phrase);
         QCOMPARE(records.first().toObject().value(QStringLiteral("modelUsed")).toString(), QStringLiteral("Lite"));
+    }
+
+    // A kill at the worst moments of storing a stopped dictation: as the history file that holds
+    // its record is moved into place (its kept copy is still there), as the kept copy's note is
+    // written at the stop, and as the next launch's recovery of a copy saves its record. The kill
+    // is aimed by a watch on the folder, at the instant the file appears. Whatever the disk held
+    // at the kill, the launch after it holds the words exactly once, and no copy or note is left.
+    void aKillWhileADictationIsStoredLeavesItsWordsOnce_data()
+    {
+        QTest::addColumn<QString>("firstKillAt");
+        QTest::addColumn<bool>("killTheRecovery");
+        QTest::newRow("history file renamed after the dictation") << QStringLiteral("history.json") << false;
+        QTest::newRow("kept note written at the stop") << QStringLiteral(".wav.json") << false;
+        // The copy's audio written at the stop, then the next launch killed as it saves the record.
+        QTest::newRow("history file renamed by the next launch's recovery") << QStringLiteral(".wav") << true;
+    }
+
+    void aKillWhileADictationIsStoredLeavesItsWordsOnce()
+    {
+        QFETCH(QString, firstKillAt);
+        QFETCH(bool, killTheRecovery);
+        QUILLVANE_REQUIRE(SessionFeature::soundServer);
+        const QString phrase = QStringLiteral("stored once whatever the kill");
+        completeOnboarding();
+        installStandardModel(phrase);
+        if (QTest::currentTestFailed())
+            return;
+        const QString speech = speak(QStringLiteral("Please keep these words"));
+        const QString dataFolder = QFileInfo(historyFile()).path();
+        const QString keptFolder = dataFolder + QStringLiteral("/unfinished-recordings");
+        QVERIFY(QDir().mkpath(keptFolder));
+        const auto folderOf = [&](const QString &nameEnding) {
+            return nameEnding == QStringLiteral("history.json") ? dataFolder : keptFolder;
+        };
+        const auto keptFiles = [&keptFolder] {
+            return QDir(keptFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(QLatin1Char(' '));
+        };
+
+        // A launch that the watch kills at the file's appearance, after a dictation or during
+        // whatever the launch does by itself.
+        const auto killedLaunch = [&](const QString &nameEnding, bool dictating) {
+            const std::unique_ptr<AppProcess> app = startApp();
+            KillWhenFileAppears kill;
+            QString error;
+            QVERIFY2(kill.watch(folderOf(nameEnding), nameEnding, app->processId(), &error), qPrintable(error));
+            if (dictating) {
+                QVERIFY2(app->waitForLine(QStringLiteral("✅ SUCCESS — swapped to Standard"), 60s),
+                    qPrintable(app->report()));
+                QVERIFY2(app->waitForLine(QStringLiteral("global shortcuts active"), 10s), qPrintable(app->report()));
+                dictate(*app, speech);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            QVERIFY2(app->waitForExit(60s), qPrintable(app->report()));
+            QVERIFY2(kill.hasFired(), qPrintable(app->report()));
+            qInfo("killed as %s appeared; kept: %s; records: %lld", qPrintable(nameEnding), qPrintable(keptFiles()),
+                static_cast<long long>(historyRecords().size()));
+        };
+        killedLaunch(firstKillAt, true);
+        if (QTest::currentTestFailed())
+            return;
+        if (killTheRecovery) {
+            killedLaunch(QStringLiteral("history.json"), false);
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        const std::unique_ptr<AppProcess> last = startApp();
+        // Settled: the copy has been transcribed, or found in the history, and is gone.
+        QTRY_VERIFY2_WITH_TIMEOUT(!historyRecords().isEmpty() && keptFiles().isEmpty(),
+            qPrintable(QStringLiteral("kept: ") + keptFiles() + QLatin1Char('\n') + last->report()), 60000);
+        quitApp(*last);
+        const QJsonArray records = historyRecords();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().toObject().value(QStringLiteral("text")).toString(), phrase);
+        QVERIFY2(keptFiles().isEmpty(), qPrintable(keptFiles()));
     }
 
     // Quitting from the tray while whisper.cpp works on a pass: the process ends cleanly (a

@@ -8,12 +8,14 @@
 #include "platform/logging/Logger.h"
 #include "services/audio/KeptRecordings.h"
 #include "services/history/HistoryStore.h"
+#include "services/history/KeptRecordingHandOver.h"
 #include "services/insertion/TextInjector.h"
 #include "services/transcription/TranscriptionEngine.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include <exception>
 
@@ -34,28 +36,28 @@ QString stoppedText(const QString &reason)
 } // namespace
 
 Status AppState::addToHistory(
-    const QString &text, Language language, const QDateTime &createdAt, double durationSeconds, WhisperModelSize model)
+    const TranscriptionRecord &record, const std::optional<KeptRecordings::KeptRecording> &copy)
 {
-    const TranscriptionRecord record
-        = TranscriptionRecord::make(text, language, createdAt, durationSeconds, modelDisplayName(model));
-    if (!m_historyStore) {
-        setTranscriptions({});
-        return Status::failure(QStringLiteral("There is no history."));
-    }
-    std::optional<QString> saveFailure;
-    const QMetaObject::Connection watch = connect(m_historyStore.get(), &HistoryStore::saveFailed, this,
-        [&saveFailure](const QString &reason) { saveFailure = reason; });
-    m_historyStore->addRecord(record);
-    disconnect(watch);
-    setTranscriptions(m_historyStore->records());
-    if (saveFailure)
-        return Status::failure(*saveFailure);
-    return Status::success();
+    const Status saved = m_keptHandOver->store(record, copy);
+    setTranscriptions(m_historyStore ? m_historyStore->records() : QList<TranscriptionRecord>());
+    return saved;
 }
 
-bool AppState::keepForTheNextLaunch(const QString &path, Language language, const QDateTime &stoppedAt)
+bool AppState::isFinalPassRunningFor(const KeptRecordings::KeptRecording &kept) const
 {
-    if (const Status kept = KeptRecordings::keep(path, language, stoppedAt); !kept) {
+    const QString name = QFileInfo(kept.path).fileName();
+    for (auto pass = m_finalPasses.cbegin(); pass != m_finalPasses.cend(); ++pass) {
+        // By the name too: a copy whose note could not be written names no record.
+        if (pass.value().recordId == kept.recordId || QFileInfo(pass.key()).fileName() == name)
+            return true;
+    }
+    return false;
+}
+
+bool AppState::keepForTheNextLaunch(
+    const QString &path, Language language, const QDateTime &stoppedAt, const QUuid &recordId)
+{
+    if (const Status kept = KeptRecordings::keep(path, language, stoppedAt, recordId); !kept) {
         Logger::log(QStringLiteral("[AppState] No copy of the recording %1 could be kept: %2").arg(path, kept.error()));
         return false;
     }
@@ -99,10 +101,13 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
     const QPointer<AppState> self(this);
     const quint64 dictation = m_dictation;
     const Language language = m_selectedLanguage;
+    // The record that the words become; its id is in the copy's note, so that the next launch
+    // knows the copy's words once the record is in the history file.
+    const QUuid recordId = QUuid::createUuid();
     // The copy is made before the pass starts: however the process ends from here on (a quit, the
     // X server going away, a kill, a power cut), the next launch finds the recording.
-    const bool kept = keepForTheNextLaunch(recordingPath, language, Clock::current().now());
-    m_finalPasses.insert(recordingPath, FinalPass {language, kept});
+    const bool kept = keepForTheNextLaunch(recordingPath, language, Clock::current().now(), recordId);
+    m_finalPasses.insert(recordingPath, FinalPass {language, kept, recordId});
 
     // A recording goes only once its words are stored, or kept in its copy, or there are none.
     bool recordingMayGo = true;
@@ -117,23 +122,32 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
         if (recordingMayGo)
             QFile::remove(recordingPath);
     };
-    // The pass has ended. Words that are stored (or none to store) release the copy; words that
-    // could not be stored (`unstored` says why) wait in it for the next launch.
+    // The pass has ended. With no words to store the copy goes; words that could not be stored
+    // (`unstored` says why) wait in it for the next launch.
     const auto endFinalPass = [&](std::optional<QString> unstored = std::nullopt) {
         m_finalPasses.remove(recordingPath);
-        if (!unstored)
-            KeptRecordings::release(recordingPath);
-        else
+        if (unstored)
             recordingMayGo = leaveWordsForLater(recordingPath, kept, *unstored);
+        else if (kept)
+            KeptRecordings::remove(KeptRecordings::copyOf(recordingPath));
         emit finalPassEnded();
     };
-    // The history keeps the words; when its file cannot take them, the copy stays until a
-    // later record reaches the file.
+    // The history keeps the words, and the copy goes once the history file holds them: when the
+    // file cannot take them, the copy waits for a later save or the next launch.
     const auto store = [&](const QString &text, double durationSeconds, WhisperModelSize model) {
-        const Status saved = addToHistory(text, language, Clock::current().now(), durationSeconds, model);
-        if (!saved && kept && !m_isQuitting)
-            m_keptUntilSaved.append(recordingPath);
-        endFinalPass(saved ? std::nullopt : std::optional<QString>(saved.error()));
+        const TranscriptionRecord record {
+            recordId, text, language, Clock::current().now(), durationSeconds, modelDisplayName(model)};
+        Status saved = Status::success();
+        {
+            // Words without a copy have their own notice for a failed save, one that says where
+            // the recording is.
+            const QScopedValueRollback toldByDictation(m_unsavedWordsToldByDictation, !kept);
+            saved = addToHistory(record, kept ? std::optional(KeptRecordings::copyOf(recordingPath)) : std::nullopt);
+        }
+        m_finalPasses.remove(recordingPath);
+        if (!saved)
+            recordingMayGo = leaveWordsForLater(recordingPath, kept, saved.error());
+        emit finalPassEnded();
     };
 
     setIsTranscribing(true);

@@ -6,12 +6,15 @@
 #include "platform/clock/Clock.h"
 #include "platform/logging/Logger.h"
 #include "services/audio/KeptRecordings.h"
+#include "services/history/KeptRecordingHandOver.h"
 #include "services/transcription/TranscriptionEngine.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,18 +56,40 @@ QCoro::Task<> AppState::transcribeKeptRecordings()
     m_isTranscribingKeptRecordings = true;
     const QPointer<AppState> self(this);
     const QList<KeptRecordings::KeptRecording> keptRecordings = KeptRecordings::list();
-    for (const KeptRecordings::KeptRecording &kept : keptRecordings) {
-        // A copy of this session's own dictations: its pass runs, or its record waits in memory
-        // for the history file.
-        if (m_finalPasses.contains(kept.original) || m_keptUntilSaved.contains(kept.original))
+    for (KeptRecordings::KeptRecording kept : keptRecordings) {
+        const QString name = QFileInfo(kept.path).fileName();
+        // A copy of this session's own dictation whose pass runs.
+        if (isFinalPassRunningFor(kept))
             continue;
+        if (!kept.recordId.isNull()) {
+            const KeptRecordingHandOver::RecordState record = m_keptHandOver->stateOf(kept.recordId);
+            // Its record waits in the history's memory for a save, which takes the copy away.
+            if (record == KeptRecordingHandOver::RecordState::awaitingSave)
+                continue;
+            if (record == KeptRecordingHandOver::RecordState::saved) {
+                // The process ended, or the removal failed, after the record had reached the file.
+                Logger::log(
+                    QStringLiteral("[AppState] The words of the kept recording %1 are in the history already; the copy "
+                                   "goes")
+                        .arg(name));
+                KeptRecordings::remove(kept);
+                continue;
+            }
+        }
         const std::shared_ptr<TranscriptionEngine> engine = m_transcriptionEngine;
         if (!engine || !engine->isReady())
             break;
+        if (kept.recordId.isNull()) {
+            // Kept by an earlier version, or its note was never written: the record's id goes into
+            // the note before the words can reach the history.
+            if (const Status named = KeptRecordings::giveRecordId(kept); !named)
+                Logger::log(
+                    QStringLiteral("[AppState] ⚠️ The kept recording %1 could not be given its record's id: %2")
+                        .arg(name, named.error()));
+        }
         const WhisperModelSize model = engine->loadedModelSize().value_or(storedModelSize());
         const Language language = kept.language.value_or(m_selectedLanguage);
-        Logger::log(QStringLiteral("[AppState] Transcribing a recording kept from an earlier session: ")
-            + QFileInfo(kept.path).fileName());
+        Logger::log(QStringLiteral("[AppState] Transcribing a recording kept from an earlier session: ") + name);
         const qint64 startedAt = Clock::current().monotonicMs();
         auto transcription = transcribe(engine, kept.path, language);
         const Result<QString> result = co_await transcription;
@@ -89,19 +114,19 @@ QCoro::Task<> AppState::transcribeKeptRecordings()
                      .arg(result.error()));
             continue;
         }
-        if (!result.value().isEmpty()) {
-            const QDateTime createdAt
-                = kept.stoppedAt.isValid() ? kept.stoppedAt.toLocalTime() : Clock::current().now();
-            if (const Status saved = addToHistory(result.value(), language, createdAt, durationSeconds, model);
-                !saved) {
-                // The record waits in memory; the copy stays for a launch that can write it.
-                Logger::log(QStringLiteral("[AppState] The words of the kept recording %1 are not in the history "
-                                           "file (%2); it is kept for the next launch")
-                                .arg(QFileInfo(kept.path).fileName(), saved.error()));
-                continue;
-            }
+        if (result.value().isEmpty()) {
+            KeptRecordings::remove(kept);
+            continue;
         }
-        KeptRecordings::remove(kept);
+        const QDateTime createdAt = kept.stoppedAt.isValid() ? kept.stoppedAt.toLocalTime() : Clock::current().now();
+        const TranscriptionRecord record {
+            kept.recordId, result.value(), language, createdAt, durationSeconds, modelDisplayName(model)};
+        if (const Status saved = addToHistory(record, kept); !saved) {
+            // The record waits in memory; the copy stays for a save or a launch that can write it.
+            Logger::log(QStringLiteral("[AppState] The words of the kept recording %1 are not in the history "
+                                       "file (%2); the copy stays until they are")
+                            .arg(name, saved.error()));
+        }
     }
     m_isTranscribingKeptRecordings = false;
 }
@@ -110,7 +135,11 @@ void AppState::announceKeptRecordingsWaitingForAModel()
 {
     if (m_transcriptionEngine && m_transcriptionEngine->isReady())
         return;
-    const qsizetype waiting = KeptRecordings::list().size();
+    const QList<KeptRecordings::KeptRecording> kept = KeptRecordings::list();
+    // Copies whose words are in the history already only wait to be removed.
+    const auto waiting = std::count_if(kept.cbegin(), kept.cend(), [this](const KeptRecordings::KeptRecording &copy) {
+        return m_keptHandOver->stateOf(copy.recordId) == KeptRecordingHandOver::RecordState::absent;
+    });
     if (waiting == 0)
         return;
     tell(waiting == 1 ? QStringLiteral("A recording from an earlier session waits for a model: its words reach the "

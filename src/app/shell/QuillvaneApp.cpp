@@ -73,12 +73,6 @@ QuillvaneApp::QuillvaneApp(AppPlatform platform, QObject *parent)
 {
     m_updater->startUpdater();
     createWindows();
-    // A history that could not be saved is a notice like any other error.
-    connect(m_historyStore.get(), &HistoryStore::saveFailed, m_appState.get(),
-        [state = m_appState.get()](const QString &reason) {
-            state->setLastError(QStringLiteral("The history could not be saved: ") + reason);
-            state->setShowError(true);
-        });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QuillvaneApp::prepareForQuit);
 }
 

@@ -3,13 +3,20 @@
 #include "RecordingFolder.h"
 
 #include "platform/files/DurableFile.h"
+#include "platform/logging/Logger.h"
 #include "platform/paths/Paths.h"
+#include "services/model/TranscriptionRecord.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace KeptRecordings {
 
@@ -19,35 +26,111 @@ const QString languageKey = QStringLiteral("language");
 const QString stoppedAtKey = QStringLiteral("stoppedAt");
 const QString failedAttemptsKey = QStringLiteral("failedAttempts");
 const QString originalKey = QStringLiteral("recording");
+const QString recordIdKey = QStringLiteral("recordID");
 
-QString notePath(const QString &recordingPath)
+const QString copySuffix = QStringLiteral(".wav");
+const QString noteExtension = QStringLiteral(".json");
+
+void log(const QString &message)
 {
-    return recordingPath + QStringLiteral(".json");
+    Logger::log(QStringLiteral("[KeptRecordings] ") + message);
 }
 
-QJsonObject noteFor(
-    std::optional<Language> language, const QDateTime &stoppedAt, int failedAttempts, const QString &original)
+QString notePath(const QString &copyPath)
 {
-    QJsonObject note;
-    if (!original.isEmpty())
-        note.insert(originalKey, original);
-    if (language)
-        note.insert(languageKey, rawValue(*language));
-    if (stoppedAt.isValid())
-        note.insert(stoppedAtKey, stoppedAt.toUTC().toString(Qt::ISODateWithMs));
-    if (failedAttempts > 0)
-        note.insert(failedAttemptsKey, failedAttempts);
-    return note;
-}
-
-Status writeNote(const QString &recordingPath, const QJsonObject &note)
-{
-    return DurableFile::write(notePath(recordingPath), QJsonDocument(note).toJson(), 0600);
+    return copyPath + noteExtension;
 }
 
 QString keptPath(const QString &recording)
 {
     return folder() + QLatin1Char('/') + QFileInfo(recording).fileName();
+}
+
+// Only a recording of the same name: the note names nothing else.
+bool namesItsOriginal(const KeptRecording &kept)
+{
+    return !kept.original.isEmpty() && QFileInfo(kept.original).fileName() == QFileInfo(kept.path).fileName();
+}
+
+QJsonObject noteOf(const KeptRecording &kept)
+{
+    QJsonObject note;
+    if (!kept.original.isEmpty())
+        note.insert(originalKey, kept.original);
+    if (kept.language)
+        note.insert(languageKey, rawValue(*kept.language));
+    if (kept.stoppedAt.isValid())
+        note.insert(stoppedAtKey, kept.stoppedAt.toUTC().toString(Qt::ISODateWithMs));
+    if (kept.failedAttempts > 0)
+        note.insert(failedAttemptsKey, kept.failedAttempts);
+    if (!kept.recordId.isNull())
+        note.insert(recordIdKey, uuidString(kept.recordId));
+    return note;
+}
+
+Status writeNote(const KeptRecording &kept)
+{
+    return DurableFile::write(notePath(kept.path), QJsonDocument(noteOf(kept)).toJson(), 0600);
+}
+
+// The copy at `copyPath` as its note describes it; only the path when there is no readable note.
+KeptRecording readNote(const QString &copyPath)
+{
+    KeptRecording kept {copyPath, std::nullopt, QDateTime(), 0, QString(), QUuid()};
+    QFile noteFile(notePath(copyPath));
+    if (!noteFile.open(QIODevice::ReadOnly))
+        return kept;
+    const QJsonObject note = QJsonDocument::fromJson(noteFile.readAll()).object();
+    kept.language = fromRawValue<Language>(note.value(languageKey).toString());
+    kept.stoppedAt = QDateTime::fromString(note.value(stoppedAtKey).toString(), Qt::ISODateWithMs);
+    kept.failedAttempts = note.value(failedAttemptsKey).toInt();
+    kept.original = note.value(originalKey).toString();
+    kept.recordId = QUuid::fromString(note.value(recordIdKey).toString());
+    return kept;
+}
+
+Result<QByteArray> readWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result<QByteArray>::failure(file.errorString());
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Result<QByteArray>::failure(file.errorString());
+    return data;
+}
+
+// Removes the file at `path`; one that is not there counts as removed. A failure is logged.
+bool removeFile(const QString &path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
+        return true;
+    const int error = errno;
+    log(QStringLiteral("⚠️ %1 could not be removed: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    return false;
+}
+
+// The note of `copyPath` is there, its copy is not: the process ended while the copy was written.
+// The copy is made again from the recording that the note names, while that is still there.
+std::optional<KeptRecording> copyAgain(const QString &copyPath)
+{
+    KeptRecording kept = readNote(copyPath);
+    if (!namesItsOriginal(kept) || !QFileInfo(kept.original).isFile()) {
+        log(QStringLiteral("The note %1 has neither its copy nor its recording any more; it goes")
+                .arg(notePath(copyPath)));
+        removeFile(notePath(copyPath));
+        return std::nullopt;
+    }
+    const Result<QByteArray> audio = readWhole(kept.original);
+    const Status copied = audio ? DurableFile::write(copyPath, *audio, 0600) : Status::failureOf(audio);
+    if (!copied) {
+        // The note stays: a later launch tries again.
+        log(QStringLiteral("⚠️ The unfinished copy of %1 could not be made again: %2")
+                .arg(kept.original, copied.error()));
+        return std::nullopt;
+    }
+    log(QStringLiteral("The unfinished copy of %1 was made again").arg(kept.original));
+    return kept;
 }
 
 } // namespace
@@ -57,70 +140,79 @@ QString folder()
     return Paths::applicationDataFolder() + QStringLiteral("/unfinished-recordings");
 }
 
-Status keep(const QString &recording, Language language, const QDateTime &stoppedAt)
+Status keep(const QString &recording, Language language, const QDateTime &stoppedAt, const QUuid &recordId)
 {
     if (!Paths::makeOwnerOnlyFolder(folder()))
         return Status::failure(QStringLiteral("The folder %1 could not be made.").arg(folder()));
-    QFile source(recording);
-    if (!source.open(QIODevice::ReadOnly))
-        return Status::failure(source.errorString());
-    const QByteArray audio = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return Status::failure(source.errorString());
+    const Result<QByteArray> audio = readWhole(recording);
+    if (!audio)
+        return Status::failureOf(audio);
 
-    const QString target = keptPath(recording);
-    // The note goes first: a copy is taken up only once it is whole, and then it has its note.
-    if (Status written = writeNote(target, noteFor(language, stoppedAt, 0, recording)); !written) {
-        QFile::remove(notePath(target));
+    const KeptRecording kept {keptPath(recording), language, stoppedAt, 0, recording, recordId};
+    // The audio first: a copy whose note is missing is transcribed all the same, while a note
+    // whose copy is missing has only the recording it names to go by.
+    if (Status written = DurableFile::write(kept.path, *audio, 0600); !written)
         return written;
-    }
-    if (Status written = DurableFile::write(target, audio, 0600); !written) {
-        QFile::remove(notePath(target));
+    if (Status written = writeNote(kept); !written) {
+        // Without its note the copy would be taken for one whose words no record holds yet.
+        removeFile(kept.path);
         return written;
     }
     return Status::success();
 }
 
-void release(const QString &recording)
+KeptRecording copyOf(const QString &recording)
 {
-    const QString kept = keptPath(recording);
-    QFile::remove(kept);
-    QFile::remove(notePath(kept));
+    return {keptPath(recording), std::nullopt, QDateTime(), 0, QString(), QUuid()};
 }
 
 QList<KeptRecording> list()
 {
     QList<KeptRecording> kept;
+    const QDir dir(folder());
     // By name: the recording's start time, so the oldest comes first.
-    const QFileInfoList entries = QDir(folder()).entryInfoList(
-        {QString(RecordingFolder::fileNamePrefix) + QStringLiteral("*.wav")}, QDir::Files, QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        KeptRecording recording {entry.filePath(), std::nullopt, QDateTime(), 0, QString()};
-        QFile noteFile(notePath(entry.filePath()));
-        if (noteFile.open(QIODevice::ReadOnly)) {
-            const QJsonObject note = QJsonDocument::fromJson(noteFile.readAll()).object();
-            recording.language = fromRawValue<Language>(note.value(languageKey).toString());
-            recording.stoppedAt = QDateTime::fromString(note.value(stoppedAtKey).toString(), Qt::ISODateWithMs);
-            recording.failedAttempts = note.value(failedAttemptsKey).toInt();
-            recording.original = note.value(originalKey).toString();
+    const QStringList names
+        = dir.entryList({QString(RecordingFolder::fileNamePrefix) + QLatin1Char('*')}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        const QString path = dir.filePath(name);
+        if (name.endsWith(copySuffix)) {
+            kept.append(readNote(path));
+        } else if (name.endsWith(copySuffix + noteExtension)) {
+            const QString copyName = name.chopped(noteExtension.size());
+            if (names.contains(copyName))
+                continue;
+            if (std::optional<KeptRecording> copied = copyAgain(dir.filePath(copyName)))
+                kept.append(*copied);
+        } else {
+            // A file written under a temporary name by a process that ended before renaming it.
+            log(QStringLiteral("%1 is left from a write that did not finish; it goes").arg(path));
+            removeFile(path);
         }
-        kept.append(recording);
     }
     return kept;
 }
 
-void remove(const KeptRecording &kept)
+bool remove(const KeptRecording &kept)
 {
-    // Only a recording of the same name: the note names nothing else.
-    if (!kept.original.isEmpty() && QFileInfo(kept.original).fileName() == QFileInfo(kept.path).fileName())
-        QFile::remove(kept.original);
-    QFile::remove(kept.path);
-    QFile::remove(notePath(kept.path));
+    // The note goes last, so that whatever is left of a copy still names its record.
+    bool removed = true;
+    if (namesItsOriginal(kept))
+        removed = removeFile(kept.original);
+    removed = removeFile(kept.path) && removed;
+    return removeFile(notePath(kept.path)) && removed;
 }
 
 Status recordFailedAttempt(const KeptRecording &kept)
 {
-    return writeNote(kept.path, noteFor(kept.language, kept.stoppedAt, kept.failedAttempts + 1, kept.original));
+    KeptRecording counted = kept;
+    ++counted.failedAttempts;
+    return writeNote(counted);
+}
+
+Status giveRecordId(KeptRecording &kept)
+{
+    kept.recordId = QUuid::createUuid();
+    return writeNote(kept);
 }
 
 } // namespace KeptRecordings

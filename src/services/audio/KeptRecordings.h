@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 
@@ -16,7 +17,9 @@
 // data folder (0700, files 0600): outside the temporary folder, which a restart may empty, and
 // out of reach of the start-up sweep of abandoned recordings. Each copy keeps its recording's
 // file name; a note beside it ("<name>.json") tells the dictation's language, when it was
-// stopped and where its recording was.
+// stopped, where its recording was and the id of the history record that its words become. A
+// record and its copy are written one after the other, never at once: the id lets a later launch
+// see that the words of a copy are in the history already.
 namespace KeptRecordings {
 
 struct KeptRecording
@@ -30,6 +33,9 @@ struct KeptRecording
     int failedAttempts = 0;
     // The recording it was copied from; empty when unknown.
     QString original;
+    // The id of the history record that its words become; null when the note names none (a
+    // note of an earlier version, or a copy whose note was never written).
+    QUuid recordId;
 };
 
 // How many launches may fail to transcribe a kept recording before it is given up.
@@ -38,21 +44,32 @@ constexpr int maxFailedAttempts = 3;
 QString folder();
 
 // Copies the recording at `recording` into the folder, on the disk before this returns, whole or
-// not at all, with its note. Failures come back with their reason.
-Status keep(const QString &recording, Language language, const QDateTime &stoppedAt);
+// not at all, with its note naming `recordId`. The audio is written first and the note second, so
+// a note is never there without its copy, unless the process ended in between. Failures come
+// back with their reason.
+Status keep(const QString &recording, Language language, const QDateTime &stoppedAt, const QUuid &recordId);
 
-// Removes the copy of `recording` (found by its file name) and its note, if there is one.
-void release(const QString &recording);
+// The copy that `keep` made of the recording at `recording` (its note is not read), for
+// `remove`: the recording itself is not part of it.
+KeptRecording copyOf(const QString &recording);
 
-// The kept recordings, oldest first.
+// The kept recordings, oldest first. A note without its copy (the process ended while the copy
+// was written) gets its copy again from the recording it names while that is still there;
+// otherwise the note is removed. Pieces of writes that the end of a process cut short go.
+// Everything removed here, and every failure, is logged.
 QList<KeptRecording> list();
 
 // Removes a kept recording and its note, and the recording it was copied from if that is still
-// there (a process that ended during the pass left it in the temporary folder).
-void remove(const KeptRecording &kept);
+// there (a process that ended during the pass left it in the temporary folder). A file that
+// cannot be removed is logged with the reason; false then.
+bool remove(const KeptRecording &kept);
 
 // Notes a failed transcription of a kept recording, so that a later launch tries it again
 // (up to maxFailedAttempts in all).
 Status recordFailedAttempt(const KeptRecording &kept);
+
+// Gives a kept recording whose note names no record (see `recordId`) a new record id and writes
+// it into its note. On failure `kept` has the new id all the same, and the reason comes back.
+Status giveRecordId(KeptRecording &kept);
 
 } // namespace KeptRecordings

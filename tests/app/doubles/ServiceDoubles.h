@@ -114,16 +114,27 @@ public:
         save();
     }
 
+    // The records as the history file holds them at the start of a launch.
+    void load(QList<TranscriptionRecord> records)
+    {
+        m_list = records;
+        file = std::move(records);
+    }
+
     // Set: every save fails with this reason, as the real store's would on a full disk.
     std::optional<QString> saveFailure;
+    // What the history file holds: the records as of the last save that succeeded.
+    QList<TranscriptionRecord> file;
 
 private:
     void save()
     {
-        if (saveFailure)
+        if (saveFailure) {
             Q_EMIT saveFailed(*saveFailure);
-        else
+        } else {
+            file = m_list;
             Q_EMIT saved();
+        }
     }
 
     QList<TranscriptionRecord> m_list;

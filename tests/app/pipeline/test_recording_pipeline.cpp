@@ -1,3 +1,4 @@
+#include "FileText.h"
 #include "TestMain.h"
 
 #include "ServiceDoubles.h"
@@ -13,6 +14,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
@@ -85,6 +88,24 @@ class TestRecordingPipeline : public QObject
         std::shared_ptr<EngineDouble::Transcription> lastLivePass() const { return engine->sampleCalls.last(); }
         std::shared_ptr<EngineDouble::Transcription> finalCall() const { return engine->fileCalls.last(); }
     };
+
+    // When the recordings of an earlier session were stopped.
+    const QDateTime earlierStop = QDateTime::fromSecsSinceEpoch(1700000000);
+    QTemporaryDir m_earlierSession;
+
+    // A recording named `name` that an earlier session stopped and kept, in German; its file is
+    // still in that session's temporary folder, as after a process that was killed.
+    QString keepFromAnEarlierSession(const QString &name)
+    {
+        const QString recording = m_earlierSession.filePath(name);
+        QFile file(recording);
+        if (!file.open(QIODevice::WriteOnly) || file.write("the recorded audio") < 0)
+            qWarning("could not write %s", qPrintable(recording));
+        file.close();
+        if (!KeptRecordings::keep(recording, Language::german, earlierStop, QUuid::createUuid()))
+            qWarning("could not keep %s", qPrintable(recording));
+        return recording;
+    }
 
 private Q_SLOTS:
     void init()
@@ -774,7 +795,7 @@ private Q_SLOTS:
         for (const QString &file : {older, newer}) {
             QFile recording(file);
             QVERIFY(recording.open(QIODevice::WriteOnly));
-            QVERIFY(KeptRecordings::keep(file, Language::english, stoppedAt));
+            QVERIFY(KeptRecordings::keep(file, Language::english, stoppedAt, QUuid::createUuid()));
         }
         Logger::Capture capture([](const QString &) {});
         Fixture next;
@@ -815,6 +836,161 @@ private Q_SLOTS:
         QCOMPARE(KeptRecordings::list().size(), 1);
         QCOMPARE(KeptRecordings::list().first().failedAttempts, 1);
         QVERIFY(notices.isEmpty());
+    }
+
+    // A record whose save failed is in the history's memory only; its kept copy stays until a
+    // later save writes the file. Whichever path stored it (the recovery of an earlier session's
+    // copy, a dictation, a dictation that ends while the application quits), the later save
+    // takes the copy away, and neither a second run of the recovery meanwhile (a model switch)
+    // nor the next launch adds the words again.
+    void aKeptCopyBecomesOneRecordAfterAFailedSave_data()
+    {
+        QTest::addColumn<QString>("unsaved");
+        QTest::newRow("recovered") << QStringLiteral("recovered");
+        QTest::newRow("live") << QStringLiteral("live");
+        QTest::newRow("quitting") << QStringLiteral("quitting");
+    }
+
+    void aKeptCopyBecomesOneRecordAfterAFailedSave()
+    {
+        QFETCH(QString, unsaved);
+        Logger::Capture capture([](const QString &) {});
+        Fixture f;
+        const auto dictate = [&f](const QString &words) {
+            f.start();
+            f.state.stopRecording();
+            f.finalCall()->complete(words);
+            f.clock.advance(3s);
+        };
+        if (unsaved == QStringLiteral("recovered")) {
+            keepFromAnEarlierSession(QStringLiteral("zadu_recording_100.wav"));
+            f.history->saveFailure = QStringLiteral("No such file or directory");
+            QCoro::Task<> recovery = f.state.transcribeKeptRecordings();
+            f.finalCall()->complete(QStringLiteral("unsaved words"));
+            QCOMPARE(f.history->records().size(), 1);
+            QCOMPARE(KeptRecordings::list().size(), 1);
+            // A model switch runs the recovery again: the copy waits for a save.
+            QCoro::Task<> again = f.state.transcribeKeptRecordings();
+            QCOMPARE(f.engine->fileCalls.size(), 1);
+            f.history->saveFailure.reset();
+            dictate(QStringLiteral("saved words"));
+        } else if (unsaved == QStringLiteral("live")) {
+            f.history->saveFailure = QStringLiteral("No such file or directory");
+            dictate(QStringLiteral("unsaved words"));
+            QCOMPARE(KeptRecordings::list().size(), 1);
+            f.history->saveFailure.reset();
+            dictate(QStringLiteral("saved words"));
+        } else {
+            // Two passes end during one quit: the final pass of a dictation, whose save fails,
+            // and the recovery of an earlier session's copy, whose save succeeds.
+            keepFromAnEarlierSession(QStringLiteral("zadu_recording_100.wav"));
+            f.start();
+            f.state.stopRecording();
+            const std::shared_ptr<EngineDouble::Transcription> finalPass = f.finalCall();
+            QCoro::Task<> recovery = f.state.transcribeKeptRecordings();
+            QCOMPARE(f.engine->fileCalls.size(), 2);
+            const std::shared_ptr<EngineDouble::Transcription> recoveryPass = f.finalCall();
+            f.state.prepareForQuit();
+            f.history->saveFailure = QStringLiteral("No such file or directory");
+            finalPass->complete(QStringLiteral("unsaved words"));
+            f.history->saveFailure.reset();
+            recoveryPass->complete(QStringLiteral("saved words"));
+        }
+
+        QStringList inTheFile;
+        for (const TranscriptionRecord &record : f.history->file)
+            inTheFile.append(record.text);
+        inTheFile.sort();
+        QCOMPARE(inTheFile, (QStringList {QStringLiteral("saved words"), QStringLiteral("unsaved words")}));
+        QVERIFY(KeptRecordings::list().isEmpty());
+        QVERIFY(QDir(KeptRecordings::folder()).isEmpty());
+
+        Fixture next;
+        next.history->load(f.history->file);
+        QCoro::Task<> recovery = next.state.transcribeKeptRecordings();
+        QVERIFY(next.engine->fileCalls.isEmpty());
+        QCOMPARE(next.history->records().size(), 2);
+    }
+
+    // The process ended while a stopped recording was copied: the note is there, its copy is not.
+    // The copy is made again from the recording that the note names while that is still in the
+    // temporary folder; otherwise the note goes, with a log line.
+    void aNoteWithoutItsCopyIsRecoveredFromItsRecording_data()
+    {
+        QTest::addColumn<bool>("recordingThere");
+        QTest::newRow("its recording still there") << true;
+        QTest::newRow("its recording gone") << false;
+    }
+
+    void aNoteWithoutItsCopyIsRecoveredFromItsRecording()
+    {
+        QFETCH(bool, recordingThere);
+        QStringList log;
+        Logger::Capture capture([&log](const QString &line) { log.append(line); });
+        const QString name = QStringLiteral("zadu_recording_100.wav");
+        const QString recording = keepFromAnEarlierSession(name);
+        QVERIFY(QFile::remove(KeptRecordings::folder() + QLatin1Char('/') + name));
+        if (!recordingThere)
+            QVERIFY(QFile::remove(recording));
+
+        Fixture next;
+        QCoro::Task<> recovery = next.state.transcribeKeptRecordings();
+        if (!recordingThere) {
+            QVERIFY(next.engine->fileCalls.isEmpty());
+            QVERIFY(QDir(KeptRecordings::folder()).isEmpty());
+            QVERIFY2(!log.filter(name).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+            return;
+        }
+        QCOMPARE(next.engine->fileCalls.size(), 1);
+        QCOMPARE(next.finalCall()->language, Language::german);
+        QCOMPARE(fileText(next.finalCall()->path), QStringLiteral("the recorded audio"));
+        next.finalCall()->complete(QStringLiteral("recovered words"));
+        QCOMPARE(next.history->records().size(), 1);
+        QCOMPARE(next.history->records().first().text, QStringLiteral("recovered words"));
+        QCOMPARE(next.history->records().first().createdAt, earlierStop);
+        QVERIFY(QDir(KeptRecordings::folder()).isEmpty());
+        // The recording left in the temporary folder goes with its copy.
+        QVERIFY(!QFileInfo::exists(recording));
+    }
+
+    // A copy whose note names no record (written by an earlier version, or never written because
+    // the process ended first) gets its record's id in its note before its words are stored, so
+    // that a kill after the save cannot make its words a second record.
+    void aCopyWithoutARecordIdGetsOneBeforeItsWordsAreStored_data()
+    {
+        QTest::addColumn<bool>("withNote");
+        QTest::newRow("note of an earlier version") << true;
+        QTest::newRow("no note") << false;
+    }
+
+    void aCopyWithoutARecordIdGetsOneBeforeItsWordsAreStored()
+    {
+        QFETCH(bool, withNote);
+        const QString copy = KeptRecordings::folder() + QStringLiteral("/zadu_recording_100.wav");
+        QVERIFY(QDir().mkpath(KeptRecordings::folder()));
+        QFile audio(copy);
+        QVERIFY(audio.open(QIODevice::WriteOnly));
+        audio.close();
+        if (withNote) {
+            QFile note(copy + QStringLiteral(".json"));
+            QVERIFY(note.open(QIODevice::WriteOnly));
+            note.write(R"({"language":"german","stoppedAt":"2023-11-14T22:13:20.000Z"})");
+        }
+        const auto noteOf
+            = [&copy] { return QJsonDocument::fromJson(fileText(copy + QStringLiteral(".json")).toUtf8()).object(); };
+
+        Fixture next;
+        QCoro::Task<> recovery = next.state.transcribeKeptRecordings();
+        QCOMPARE(next.engine->fileCalls.size(), 1);
+        const QUuid recordId = QUuid::fromString(noteOf().value(QStringLiteral("recordID")).toString());
+        QVERIFY(!recordId.isNull());
+        QCOMPARE(next.finalCall()->language, withNote ? Language::german : Language::english);
+        next.finalCall()->complete(QStringLiteral("earlier words"));
+        QCOMPARE(next.history->records().size(), 1);
+        QCOMPARE(next.history->records().first().id, recordId);
+        if (withNote)
+            QCOMPARE(next.history->records().first().createdAt, earlierStop);
+        QVERIFY(QDir(KeptRecordings::folder()).isEmpty());
     }
 
     // Kept recordings and no model to transcribe them (none downloaded, or its load failed): the

@@ -1,4 +1,5 @@
 #include "MainThreadStallMeter.h"
+#include "ReadOnlyBindMount.h"
 #include "TestMain.h"
 
 #include "app/AppState.h"
@@ -54,6 +55,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace std::chrono_literals;
 
@@ -189,7 +193,7 @@ private Q_SLOTS:
         const QString recording = source.filePath(QStringLiteral("zadu_recording_100.wav"));
         QFile file(recording);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(KeptRecordings::keep(recording, Language::english, clock.now()));
+        QVERIFY(KeptRecordings::keep(recording, Language::english, clock.now(), QUuid::createUuid()));
         const auto cleanUp = qScopeGuard([] { QDir(KeptRecordings::folder()).removeRecursively(); });
 
         Fakes fakes;
@@ -565,6 +569,153 @@ private Q_SLOTS:
             QVERIFY(!app.appState().isTranscribing());
             QVERIFY(!app.appState().isDoneShowingResult());
         }
+    }
+
+    // A kept copy whose folder will not let it go (read-only): its words are in the history once
+    // over three launches, and every launch logs why the copy stays.
+    void aCopyThatCannotBeRemovedAddsItsWordsOnce()
+    {
+        SettingsStore::setBool(QStringLiteral("hasCompletedOnboarding"), true);
+        const QString historyFile = HistoryStore::historyFileURL();
+        const auto cleanUp = [historyFile] {
+            QFile::remove(historyFile);
+            QDir(KeptRecordings::folder()).removeRecursively();
+        };
+        cleanUp();
+        const auto cleanUpAtTheEnd = qScopeGuard(cleanUp);
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        QStringList log;
+        Logger::Capture capture([&log](const QString &line) { log.append(line); });
+        const QString refusal = QString::fromLocal8Bit(std::strerror(EROFS));
+        const auto speechSaying = [](bool held) {
+            auto speech = std::make_shared<FakeSpeechEngine>();
+            speech->setModelSetup([held](FakeSpeechModel &model) {
+                model.setSegments({QStringLiteral("the words once")});
+                if (held)
+                    model.hold();
+            });
+            return speech;
+        };
+        ReadOnlyBindMount readOnly;
+        QString copyName;
+
+        for (int launch = 1; launch <= 3; ++launch) {
+            log.clear();
+            Fakes fakes;
+            const std::shared_ptr<FakeSpeechEngine> speech = speechSaying(launch == 1);
+            QList<FakeAudioCapture *> captures;
+            AppPlatform platform = fakes.platform();
+            platform.speechEngine = speech;
+            platform.audioCapture = [&captures] {
+                auto capture = std::make_unique<FakeAudioCapture>();
+                captures.append(capture.get());
+                return capture;
+            };
+            QuillvaneApp app(std::move(platform));
+            app.start();
+            ManualClock::settle();
+            QTRY_VERIFY(app.transcriptionEngine().isReady());
+            if (launch == 1) {
+                app.appState().startRecording();
+                QVERIFY(captures.last()->feed(std::vector<float>(16000, 0.1f)));
+                app.appState().stopRecording();
+                const std::shared_ptr<FakeSpeechModel> model = speech->models().last();
+                QTRY_COMPARE(model->pendingCount(), 1);
+                QCOMPARE(KeptRecordings::list().size(), 1);
+                copyName = QFileInfo(KeptRecordings::list().first().path).fileName();
+                QUILLVANE_MOUNT_READ_ONLY(readOnly, KeptRecordings::folder());
+                model->release();
+                QTRY_COMPARE(app.historyStore().records().size(), 1);
+                clock.advance(3s);
+            } else {
+                // This launch has done what it does with the copy: transcribed it, or found its
+                // record and failed to remove it.
+                QTRY_VERIFY(app.historyStore().records().size() > 1 || !log.filter(copyName).isEmpty());
+                ManualClock::settle();
+            }
+            QCOMPARE(app.historyStore().records().size(), 1);
+            QCOMPARE(app.historyStore().records().first().text, QStringLiteral("the words once"));
+            QCOMPARE(KeptRecordings::list().size(), 1);
+            const QStringList refused = log.filter(copyName).filter(refusal);
+            QVERIFY2(!refused.isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+        }
+    }
+
+    // One failed save of the history is one notice. A dictation whose recording could not be
+    // kept either tells where its recording is, and that is the notice; otherwise the history's
+    // failure is told as such.
+    void oneFailedSaveGivesOneNotice_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("dictation with a kept copy")
+            << QStringLiteral("dictation") << QStringLiteral("The history could not be saved: ");
+        QTest::newRow("dictation without a copy") << QStringLiteral("dictation, nothing kept")
+                                                  << QStringLiteral("The words of a dictation could not be saved: ");
+        QTest::newRow("deletion") << QStringLiteral("deletion") << QStringLiteral("The history could not be saved: ");
+    }
+
+    void oneFailedSaveGivesOneNotice()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, notice);
+        SettingsStore::setBool(QStringLiteral("hasCompletedOnboarding"), true);
+        const QString historyFile = HistoryStore::historyFileURL();
+        QFile::remove(historyFile);
+        QDir(KeptRecordings::folder()).removeRecursively();
+        const auto cleanUp = qScopeGuard([historyFile] {
+            QDir(historyFile).removeRecursively();
+            QFile::remove(historyFile);
+            QFile::remove(KeptRecordings::folder());
+            QDir(KeptRecordings::folder()).removeRecursively();
+        });
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        Logger::Capture capture([](const QString &) {});
+        Fakes fakes;
+        auto notifications = std::make_shared<FakeDesktopNotifications>();
+        auto speech = std::make_shared<FakeSpeechEngine>();
+        speech->setModelSetup([](FakeSpeechModel &model) { model.setSegments({QStringLiteral("unsaved words")}); });
+        QList<FakeAudioCapture *> captures;
+        AppPlatform platform = fakes.platform();
+        platform.notifications = notifications;
+        platform.speechEngine = speech;
+        platform.audioCapture = [&captures] {
+            auto capture = std::make_unique<FakeAudioCapture>();
+            captures.append(capture.get());
+            return capture;
+        };
+        QuillvaneApp app(std::move(platform));
+        app.start();
+        ManualClock::settle();
+        QTRY_VERIFY(app.transcriptionEngine().isReady());
+        if (change == QStringLiteral("deletion")) {
+            app.historyStore().addRecord(TranscriptionRecord::make(
+                QStringLiteral("words"), Language::english, clock.now(), 1.0, QStringLiteral("Standard")));
+            QVERIFY(QFile::remove(historyFile));
+        }
+        QVERIFY(notifications->shown.isEmpty());
+        // A folder where the history file belongs: no save can replace it.
+        QVERIFY(QDir().mkpath(historyFile));
+        if (change == QStringLiteral("dictation, nothing kept")) {
+            // A file where the folder of the copies belongs: no copy can be written.
+            QFile blocker(KeptRecordings::folder());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+
+        if (change == QStringLiteral("deletion")) {
+            app.historyStore().deleteRecords({0});
+        } else {
+            app.appState().startRecording();
+            QVERIFY(captures.last()->feed(std::vector<float>(16000, 0.1f)));
+            app.appState().stopRecording();
+            QTRY_COMPARE(app.historyStore().records().size(), 1);
+            ManualClock::settle();
+        }
+        QCOMPARE(notifications->shown.size(), 1);
+        QVERIFY2(
+            notifications->shown.first().second.startsWith(notice), qPrintable(notifications->shown.first().second));
     }
 
 private:
