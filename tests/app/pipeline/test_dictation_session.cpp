@@ -140,7 +140,7 @@ private Q_SLOTS:
         QTemporaryDir audioDir;
         const QString recording = audioDir.filePath(QStringLiteral("zadu_recording_1700000000.wav"));
         QVERIFY2(TestAudio::writeWav(recording, samples, &error), qPrintable(error));
-        QVERIFY(KeptRecordings::keep(recording, Language::english, QDateTime::currentDateTime()));
+        QVERIFY(KeptRecordings::keep(recording, Language::english, QDateTime::currentDateTime(), QUuid::createUuid()));
         QVERIFY(QFile::remove(recording));
 
         FakeTaskbarPresence taskbar;
