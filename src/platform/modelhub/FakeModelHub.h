@@ -4,8 +4,34 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
+
+// One download that a FakeModelHub holds: it goes on once, when the hub releases it or its
+// token is cancelled, whichever comes first.
+class HeldModelDownload : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Lets the download go on; only the first call does anything.
+    void letGo()
+    {
+        if (m_gone)
+            return;
+        m_gone = true;
+        Q_EMIT wentOn();
+    }
+    bool isGone() const { return m_gone; }
+
+Q_SIGNALS:
+    void wentOn();
+
+private:
+    bool m_gone = false;
+};
 
 // A scripted model hub for tests: a download reports the configured progress steps and then
 // creates the variant folder with a small file (or fails with the configured text), at once
@@ -26,12 +52,15 @@ public:
     }
     // The content of the file the download creates.
     void setContent(QByteArray content) { m_content = std::move(content); }
+    // Downloads started from now on wait for release() or their cancellation.
     void hold() { m_held = true; }
+    // Lets every held download go on, and downloads started later run at once.
     void release();
 
     const QList<ModelHubRequest> &requests() const { return m_requests; }
 
 Q_SIGNALS:
+    // A held download went on: once for each, whether a release or its cancellation let it go.
     void released();
 
 private:
@@ -40,5 +69,6 @@ private:
     int m_systemError = 0;
     QByteArray m_content = QByteArrayLiteral("model");
     bool m_held = false;
+    QList<QPointer<HeldModelDownload>> m_waiting;
     QList<ModelHubRequest> m_requests;
 };
