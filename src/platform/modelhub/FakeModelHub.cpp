@@ -17,6 +17,15 @@ void FakeModelHub::release()
     }
 }
 
+void FakeModelHub::reportProgress(double fraction) const
+{
+    const QList<QPointer<HeldModelDownload>> waiting = m_waiting;
+    for (const QPointer<HeldModelDownload> &download : waiting) {
+        if (download)
+            download->reportProgress(fraction);
+    }
+}
+
 QCoro::Task<Result<QString>> FakeModelHub::downloadVariant(
     ModelHubRequest request, Progress progress, CancellationToken token)
 {
@@ -28,7 +37,7 @@ QCoro::Task<Result<QString>> FakeModelHub::downloadVariant(
     }
     if (m_held) {
         // Owned by the hub, not by this frame: the wait's queued resumption runs on it.
-        QPointer<HeldModelDownload> held = new HeldModelDownload(this);
+        QPointer<HeldModelDownload> held = new HeldModelDownload(progress, this);
         m_waiting.append(held);
         connect(held, &HeldModelDownload::wentOn, this, &FakeModelHub::released);
         token.onCancelled(held, [held] {

@@ -14,8 +14,16 @@ class HeldModelDownload : public QObject
 {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit HeldModelDownload(ModelHub::Progress progress, QObject *parent = nullptr)
+        : QObject(parent)
+        , m_progress(std::move(progress))
+    { }
 
+    void reportProgress(double fraction) const
+    {
+        if (m_progress && !m_gone)
+            m_progress(fraction);
+    }
     // Lets the download go on; only the first call does anything.
     void letGo()
     {
@@ -30,6 +38,7 @@ Q_SIGNALS:
     void wentOn();
 
 private:
+    ModelHub::Progress m_progress;
     bool m_gone = false;
 };
 
@@ -56,6 +65,9 @@ public:
     void hold() { m_held = true; }
     // Lets every held download go on, and downloads started later run at once.
     void release();
+    // Reports `fraction` to the progress callback of every download that is held, as a transfer
+    // that goes on reports it.
+    void reportProgress(double fraction) const;
 
     const QList<ModelHubRequest> &requests() const { return m_requests; }
 
