@@ -1,10 +1,10 @@
 // What a model download costs the application's main thread: the application binary starts in
-// a home of its own whose model hub is a loopback mirror serving as fast as it is read (on a
-// thread of this process), and downloads the default model at launch; the main thread's CPU
-// time is read from /proc while the file grows. Once with only the tray menu following the
-// progress (setup done), once with the first-run wizard open as well. Run it inside the test
-// session (scripts/test-session build/bin/bench_model_download [megabytes] [application binary]),
-// which provides the display and the tray.
+// a home of its own whose model hub is a loopback mirror (on a thread of this process) and
+// downloads the default model at launch; the main thread's CPU time is read from /proc for up to
+// eight seconds while the file grows, on a link of 8 MB/s, one of 80 MB/s and at full speed.
+// Each once with only the tray menu following the progress (setup done), once with the first-run
+// wizard open as well. Run it inside the test session, which provides the display and the tray:
+// scripts/test-session build/bin/bench_model_download [megabytes at full speed] [application binary]
 
 #include "AppProcess.h"
 #include "StreamingHttpServer.h"
@@ -85,8 +85,9 @@ struct Figures
 };
 
 // Starts the application and measures from the first bytes of the partial file until it holds
-// the whole model.
-std::optional<Figures> measure(const QString &binary, const QString &hub, qint64 size, bool setupDone)
+// `size` bytes or `window` has passed.
+std::optional<Figures> measure(
+    const QString &binary, const QString &hub, qint64 size, bool setupDone, std::chrono::milliseconds window)
 {
     QTemporaryDir root;
     const QProcessEnvironment environment = freshHome(root.path(), hub, setupDone);
@@ -113,26 +114,29 @@ std::optional<Figures> measure(const QString &binary, const QString &hub, qint64
     const qint64 firstBytes = QFileInfo(partial).size();
     const qint64 mainBefore = cpuTicks(pid, pid);
     const qint64 processBefore = cpuTicks(pid);
-    const QDeadlineTimer finished(600s);
+    const QDeadlineTimer over(window);
     qint64 received = firstBytes;
-    // The file is moved into its variant folder once whole: it stops growing or disappears.
-    while (received < size && app.isRunning() && !finished.hasExpired()) {
+    // The file is moved into its variant folder once whole: it disappears from here.
+    while (received < size && !over.hasExpired()) {
         QThread::msleep(20);
         const QFileInfo file(partial);
-        if (!file.exists())
+        if (!file.exists() || !app.isRunning())
             break;
         received = file.size();
     }
     Figures figures;
-    figures.seconds = clock.elapsed() / 1000.0;
     figures.mainTicks = cpuTicks(pid, pid) - mainBefore;
     figures.processTicks = cpuTicks(pid) - processBefore;
-    figures.megabytes = (size - firstBytes) / 1048576.0;
-    if (received < size && QFileInfo::exists(partial)) {
-        std::fprintf(stderr, "The download stopped at %lld of %lld bytes.\n%s\n", static_cast<long long>(received),
-            static_cast<long long>(size), qPrintable(app.report()));
+    figures.seconds = clock.elapsed() / 1000.0;
+    if (!app.isRunning()) {
+        std::fprintf(stderr, "The application ended during the download.\n%s\n", qPrintable(app.report()));
         return std::nullopt;
     }
+    if (QFileInfo::exists(partial))
+        received = QFileInfo(partial).size();
+    else
+        received = size;
+    figures.megabytes = (received - firstBytes) / 1048576.0;
     app.stop();
     return figures;
 }
@@ -142,39 +146,44 @@ std::optional<Figures> measure(const QString &binary, const QString &hub, qint64
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    const qint64 megabytes = argc > 1 ? std::max(16, atoi(argv[1])) : 1024;
+    const qint64 megabytes = argc > 1 ? std::max(16, atoi(argv[1])) : 4096;
     const QString binary = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(QUILLVANE_APP_BINARY);
     const qint64 size = megabytes * 1024 * 1024;
+    constexpr auto window = 8s;
 
     TrayIconFinder tray;
     if (!tray.hasTray()) {
         std::fprintf(stderr, "No system tray on the display: run inside scripts/test-session.\n");
         return 1;
     }
-    StreamingHttpServer mirror(size);
-    if (!mirror.isListening()) {
-        std::fprintf(stderr, "The loopback mirror could not listen.\n");
-        return 1;
-    }
 
     const double ticksPerSecond = double(sysconf(_SC_CLK_TCK));
-    std::printf("%s\ndownloading %lld MB from a loopback mirror at full speed\n", qPrintable(binary),
-        static_cast<long long>(megabytes));
-    for (const bool setupDone : {true, false}) {
-        const std::optional<Figures> figures = measure(binary, mirror.baseUrl(), size, setupDone);
-        if (!figures)
+    std::printf("%s\nthe main thread during a model download of up to %lld MB, for at most %lld s\n",
+        qPrintable(binary), static_cast<long long>(megabytes), static_cast<long long>(window.count()));
+    std::printf("%-10s %-9s %9s %8s %12s %11s %9s %14s\n", "link", "views", "MB/s", "seconds", "main ticks",
+        "main core", "ms/MB", "process core");
+    for (const qint64 linkMegabytes : {8, 80, 0}) {
+        StreamingHttpServer mirror(size, linkMegabytes * 1024 * 1024);
+        if (!mirror.isListening()) {
+            std::fprintf(stderr, "The loopback mirror could not listen.\n");
             return 1;
-        const double mainSeconds = figures->mainTicks / ticksPerSecond;
-        std::printf("%s:\n  %.1f MB in %.2f s (%.0f MB/s)\n"
-                    "  main thread: %lld ticks, %.2f s of CPU, %.0f %% of a core, %.1f ms per MB\n"
-                    "  whole process: %lld ticks, %.0f %% of a core\n",
-            setupDone ? "launch with the setup done (the tray menu follows the download)"
-                      : "first run (the wizard is open and follows the download too)",
-            figures->megabytes, figures->seconds, figures->megabytes / figures->seconds,
-            static_cast<long long>(figures->mainTicks), mainSeconds, 100.0 * mainSeconds / figures->seconds,
-            1000.0 * mainSeconds / figures->megabytes, static_cast<long long>(figures->processTicks),
-            100.0 * figures->processTicks / ticksPerSecond / figures->seconds);
-        std::fflush(stdout);
+        }
+        for (const bool setupDone : {true, false}) {
+            const std::optional<Figures> figures = measure(binary, mirror.baseUrl(), size, setupDone, window);
+            if (!figures)
+                return 1;
+            const double mainSeconds = figures->mainTicks / ticksPerSecond;
+            const QByteArray link
+                = linkMegabytes ? QByteArray::number(linkMegabytes) + " MB/s" : QByteArrayLiteral("full");
+            std::printf("%-10s %-9s %9.0f %8.2f %12lld %10.0f%% %9.2f %13.0f%%\n", link.constData(),
+                setupDone ? "tray" : "wizard", figures->megabytes / figures->seconds, figures->seconds,
+                static_cast<long long>(figures->mainTicks), 100.0 * mainSeconds / figures->seconds,
+                1000.0 * mainSeconds / figures->megabytes,
+                100.0 * figures->processTicks / ticksPerSecond / figures->seconds);
+            std::fflush(stdout);
+        }
     }
+    std::printf("views: tray = the setup done, only the tray menu follows the download; wizard = the first "
+                "run, its window follows it too\n");
     return 0;
 }
