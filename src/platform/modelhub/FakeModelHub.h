@@ -32,7 +32,6 @@ public:
         m_gone = true;
         Q_EMIT wentOn();
     }
-    bool isGone() const { return m_gone; }
 
 Q_SIGNALS:
     void wentOn();
