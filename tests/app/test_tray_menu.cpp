@@ -10,6 +10,25 @@
 #include "services/transcription/TranscriptionEngine.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScopeGuard>
+
+namespace {
+
+// The identity of each symbol the menu shows, item by item: equal keys are the very same
+// pictures, not ones drawn again.
+QList<qint64> symbolKeys(TrayMenu &tray)
+{
+    QList<qint64> keys;
+    for (QAction *action : tray.menu()->actions()) {
+        if (!action->isSeparator())
+            keys << action->icon().cacheKey();
+    }
+    keys << tray.warningAction()->icon().cacheKey();
+    return keys;
+}
+
+} // namespace
 
 class TestTrayMenu : public QObject
 {
@@ -66,6 +85,43 @@ private Q_SLOTS:
         engine->setIsReady(true);
         engine->setCurrentModelSize(WhisperModelSize::tiny);
         QCOMPARE(tray.statusAction()->text(), QStringLiteral("No model loaded"));
+    }
+
+    // A download moves the load progress many times a second: the menu redraws its status line
+    // with the symbols it has, and draws them anew only for another palette.
+    void symbolsAreMadeOncePerPalette()
+    {
+        const QPalette original = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(original); });
+        AppState state(taskbar, inputs);
+        TrayMenu tray(state, {});
+        auto engine = makeEngine();
+        state.setTranscriptionEngine(engine);
+        state.setIsModelLoading(true);
+        engine->setLoadProgress(0.02);
+        const QList<qint64> loading = symbolKeys(tray);
+
+        for (int step = 3; step <= 80; ++step) {
+            engine->setLoadProgress(step / 100.0);
+            QCOMPARE(symbolKeys(tray), loading);
+        }
+        QCOMPARE(tray.statusAction()->text(), QStringLiteral("Loading model — 80%"));
+        // Another status and back: its symbol is the one drawn before.
+        state.setIsRecording(true);
+        QVERIFY(tray.statusAction()->icon().cacheKey() != loading.first());
+        state.setIsRecording(false);
+        QCOMPARE(symbolKeys(tray), loading);
+
+        QPalette dark = original;
+        dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        QApplication::setPalette(dark);
+        QTRY_VERIFY(tray.statusAction()->icon().cacheKey() != loading.first());
+        const QList<qint64> redrawn = symbolKeys(tray);
+        for (int i = 0; i < loading.size(); ++i)
+            QVERIFY2(redrawn.at(i) != loading.at(i), qPrintable(QStringLiteral("symbol %1 kept its colours").arg(i)));
+        engine->setLoadProgress(0.9);
+        QCOMPARE(symbolKeys(tray), redrawn);
     }
 
     // The record item names the key that starts a dictation from anywhere: the global start

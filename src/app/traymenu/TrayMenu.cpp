@@ -1,7 +1,6 @@
 #include "TrayMenu.h"
 
 #include "app/AppState.h"
-#include "platform/icons/ThemeIcons.h"
 #include "platform/look/Look.h"
 #include "services/shortcuts/ShortcutKeySequence.h"
 #include "services/transcription/TranscriptionEngine.h"
@@ -110,9 +109,12 @@ bool TrayMenu::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-QIcon TrayMenu::symbol(const QString &name) const
+void TrayMenu::showSymbol(QAction *action, const QString &name)
 {
-    return ThemeIcons::menuSymbol(name, m_menu.palette());
+    const QIcon icon = m_symbols.symbol(name);
+    // Setting even the same icon makes the menu lay its items out again.
+    if (action->icon().cacheKey() != icon.cacheKey())
+        action->setIcon(icon);
 }
 
 void TrayMenu::applyLook()
@@ -127,11 +129,14 @@ void TrayMenu::applyLook()
     for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, readable);
     m_menu.setPalette(palette);
-    m_languageMenu->menuAction()->setIcon(symbol(languageSymbol));
-    m_warning->setIcon(symbol(warningSymbol));
-    m_settings->setIcon(symbol(settingsSymbol));
-    m_history->setIcon(symbol(historySymbol));
-    m_quit->setIcon(symbol(quitSymbol));
+    // Drawn here, once for each palette: refresh, which follows every change of the state,
+    // only picks among them.
+    m_symbols.setPalette(m_menu.palette());
+    showSymbol(m_languageMenu->menuAction(), languageSymbol);
+    showSymbol(m_warning, warningSymbol);
+    showSymbol(m_settings, settingsSymbol);
+    showSymbol(m_history, historySymbol);
+    showSymbol(m_quit, quitSymbol);
     refresh();
 }
 
@@ -169,11 +174,11 @@ void TrayMenu::refresh()
     const TrayMenuInputs state = inputs();
     const TrayStatusLine status = trayStatusLine(state);
     m_status->setText(status.text);
-    m_status->setIcon(symbol(status.iconName));
+    showSymbol(m_status, status.iconName);
 
     m_record->setText(state.isRecording ? QStringLiteral("Stop Recording") : QStringLiteral("Record"));
-    m_record->setIcon(
-        symbol(state.isRecording ? QStringLiteral("media-playback-stop") : QStringLiteral("audio-input-microphone")));
+    showSymbol(
+        m_record, state.isRecording ? QStringLiteral("media-playback-stop") : QStringLiteral("audio-input-microphone"));
     m_record->setEnabled(recordItemEnabled(state));
 
     m_languageMenu->setTitle(languageTitle(state.selectedLanguage));

@@ -2,6 +2,7 @@
 
 #include "TrayMenuStatus.h"
 
+#include "platform/icons/MenuSymbols.h"
 #include "services/shortcuts/AppShortcut.h"
 
 #include <QMenu>
@@ -51,7 +52,8 @@ private:
     void build();
     // The menu's colours and symbols for the palette in use.
     void applyLook();
-    QIcon symbol(const QString &name) const;
+    // Shows the symbol `name` on `action`, unless it shows it already.
+    void showSymbol(QAction *action, const QString &name);
     void followEngine();
     void refresh();
     TrayMenuInputs inputs() const;
@@ -59,6 +61,7 @@ private:
     AppState &m_appState;
     Actions m_actions;
     QMenu m_menu;
+    MenuSymbols m_symbols;
     QAction *m_status = nullptr;
     QAction *m_record = nullptr;
     QMenu *m_languageMenu = nullptr;

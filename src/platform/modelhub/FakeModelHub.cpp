@@ -5,12 +5,25 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 
 void FakeModelHub::release()
 {
     m_held = false;
-    Q_EMIT released();
+    // Taken first: a download that goes on may start another one.
+    const QList<QPointer<HeldModelDownload>> waiting = std::exchange(m_waiting, {});
+    for (const QPointer<HeldModelDownload> &download : waiting) {
+        if (download)
+            download->letGo();
+    }
+}
+
+void FakeModelHub::reportProgress(double fraction) const
+{
+    const QList<QPointer<HeldModelDownload>> waiting = m_waiting;
+    for (const QPointer<HeldModelDownload> &download : waiting) {
+        if (download)
+            download->reportProgress(fraction);
+    }
 }
 
 QCoro::Task<Result<QString>> FakeModelHub::downloadVariant(
@@ -23,8 +36,20 @@ QCoro::Task<Result<QString>> FakeModelHub::downloadVariant(
             progress(step);
     }
     if (m_held) {
-        token.onCancelled(this, [this] { Q_EMIT released(); });
-        co_await qCoro(this, &FakeModelHub::released);
+        // Owned by the hub, not by this frame: the wait's queued resumption runs on it.
+        QPointer<HeldModelDownload> held = new HeldModelDownload(progress, this);
+        m_waiting.append(held);
+        connect(held, &HeldModelDownload::wentOn, this, &FakeModelHub::released);
+        token.onCancelled(held, [held] {
+            if (held)
+                held->letGo();
+        });
+        co_await qCoro(held.data(), &HeldModelDownload::wentOn);
+        if (self) {
+            m_waiting.removeAll(held);
+            if (held)
+                held->deleteLater();
+        }
     }
     if (!self || token.isCancelled())
         co_return Result<QString>::failure(QStringLiteral("The download was cancelled."));

@@ -169,12 +169,33 @@ ModelHub::Progress TranscriptionEngine::progressReporter(WhisperModelSize size, 
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, size, generation, fraction] {
-                if (!self || self->m_currentModelSize != size || self->m_loadGeneration != generation)
-                    return;
-                self->setLoadProgress(fraction * 0.78 + 0.02);
+                if (self)
+                    self->showDownloadProgress(size, generation, fraction);
             },
             Qt::QueuedConnection);
     };
+}
+
+bool TranscriptionEngine::isCurrentDownload(WhisperModelSize size, quint64 generation) const
+{
+    return m_currentModelSize == size && m_loadGeneration == generation;
+}
+
+void TranscriptionEngine::showDownloadProgress(WhisperModelSize size, quint64 generation, double fraction)
+{
+    // A report of an older load never takes the place of a kept one of the load that runs.
+    if (!isCurrentDownload(size, generation))
+        return;
+    const auto write = [this, size, generation, fraction] {
+        if (isCurrentDownload(size, generation))
+            setLoadProgress(fraction * 0.78 + 0.02);
+    };
+    // Every view redraws on a change of the progress: on a fast link the reads come far faster
+    // than anyone can read a percentage.
+    if (fraction >= 1.0)
+        m_downloadProgress.runNow(write);
+    else
+        m_downloadProgress.offer(write);
 }
 
 void TranscriptionEngine::startProgressTimer()
@@ -273,9 +294,14 @@ QCoro::Task<> TranscriptionEngine::loadModel(WhisperModelSize size, Cancellation
             setLoadProgress(downloadStartProgress);
             const ModelHubRequest request = hubRequest(size, ModelFolders::downloadLocation());
             const ModelHub::Progress reporter = progressReporter(size, generation);
+            m_downloadProgress.reset();
             auto downloading = m_modelHub->downloadVariant(request, reporter, token);
             const Result<QString> downloaded = co_await downloading;
-            if (superseded() || endedBy(downloaded))
+            if (superseded())
+                co_return;
+            // A report kept for later is older than what the load writes from here on.
+            m_downloadProgress.reset();
+            if (endedBy(downloaded))
                 co_return;
             setLoadProgress(0.8);
             Logger::log(tag + QStringLiteral("✅ Download complete: ") + *downloaded);
@@ -426,6 +452,7 @@ void TranscriptionEngine::cancelLoading()
     // read it as the model that transcribes.
     restoreSizeBeforeLoad();
     stopProgressTimer();
+    m_downloadProgress.reset();
     setIsLoading(false);
     setLoadProgress(0.0);
     setLoadError(std::nullopt);

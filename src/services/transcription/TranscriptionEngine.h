@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/clock/UpdatePacer.h"
 #include "platform/core/Result.h"
 #include "platform/modelhub/ModelHub.h"
 #include "platform/speech/SpeechEngine.h"
@@ -43,6 +44,9 @@ class TranscriptionEngine : public QObject
 public:
     // `loadProgress` when a download starts, before its first bytes have arrived.
     static constexpr double downloadStartProgress = 0.02;
+    // A download reports every read from the network; `loadProgress` follows at most once per
+    // this interval (always to the latest report), and at once at the download's end.
+    static constexpr Clock::Duration downloadProgressInterval {100};
 
     TranscriptionEngine(
         std::shared_ptr<SpeechEngine> speechEngine, std::shared_ptr<ModelHub> modelHub, QObject *parent = nullptr);
@@ -127,6 +131,9 @@ private:
     void endCancelledLoad();
     void restoreSizeBeforeLoad();
     ModelHub::Progress progressReporter(WhisperModelSize size, quint64 generation);
+    // Whether a download report of `size` belongs to the load that runs.
+    bool isCurrentDownload(WhisperModelSize size, quint64 generation) const;
+    void showDownloadProgress(WhisperModelSize size, quint64 generation, double fraction);
 
     std::shared_ptr<SpeechEngine> m_speechEngine;
     std::shared_ptr<ModelHub> m_modelHub;
@@ -141,6 +148,7 @@ private:
     // The model in `m_speechPipeline` knows only English.
     bool m_pipelineEnglishOnly = false;
     std::optional<TaskHandle> m_progressTimer;
+    UpdatePacer m_downloadProgress {downloadProgressInterval};
     quint64 m_loadGeneration = 0;
     // `currentModelSize` when the running load began (none when no load runs); a cancel
     // restores it.

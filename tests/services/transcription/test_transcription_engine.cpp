@@ -197,6 +197,63 @@ private Q_SLOTS:
         QVERIFY(m_log.contains(QStringLiteral("[TranscriptionEngine] 📥 Downloading Nano...")));
     }
 
+    // A download reports every read from the network, thousands of times a second on a fast
+    // link. The views follow at most ten moves a second, each to the latest report, so that the
+    // progress keeps moving; the end of the download shows at once.
+    void downloadProgressMovesAtAPacePeopleCanFollow_data()
+    {
+        QTest::addColumn<int>("millisecondsApart");
+        QTest::addColumn<int>("reports");
+        QTest::newRow("every millisecond") << 1 << 1000;
+        QTest::newRow("every 30 ms") << 30 << 50;
+        QTest::newRow("all at once") << 0 << 500;
+        QTest::newRow("slower than the pace") << 250 << 6;
+    }
+
+    void downloadProgressMovesAtAPacePeopleCanFollow()
+    {
+        QFETCH(int, millisecondsApart);
+        QFETCH(int, reports);
+        constexpr qint64 pace = 100;
+        m_hub->hold();
+        const TaskHandle task = startLoad(WhisperModelSize::tiny);
+        ManualClock::settle();
+        QCOMPARE(m_engine->loadProgress(), TranscriptionEngine::downloadStartProgress);
+        QList<qint64> movedAt;
+        QObject watch;
+        connect(m_engine.get(), &TranscriptionEngine::loadProgressChanged, &watch,
+            [&] { movedAt << m_clock->monotonicMs(); });
+        const qint64 start = m_clock->monotonicMs();
+        double fraction = 0;
+        for (int report = 1; report <= reports; ++report) {
+            fraction = 0.9 * report / reports;
+            m_hub->reportProgress(fraction);
+            ManualClock::settle();
+            m_clock->advance(std::chrono::milliseconds(millisecondsApart));
+        }
+        const qint64 span = m_clock->monotonicMs() - start;
+        if (millisecondsApart >= pace) {
+            QCOMPARE(movedAt.size(), reports);
+        } else {
+            QVERIFY2(movedAt.size() <= 1 + span / pace && movedAt.size() >= span / pace,
+                qPrintable(QStringLiteral("%1 moves in %2 ms").arg(movedAt.size()).arg(span)));
+        }
+        for (qsizetype i = 1; i < movedAt.size(); ++i)
+            QVERIFY2(movedAt.at(i) - movedAt.at(i - 1) >= pace,
+                qPrintable(QStringLiteral("moved at %1 ms and %2 ms").arg(movedAt.at(i - 1)).arg(movedAt.at(i))));
+        // The latest report shows within one interval.
+        m_clock->advance(std::chrono::milliseconds(pace));
+        QCOMPARE(m_engine->loadProgress(), fraction * 0.78 + 0.02);
+        m_hub->reportProgress(0.95);
+        m_hub->reportProgress(1.0);
+        ManualClock::settle();
+        QCOMPARE(m_engine->loadProgress(), 0.8);
+
+        m_hub->release();
+        QVERIFY(QTest::qWaitFor([&] { return task.isFinished(); }, 5000));
+        QVERIFY(m_engine->isReady());
+    }
+
     void distilSizeComesFromItsOwnRepository()
     {
         load(WhisperModelSize::distilLargeV3);

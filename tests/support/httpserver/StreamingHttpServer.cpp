@@ -1,8 +1,13 @@
 #include "StreamingHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -10,11 +15,15 @@ constexpr qint64 pieceSize = 256 * 1024;
 // More than this waiting in the socket's buffer, and the server waits for it to drain.
 constexpr qint64 pendingLimit = 1024 * 1024;
 
-// One response: the headers, then the body from `next` to `end` as the socket drains.
-void serve(QTcpSocket *socket, qint64 size)
+// While a paced body is ahead of its rate, the server looks again this often.
+constexpr int paceCheckMs = 2;
+
+// One response: the headers, then the body from `next` to `end` as the socket drains, and no
+// faster than `bytesPerSecond` when that is above 0.
+void serve(QTcpSocket *socket, qint64 size, qint64 bytesPerSecond)
 {
     auto request = std::make_shared<QByteArray>();
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, size, request] {
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, size, bytesPerSecond, request] {
         *request += socket->readAll();
         if (!request->contains("\r\n\r\n"))
             return;
@@ -30,9 +39,31 @@ void serve(QTcpSocket *socket, qint64 size)
             + "\r\nETag: \"streamed\"\r\nAccept-Ranges: bytes\r\nConnection: close\r\n\r\n";
         socket->write(head);
         auto next = std::make_shared<qint64>(start);
-        const auto fill = [socket, size, next] {
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        auto fill = std::make_shared<std::function<void()>>();
+        auto waiting = std::make_shared<bool>(false);
+        // The socket's connection keeps `fill`; the timer only reaches it while the socket lives.
+        const std::weak_ptr<std::function<void()>> again = fill;
+        *fill = [socket, size, bytesPerSecond, start, next, clock, again, waiting] {
+            *waiting = false;
             while (*next < size && socket->bytesToWrite() < pendingLimit) {
-                const qint64 length = qMin(pieceSize, size - *next);
+                qint64 length = qMin(pieceSize, size - *next);
+                if (bytesPerSecond > 0) {
+                    const qint64 allowed
+                        = start + qint64(double(bytesPerSecond) * double(clock->nsecsElapsed()) / 1e9) - *next;
+                    if (allowed <= 0) {
+                        if (!*waiting) {
+                            *waiting = true;
+                            QTimer::singleShot(paceCheckMs, socket, [again] {
+                                if (const auto fill = again.lock())
+                                    (*fill)();
+                            });
+                        }
+                        return;
+                    }
+                    length = qMin(length, allowed);
+                }
                 QByteArray piece(length, Qt::Uninitialized);
                 for (qint64 i = 0; i < length; ++i)
                     piece[i] = StreamingHttpServer::byteAt(*next + i);
@@ -42,16 +73,17 @@ void serve(QTcpSocket *socket, qint64 size)
             if (*next >= size)
                 socket->disconnectFromHost();
         };
-        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, fill);
-        fill();
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [fill] { (*fill)(); });
+        (*fill)();
     });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }
 
 } // namespace
 
-StreamingHttpServer::StreamingHttpServer(qint64 size)
+StreamingHttpServer::StreamingHttpServer(qint64 size, qint64 bytesPerSecond)
     : m_size(size)
+    , m_bytesPerSecond(bytesPerSecond)
     , m_context(new QObject)
 {
     m_context->moveToThread(&m_thread);
@@ -62,7 +94,7 @@ StreamingHttpServer::StreamingHttpServer(qint64 size)
             m_server = new QTcpServer;
             QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] {
                 while (QTcpSocket *socket = m_server->nextPendingConnection())
-                    serve(socket, m_size);
+                    serve(socket, m_size, m_bytesPerSecond);
             });
             if (m_server->listen(QHostAddress::LocalHost, 0))
                 m_port = m_server->serverPort();

@@ -8,12 +8,13 @@ class QTcpServer;
 
 // An HTTP/1.1 server on 127.0.0.1 that runs on a thread of its own and answers every GET with
 // a generated body of `size` bytes (byte i is `byteAt(i)`) as fast as the client takes it: a
-// fast mirror, also while the client's thread is busy. Honours "Range: bytes=N-". The body is
-// made as the socket drains, so the server itself holds little memory whatever the size.
+// fast mirror, also while the client's thread is busy; or, given `bytesPerSecond`, at most that
+// fast, like a link of that speed. Honours "Range: bytes=N-". The body is made as the socket
+// drains, so the server itself holds little memory whatever the size.
 class StreamingHttpServer
 {
 public:
-    explicit StreamingHttpServer(qint64 size);
+    explicit StreamingHttpServer(qint64 size, qint64 bytesPerSecond = 0);
     ~StreamingHttpServer();
     StreamingHttpServer(const StreamingHttpServer &) = delete;
     StreamingHttpServer &operator=(const StreamingHttpServer &) = delete;
@@ -26,6 +27,7 @@ public:
 
 private:
     qint64 m_size;
+    qint64 m_bytesPerSecond;
     quint16 m_port = 0;
     QThread m_thread;
     QObject *m_context; // lives on m_thread
