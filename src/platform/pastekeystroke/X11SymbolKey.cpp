@@ -1,5 +1,6 @@
 #include "X11SymbolKey.h"
 
+#include "X11GroupAnnouncement.h"
 #include "X11KeymapWatch.h"
 #include "platform/x11/XcbReply.h"
 
@@ -38,9 +39,12 @@ void sync(xcb_connection_t *connection)
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
+// Every change of the keymap, the binding and its undoing, goes through here. A client that
+// starts its keyboard state over at the change (Qt 5) is told the group in force right after.
 void setSymbols(xcb_connection_t *connection, xcb_keycode_t keycode, const QList<xcb_keysym_t> &symbols)
 {
     xcb_change_keyboard_mapping(connection, 1, keycode, static_cast<uint8_t>(symbols.size()), symbols.constData());
+    announceKeyboardGroup(connection);
     sync(connection);
 }
 

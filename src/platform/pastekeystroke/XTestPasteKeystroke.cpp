@@ -2,6 +2,7 @@
 
 #include "X11ClientPing.h"
 #include "X11SymbolKey.h"
+#include "X11SyntheticKeys.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/clock/Clock.h"
 #include "platform/x11/X11Connection.h"
@@ -84,59 +85,6 @@ QList<HeldModifier> heldModifiers(xcb_connection_t *connection)
     return held;
 }
 
-// The key events of one keystroke, sent to the server together: nothing goes out until `send`,
-// which also releases every key still pressed, so every path out of the paste leaves the
-// keyboard as it found it.
-class SyntheticKeys
-{
-public:
-    explicit SyntheticKeys(xcb_connection_t *connection)
-        : m_connection(connection)
-    { }
-    ~SyntheticKeys() { send(); }
-    SyntheticKeys(const SyntheticKeys &) = delete;
-    SyntheticKeys &operator=(const SyntheticKeys &) = delete;
-
-    void press(xcb_keycode_t keycode)
-    {
-        queue(XCB_KEY_PRESS, keycode);
-        m_pressed.append(keycode);
-    }
-    void release(xcb_keycode_t keycode)
-    {
-        if (m_pressed.removeOne(keycode))
-            queue(XCB_KEY_RELEASE, keycode);
-    }
-    // Releases a key that the user holds, so that it does not change the shortcut.
-    void releaseHeld(xcb_keycode_t keycode) { queue(XCB_KEY_RELEASE, keycode); }
-
-    // Releases what is still pressed and sends the events; true when the server took them all.
-    bool send()
-    {
-        while (!m_pressed.isEmpty())
-            queue(XCB_KEY_RELEASE, m_pressed.takeLast());
-        bool sent = true;
-        // The first check writes every queued request at once and waits for the server to have
-        // handled them.
-        for (const xcb_void_cookie_t cookie : std::as_const(m_cookies)) {
-            if (XcbReply<xcb_generic_error_t>(xcb_request_check(m_connection, cookie)))
-                sent = false;
-        }
-        m_cookies.clear();
-        return sent;
-    }
-
-private:
-    void queue(uint8_t type, xcb_keycode_t keycode)
-    {
-        m_cookies.append(xcb_test_fake_input_checked(m_connection, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0));
-    }
-
-    xcb_connection_t *m_connection;
-    QList<xcb_keycode_t> m_pressed;
-    QList<xcb_void_cookie_t> m_cookies;
-};
-
 QList<XTestPasteKeystroke *> &liveKeystrokes()
 {
     static QList<XTestPasteKeystroke *> keystrokes;
@@ -216,7 +164,7 @@ QCoro::Task<bool> XTestPasteKeystroke::sendPaste(PasteShortcut shortcut, PasteKe
         co_return false;
     const quint64 fetchesBefore = m_clipboard ? m_clipboard->fetchCount() : 0;
     {
-        SyntheticKeys keys(connection);
+        X11SyntheticKeys keys(connection);
         bool controlHeld = false;
         bool shiftHeld = false;
         for (const HeldModifier &held : heldModifiers(connection)) {

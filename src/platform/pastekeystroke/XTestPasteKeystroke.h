@@ -27,7 +27,9 @@ class X11SymbolKey;
 // application quits, and when this object goes first.
 //
 // The key events of one keystroke go to the server at once, so that no key of the user's comes
-// between them and turns into part of the shortcut (a second paste, or Ctrl plus a letter).
+// between them and turns into part of the shortcut (a second paste, or Ctrl plus a letter). They
+// come from the keyboard device the user typed on last, so that the core keyboard does not switch
+// devices for them (see coreKeyboardSource).
 class XTestPasteKeystroke : public PasteKeystroke
 {
 public:

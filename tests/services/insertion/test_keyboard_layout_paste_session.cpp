@@ -2,7 +2,9 @@
 // or Greek layout, and US plus Russian with the Russian group active. The key events name a key,
 // not a symbol, so the V key would arrive as Ctrl plus a letter of that script; the text must
 // arrive all the same, in a GTK editor (mousepad), a VTE terminal (lxterminal) and Chromium; and
-// the user's keyboard must stay the user's, during the paste and after it.
+// the user's keyboard must stay the user's, during the paste and after it, also in a Qt 5 editor
+// (FeatherPad), which reads keys in the layout group that its own copy of the keyboard state
+// names.
 #include "TestMain.h"
 
 #include "EditorWindow.h"
@@ -11,7 +13,9 @@
 #include "TextWindowProcess.h"
 
 #include "ChromiumWindow.h"
+#include "FeatherPadWindow.h"
 #include "KeyboardLayout.h"
+#include "SessionKeyboard.h"
 
 #include "platform/clock/ManualClock.h"
 #include "platform/x11/X11Connection.h"
@@ -30,6 +34,10 @@
 namespace {
 
 const QString dictated = QStringLiteral("Привет, dictated text");
+// X keycodes of the keys at V's and C's places on an evdev keyboard.
+constexpr xcb_keycode_t keyAtPlaceOfV = 55;
+constexpr xcb_keycode_t keyAtPlaceOfC = 54;
+constexpr xcb_keycode_t leftShift = 50;
 
 // A window of the test process that takes no paste, answers no pings (so a paste waits the
 // longest for it) and counts the Ctrl key presses it gets.
@@ -57,7 +65,7 @@ protected:
     }
 };
 
-// The user typing steadily on the key at V's place (X keycode 55 on an evdev keyboard), through
+// The user typing steadily on the key at V's place, through
 // a connection of its own, from construction until `stop`.
 class UserTyping
 {
@@ -82,7 +90,6 @@ public:
 private:
     void type()
     {
-        constexpr xcb_keycode_t keyAtPlaceOfV = 55;
         xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
         while (!m_stop && !xcb_connection_has_error(connection)) {
             xcb_test_fake_input(connection, XCB_KEY_PRESS, keyAtPlaceOfV, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
@@ -440,6 +447,103 @@ private Q_SLOTS:
         const KeyboardState after = KeyboardState::current();
         QVERIFY2(after == expected, qPrintable(after.differencesTo(expected)));
         QCOMPARE(groupDuringThePaste, group);
+        QVERIFY(!anyKeyDown());
+    }
+
+    // A dictation pasted into a Qt 5 editor; the user types on before it and after it, on the
+    // keyboard (not through the XTEST device that the paste may use): each key types the letter
+    // of the group in force, also after the paste's key binding and its undoing. Qt 5 starts its
+    // own keyboard state over from the first group at each keymap change and at each switch of
+    // the core keyboard between devices.
+    void userKeysAfterAPasteTypeTheActiveGroupInAQt5Editor_data()
+    {
+        QTest::addColumn<QString>("layouts");
+        QTest::addColumn<int>("group");
+        // What the keys at V's and C's places type in that group.
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("us,ru with the Russian group") << QStringLiteral("us,ru") << 1 << QStringLiteral("мс");
+        QTest::newRow("us,ru,gr with the Greek group") << QStringLiteral("us,ru,gr") << 2 << QStringLiteral("ωψ");
+        QTest::newRow("ru") << QStringLiteral("ru") << 0 << QStringLiteral("мс");
+    }
+
+    void userKeysAfterAPasteTypeTheActiveGroupInAQt5Editor()
+    {
+        QFETCH(QString, layouts);
+        QFETCH(int, group);
+        QFETCH(QString, letters);
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        QUILLVANE_REQUIRE_PROGRAM(QStringLiteral("featherpad"));
+        FeatherPadWindow editor;
+        QString error;
+        QVERIFY2(editor.start(&error), qPrintable(error));
+        // The user's keyboard is the one in use, before the layout is set.
+        const SessionKeyboard keyboard;
+        QVERIFY(keyboard.found());
+        QVERIFY(keyboard.type({leftShift}));
+
+        const KeyboardLayout layout(layouts, group);
+        QVERIFY(layout.ok());
+        QVERIFY(keyboard.type({keyAtPlaceOfV, keyAtPlaceOfC}));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.text(), letters, 10000);
+
+        // The editor is read only once the injector has let go of it: a read waits for the
+        // editor, which may be waiting for this process's clipboard meanwhile.
+        pasteUnder(layout, QStringLiteral("Ctrl+V"), [&](const TextInjector &injector) {
+            QTRY_VERIFY_WITH_TIMEOUT(!injector.previousApp(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(editor.text(), letters + dictated, 10000);
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(keyboard.type({keyAtPlaceOfV, keyAtPlaceOfC}));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.text(), letters + dictated + letters, 10000);
+    }
+
+    // A paste that its target never takes keeps its key bound; meanwhile the user types in a
+    // Qt 5 editor, then the application quits and puts the key back at once. Each key types the
+    // active group's letter, while the key is bound and after the quit.
+    void userKeysTypeTheActiveGroupInAQt5EditorWhileAKeyIsBoundAndAfterTheQuit()
+    {
+        QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        QUILLVANE_REQUIRE_PROGRAM(QStringLiteral("featherpad"));
+        FeatherPadWindow editor;
+        QString error;
+        QVERIFY2(editor.start(&error), qPrintable(error));
+        const SessionKeyboard keyboard;
+        QVERIFY(keyboard.found());
+        QVERIFY(keyboard.type({leftShift}));
+        const QString letters = QStringLiteral("мс");
+        const KeyboardLayout layout(QStringLiteral("us,ru"), 1);
+        QVERIFY(layout.ok());
+        QVERIFY(keyboard.type({keyAtPlaceOfV, keyAtPlaceOfC}));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.text(), letters, 10000);
+        const KeyboardState before = KeyboardState::current();
+
+        // The hold waits on the clock, which stands still.
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        auto clipboard = std::make_shared<QtClipboard>();
+        clipboard->replaceWithText(dictated);
+        XTestPasteKeystroke keystroke(clipboard);
+        WindowWithoutPaste target;
+        QVERIFY(target.bringToFront());
+        bool done = false;
+        sendPasteAndNote(&keystroke, &done);
+        QTRY_VERIFY_WITH_TIMEOUT(target.controlPresses > 0, 10000);
+        QVERIFY2(KeyboardState::current() != before, "no key was bound for the keystroke");
+
+        QVERIFY(editor.activate());
+        QVERIFY(keyboard.type({keyAtPlaceOfV, keyAtPlaceOfC}));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.text(), letters + letters, 10000);
+        QVERIFY(!done);
+
+        // What the quit and the signal handlers call.
+        keystroke.restoreKeyboard();
+        const KeyboardState after = KeyboardState::current();
+        QVERIFY2(after == before, qPrintable(after.differencesTo(before)));
+        QVERIFY(keyboard.type({keyAtPlaceOfV, keyAtPlaceOfC}));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.text(), letters + letters + letters, 10000);
+        clock.advance(std::chrono::milliseconds(20));
+        QTRY_VERIFY(done);
         QVERIFY(!anyKeyDown());
     }
 };
