@@ -124,13 +124,16 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
     };
     // The pass has ended. With no words to store the copy goes; words that could not be stored
     // (`unstored` says why) wait in it for the next launch.
-    const auto endFinalPass = [&](std::optional<QString> unstored = std::nullopt) {
+    const auto closeFinalPass = [&](const std::optional<QString> &unstored) {
         m_finalPasses.remove(recordingPath);
         if (unstored)
             recordingMayGo = leaveWordsForLater(recordingPath, kept, *unstored);
-        else if (kept)
-            KeptRecordings::remove(KeptRecordings::copyOf(recordingPath));
         emit finalPassEnded();
+    };
+    const auto endFinalPass = [&](std::optional<QString> unstored = std::nullopt) {
+        if (!unstored && kept)
+            KeptRecordings::remove(KeptRecordings::copyOf(recordingPath));
+        closeFinalPass(unstored);
     };
     // The history keeps the words, and the copy goes once the history file holds them: when the
     // file cannot take them, the copy waits for a later save or the next launch.
@@ -144,10 +147,7 @@ QCoro::Task<> AppState::finishTranscription(QString recordingPath, std::optional
             const QScopedValueRollback toldByDictation(m_unsavedWordsToldByDictation, !kept);
             saved = addToHistory(record, kept ? std::optional(KeptRecordings::copyOf(recordingPath)) : std::nullopt);
         }
-        m_finalPasses.remove(recordingPath);
-        if (!saved)
-            recordingMayGo = leaveWordsForLater(recordingPath, kept, saved.error());
-        emit finalPassEnded();
+        closeFinalPass(saved ? std::nullopt : std::optional<QString>(saved.error()));
     };
 
     setIsTranscribing(true);
