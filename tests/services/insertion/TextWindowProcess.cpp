@@ -24,6 +24,13 @@ TextWindowProcess::~TextWindowProcess()
     }
 }
 
+void TextWindowProcess::keepOffTheAccessibilityBus()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+    m_process.setProcessEnvironment(environment);
+}
+
 bool TextWindowProcess::start(const QStringList &arguments)
 {
     QStringList toolkitArguments;
@@ -54,6 +61,37 @@ bool TextWindowProcess::start(const QStringList &arguments)
 QString TextWindowProcess::receivedText() const
 {
     return fileText(m_dir.filePath(QStringLiteral("received.txt")));
+}
+
+void TextWindowProcess::readReports()
+{
+    while (m_process.canReadLine()) {
+        const QString line = QString::fromUtf8(m_process.readLine().trimmed());
+        if (line == QLatin1String("synced"))
+            ++m_syncsAnswered;
+        else if (!line.isEmpty())
+            m_reports << line;
+    }
+}
+
+QStringList TextWindowProcess::reports()
+{
+    readReports();
+    return m_reports;
+}
+
+bool TextWindowProcess::handledEventsSentSoFar()
+{
+    readReports();
+    const int answered = m_syncsAnswered;
+    if (m_process.write("sync\n") < 0)
+        return false;
+    const QDeadlineTimer deadline(10000);
+    while (m_syncsAnswered == answered && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+        m_process.waitForReadyRead(100);
+        readReports();
+    }
+    return m_syncsAnswered > answered;
 }
 
 bool anyKeyDown()
