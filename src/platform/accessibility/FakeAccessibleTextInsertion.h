@@ -6,7 +6,7 @@
 #include <QPair>
 
 // Answers every insertion with `result`, every question about the focused element with
-// `focusedText`, and records the insertions it was asked for.
+// `focusedText`, and records the insertions and the questions (by process id) it was asked.
 class FakeAccessibleTextInsertion : public AccessibleTextInsertion
 {
 public:
@@ -17,11 +17,12 @@ public:
     }
     FocusedElementText focusedElementText(qint64 processId) override
     {
-        Q_UNUSED(processId);
+        focusedTextQueries.append(processId);
         return focusedText;
     }
 
     AccessibleInsertionResult result = AccessibleInsertionResult::inserted;
     FocusedElementText focusedText = FocusedElementText::unknown;
     QList<QPair<qint64, QString>> calls;
+    QList<qint64> focusedTextQueries;
 };

@@ -122,6 +122,15 @@ QCoro::Task<> TextInjector::insert(Insertion insertion, std::weak_ptr<void> aliv
     co_await Clock::current().sleep(insertionDelay);
     if (alive.expired())
         co_return;
+    // Nothing is sent where the focused element tells that it takes no text: the text could go
+    // nowhere there, and a keystroke may still act (a view asked to paste, a page that scrolls).
+    const std::optional<RunningApplication> frontmost = m_windowSystem->frontmostApplication();
+    if (frontmost && !focusedElementMayTakeText(frontmost->processId)) {
+        forgetTargetOf(insertion);
+        Logger::log(QStringLiteral("[TextInjector] ⚠️ The frontmost app takes no text here — no keystroke sent"));
+        tellUserTextWasNotTaken(frontmost->name);
+        co_return;
+    }
     const bool inserted
         = insertion.method == TextInjectionMethod::accessibility && insertViaAccessibility(insertion.text);
     const quint64 fetchesBefore = m_clipboard->fetchCount();
@@ -132,23 +141,31 @@ QCoro::Task<> TextInjector::insert(Insertion insertion, std::weak_ptr<void> aliv
         if (alive.expired())
             co_return;
     }
-    // A recording that started meanwhile has remembered a new target: that one stays.
-    if (m_targetGeneration == insertion.targetGeneration)
-        m_previousApp.reset();
+    forgetTargetOf(insertion);
     if (sent) {
         // The paste worked only if the target fetched the text as it handled the keystroke, into
-        // an element that may take it.
+        // an element that may take it (a browser fetches it even for a page's background).
         auto fetch = awaitFetch(fetchesBefore, alive);
         const bool fetched = co_await fetch;
         if (alive.expired())
             co_return;
-        if (fetched && focusedElementMayTakeText(*sent)) {
-            Logger::log(QStringLiteral("[TextInjector] ✅ %1 sent to frontmost app").arg(shortcutText(sent->shortcut)));
-        } else {
+        if (!fetched) {
             Logger::log(QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text"));
             tellUserToPaste(sent->targetName, manualPasteText(sent->shortcut));
+        } else if (!focusedElementMayTakeText(sent->targetProcessId)) {
+            Logger::log(QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text"));
+            tellUserTextWasNotTaken(sent->targetName);
+        } else {
+            Logger::log(QStringLiteral("[TextInjector] ✅ %1 sent to frontmost app").arg(shortcutText(sent->shortcut)));
         }
     }
+}
+
+void TextInjector::forgetTargetOf(const Insertion &insertion)
+{
+    // A recording that started meanwhile has remembered a new target: that one stays.
+    if (m_targetGeneration == insertion.targetGeneration)
+        m_previousApp.reset();
 }
 
 QCoro::Task<bool> TextInjector::awaitFetch(quint64 fetchesBefore, std::weak_ptr<void> alive)
@@ -166,9 +183,9 @@ QCoro::Task<bool> TextInjector::awaitFetch(quint64 fetchesBefore, std::weak_ptr<
     co_return true;
 }
 
-bool TextInjector::focusedElementMayTakeText(const SentPaste &sent)
+bool TextInjector::focusedElementMayTakeText(qint64 processId)
 {
-    return m_accessibility->focusedElementText(sent.targetProcessId) != FocusedElementText::takesNoText;
+    return m_accessibility->focusedElementText(processId) != FocusedElementText::takesNoText;
 }
 
 bool TextInjector::insertViaAccessibility(const QString &text)
@@ -229,6 +246,18 @@ void TextInjector::tellUserToPaste(const QString &targetName, const QString &how
     else
         m_noticeHandler(
             QStringLiteral("The text is on the clipboard. Paste it in %1 with %2.").arg(targetName, howToPaste));
+}
+
+void TextInjector::tellUserTextWasNotTaken(const QString &targetName)
+{
+    if (!m_noticeHandler)
+        return;
+    if (targetName.isEmpty())
+        m_noticeHandler(QStringLiteral(
+            "The application in front did not take the text. It is on the clipboard: paste it where it can go."));
+    else
+        m_noticeHandler(QStringLiteral("%1 did not take the text. It is on the clipboard: paste it where it can go.")
+                            .arg(targetName));
 }
 
 void TextInjector::setNoticeHandler(NoticeHandler handler)

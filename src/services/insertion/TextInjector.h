@@ -20,9 +20,10 @@ class WindowSystem;
 // Delivers a finished transcription into the application the user was working in: remembers
 // that application when a recording starts; when the text is ready, puts it on the clipboard,
 // brings the application back to the front and, half a second later, inserts it there through
-// the accessibility interface or the paste keystroke. Reports nothing to its caller; the
-// outcome is in its log lines, and whenever the target did not take a pasted text, the user is
-// told that it is on the clipboard and how to paste it.
+// the accessibility interface or the paste keystroke. Where the focused element in front tells
+// that it takes no text, nothing is sent there. Reports nothing to its caller; the outcome is in
+// its log lines, and whenever the target did not take the text, the user is told that it is on the
+// clipboard (and how to paste it, where a paste there can work).
 //
 // Insertions run one after another, each with the clipboard to itself: a text that arrives
 // while another is being inserted waits until the earlier paste has fetched its text (or a
@@ -50,7 +51,7 @@ public:
     // this happens once that one is done. An empty text changes nothing.
     virtual void insertText(const QString &text, TextInjectionMethod method, CopyCallback onCopied = {});
 
-    // Receives what the user must be told: how to paste a text that no keystroke pasted.
+    // Receives what the user must be told: where a text is that did not reach its target.
     void setNoticeHandler(NoticeHandler handler);
 
     // The steps of the delayed insertion. True when the text was inserted into the focused
@@ -85,10 +86,15 @@ private:
     QCoro::Task<> insert(Insertion insertion, std::weak_ptr<void> alive);
     // True once the clipboard's text was fetched; false when nobody fetched it in time.
     QCoro::Task<bool> awaitFetch(quint64 fetchesBefore, std::weak_ptr<void> alive);
-    // Whether a paste whose text was fetched went in: not where the target's focused element
-    // tells that it takes no text (a browser fetches the clipboard even for a page's background).
-    bool focusedElementMayTakeText(const SentPaste &sent);
+    // False where the focused element of the application with `processId` tells that it takes no
+    // text; true also where it tells nothing.
+    bool focusedElementMayTakeText(qint64 processId);
+    // Clears the remembered target, unless a newer recording has remembered its own since.
+    void forgetTargetOf(const Insertion &insertion);
+    // For a target where a paste by hand can work: how to paste it there.
     void tellUserToPaste(const QString &targetName, const QString &howToPaste);
+    // For a target whose focused element takes no text: the text is on the clipboard for elsewhere.
+    void tellUserTextWasNotTaken(const QString &targetName);
 
     std::shared_ptr<WindowSystem> m_windowSystem;
     std::shared_ptr<Clipboard> m_clipboard;

@@ -1,6 +1,6 @@
 // Dictated text pasted into Chromium, which fetches the clipboard on Ctrl+V whatever has the
-// focus: where its page can be read on the accessibility bus, a paste into a page whose focused
-// element takes no text is reported as not taken, and the user is told where the text is.
+// focus: where its page can be read on the accessibility bus, a page whose focused element takes
+// no text gets no keystroke, and the user is told where the text is.
 #include "TestMain.h"
 
 #include "ChromiumWindow.h"
@@ -53,19 +53,20 @@ private Q_SLOTS:
         QVERIFY(pending.other.bringToFront());
         pending.injector->insertText(dictated, TextInjectionMethod::automatic);
         const QString taken = QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app");
-        const QString notTaken = QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text");
-        QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(taken) || pending.log.lines.contains(notTaken),
+        const QString notSent
+            = QStringLiteral("[TextInjector] ⚠️ The frontmost app takes no text here — no keystroke sent");
+        QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(taken) || pending.log.lines.contains(notSent),
             qPrintable(pending.log.lines.join(u'\n')), 20000);
         if (textAreaFocused) {
             QTRY_COMPARE_WITH_TIMEOUT(chromium.received(), dictated, 20000);
             QVERIFY2(pending.log.lines.contains(taken), qPrintable(pending.log.lines.join(u'\n')));
             QCOMPARE(notices, QStringList {});
         } else {
-            QVERIFY2(pending.log.lines.contains(notTaken), qPrintable(pending.log.lines.join(u'\n')));
+            QVERIFY2(pending.log.lines.contains(notSent), qPrintable(pending.log.lines.join(u'\n')));
             QCOMPARE(notices,
-                QStringList {QStringLiteral(
-                    "The text is on the clipboard. Paste it in %1 with Ctrl+V (Ctrl+Shift+V in a terminal).")
-                                 .arg(name)});
+                QStringList {
+                    QStringLiteral("%1 did not take the text. It is on the clipboard: paste it where it can go.")
+                        .arg(name)});
             QCOMPARE(chromium.received(), QString());
         }
         QCOMPARE(QGuiApplication::clipboard()->text(), dictated);

@@ -1,7 +1,8 @@
 // Dictated text inserted into a GTK 3 and a GTK 4 text view on the accessibility bus. A text view
-// that only shows its text still lists the EditableText interface, and GTK 3's fetches the
-// clipboard on Ctrl+V: whether it took the text is read from its states, so that a read-only view
-// gives the notice, whichever way the text was sent, and an editable one receives the text.
+// that only shows its text still lists the EditableText interface, and GTK 3's is asked to paste
+// (and fetches the clipboard) on Ctrl+V: whether it takes text is read from its states before
+// anything is sent, so that a read-only view receives no keystroke and the user is told at once,
+// whichever way the text was to be sent, and an editable one receives the text.
 #include "TestMain.h"
 
 #include "InsertionSession.h"
@@ -74,23 +75,32 @@ private Q_SLOTS:
 
         const QString injected = QStringLiteral("[TextInjector] ✅ Injected via Accessibility");
         const QString pasted = QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app");
-        const QString notTaken = QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text");
-        QTRY_VERIFY2_WITH_TIMEOUT(pending.log.lines.contains(injected) || pending.log.lines.contains(pasted)
-                || pending.log.lines.contains(notTaken),
-            qPrintable(pending.log.lines.join(u'\n')), 10000);
+        const QString notSent
+            = QStringLiteral("[TextInjector] ⚠️ The frontmost app takes no text here — no keystroke sent");
         if (readOnly) {
             QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 10000);
+            // Whatever was sent to the view before the notice has reached it by now.
+            QVERIFY(target.handledEventsSentSoFar());
+            QVERIFY2(target.reports().isEmpty(), qPrintable(target.reports().join(QStringLiteral(", "))));
             QCOMPARE(notices.first(),
-                QStringLiteral("The text is on the clipboard. Paste it in %1 with Ctrl+V (Ctrl+Shift+V in a terminal).")
+                QStringLiteral("%1 did not take the text. It is on the clipboard: paste it where it can go.")
                     .arg(name));
-            QVERIFY2(pending.log.lines.contains(notTaken), qPrintable(pending.log.lines.join(u'\n')));
+            QVERIFY2(pending.log.lines.contains(notSent), qPrintable(pending.log.lines.join(u'\n')));
             QVERIFY2(!pending.log.lines.contains(injected) && !pending.log.lines.contains(pasted),
                 qPrintable(pending.log.lines.join(u'\n')));
             QCOMPARE(target.receivedText(), shown);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(target.receivedText(), shown + dictated, 10000);
-            const QString expectedLine = method == TextInjectionMethod::accessibility ? injected : pasted;
-            QVERIFY2(pending.log.lines.contains(expectedLine), qPrintable(pending.log.lines.join(u'\n')));
+            const bool byKeystroke = method != TextInjectionMethod::accessibility;
+            const QString expectedLine = byKeystroke ? pasted : injected;
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                pending.log.lines.contains(expectedLine), qPrintable(pending.log.lines.join(u'\n')), 10000);
+            QVERIFY(target.handledEventsSentSoFar());
+            if (byKeystroke)
+                QVERIFY2(target.reports().contains(QStringLiteral("paste-clipboard")),
+                    qPrintable(target.reports().join(QStringLiteral(", "))));
+            else
+                QVERIFY2(target.reports().isEmpty(), qPrintable(target.reports().join(QStringLiteral(", "))));
             QCOMPARE(notices, QStringList {});
         }
         QCOMPARE(accessibility.focusedElementText(target.processId()),

@@ -494,24 +494,140 @@ private Q_SLOTS:
         QCOMPARE(f.clipboard->content, QStringLiteral("lost otherwise"));
     }
 
+    // Where the focused element of the application in front tells that it takes no text, nothing
+    // is sent there, whatever the method and the target's paste shortcut: no keystroke, no
+    // accessibility insertion (whose refusal would fall back to the keystroke), no change of the
+    // primary selection. The user is told at once that the text is on the clipboard.
+    void anElementThatTakesNoTextGetsNothingAndTheUserIsToldAtOnce_data()
+    {
+        QTest::addColumn<RunningApplication>("target");
+        QTest::addColumn<TextInjectionMethod>("method");
+        QTest::addColumn<QString>("notice");
+        const QString notTakenByNotes
+            = QStringLiteral("Notes did not take the text. It is on the clipboard: paste it where it can go.");
+        QTest::newRow("auto") << editor << TextInjectionMethod::automatic << notTakenByNotes;
+        QTest::newRow("clipboard") << editor << TextInjectionMethod::clipboard << notTakenByNotes;
+        QTest::newRow("accessibility") << editor << TextInjectionMethod::accessibility << notTakenByNotes;
+        QTest::newRow("a terminal that pastes the primary selection")
+            << app(0x500, 500, QStringLiteral("XTerm"), QStringLiteral("XTerm")) << TextInjectionMethod::automatic
+            << QStringLiteral("XTerm did not take the text. It is on the clipboard: paste it where it can go.");
+        QTest::newRow("an application without a name")
+            << app(0x600, 600, QString()) << TextInjectionMethod::accessibility
+            << QStringLiteral("The application in front did not take the text. It is on the clipboard: paste it "
+                              "where it can go.");
+    }
+
+    void anElementThatTakesNoTextGetsNothingAndTheUserIsToldAtOnce()
+    {
+        QFETCH(RunningApplication, target);
+        QFETCH(TextInjectionMethod, method);
+        QFETCH(QString, notice);
+        Fixture f;
+        f.accessibility->focusedText = FocusedElementText::takesNoText;
+        // As the accessibility backend does for such an element.
+        f.accessibility->result = AccessibleInsertionResult::refused;
+        f.clipboard->selection = QStringLiteral("the user's selection");
+        f.windows->active = target;
+        f.injector->rememberTargetApp();
+        f.injector->insertText(QStringLiteral("not for this view"), method);
+        f.clock.advance(499ms);
+        QCOMPARE(f.notices, QStringList {});
+        f.clock.advance(1ms);
+        QCOMPARE(f.keystroke->sent, QList<PasteShortcut> {});
+        QCOMPARE(f.accessibility->calls, (QList<QPair<qint64, QString>> {}));
+        QCOMPARE(f.clipboard->selection, QStringLiteral("the user's selection"));
+        QCOMPARE(f.notices, QStringList {notice});
+        QCOMPARE(f.clipboard->content, QStringLiteral("not for this view"));
+        QCOMPARE(f.log.last(),
+            QStringLiteral("[TextInjector] ⚠️ The frontmost app takes no text here — no keystroke sent"));
+        QVERIFY(!f.injector->previousApp());
+        QCOMPARE(f.windows->focusRestores, 1);
+        f.clock.advance(5s);
+        QCOMPARE(f.keystroke->sent, QList<PasteShortcut> {});
+        QCOMPARE(f.notices.size(), 1);
+    }
+
+    // The focused element is judged when the paste is due, in the application then in front.
+    void theElementInFrontWhenThePasteIsDueIsJudged()
+    {
+        Fixture f;
+        f.windows->active = editor;
+        f.injector->rememberTargetApp();
+        // The editor's window closes; the browser is in front, and only once the delay is over
+        // does its focused element take no text.
+        f.windows->active = browser;
+        f.windows->activationSucceeds = false;
+        f.accessibility->focusedText = FocusedElementText::takesText;
+        f.injector->insertText(QStringLiteral("hello"), TextInjectionMethod::automatic);
+        f.clock.advance(499ms);
+        f.accessibility->focusedText = FocusedElementText::takesNoText;
+        f.clock.advance(1ms);
+        QCOMPARE(f.keystroke->sent, QList<PasteShortcut> {});
+        QCOMPARE(f.accessibility->focusedTextQueries, QList<qint64> {browser.processId});
+        QCOMPARE(f.notices,
+            QStringList {
+                QStringLiteral("Browser did not take the text. It is on the clipboard: paste it where it can go.")});
+    }
+
+    // Texts waiting in the queue are each judged in turn: none is sent to an element that takes no
+    // text, and the next one is pasted once the focus is on one that does.
+    void queuedTextsAreEachJudgedInTurn()
+    {
+        Fixture f;
+        f.windows->active = editor;
+        f.injector->rememberTargetApp();
+        f.accessibility->focusedText = FocusedElementText::takesNoText;
+        f.accessibility->result = AccessibleInsertionResult::refused;
+        QStringList pasted;
+        f.keystroke->onPaste = [&](PasteShortcut) { pasted << f.clipboard->fetch(); };
+        f.injector->insertText(QStringLiteral("one"), TextInjectionMethod::automatic);
+        f.injector->insertText(QStringLiteral("two"), TextInjectionMethod::accessibility);
+        f.injector->insertText(QStringLiteral("three"), TextInjectionMethod::automatic);
+        f.clock.advance(500ms);
+        QCOMPARE(pasted, QStringList {});
+        QCOMPARE(f.notices.size(), 1);
+        // The next text follows at once: no paste of the first is waited for.
+        f.clock.advance(500ms);
+        QCOMPARE(pasted, QStringList {});
+        QCOMPARE(f.accessibility->calls, (QList<QPair<qint64, QString>> {}));
+        QCOMPARE(f.notices.size(), 2);
+        // The user has clicked into a text field.
+        f.accessibility->focusedText = FocusedElementText::takesText;
+        f.clock.advance(500ms);
+        QCOMPARE(pasted, QStringList {QStringLiteral("three")});
+        QCOMPARE(f.notices,
+            (QStringList {
+                QStringLiteral("Notes did not take the text. It is on the clipboard: paste it where it can go."),
+                QStringLiteral("Notes did not take the text. It is on the clipboard: paste it where it can go.")}));
+        QCOMPARE(f.log.last(), QStringLiteral("[TextInjector] ✅ Ctrl+V sent to frontmost app"));
+    }
+
     // A browser fetches the clipboard on Ctrl+V even where nothing editable has the focus: where
-    // the focused element of the target can be read, one that takes no text did not take the
-    // paste either.
+    // the focused element of the target can be read once the text was fetched, one that takes no
+    // text did not take the paste either. What it tells before the keystroke decides first.
     void aFetchedPasteCountsOnlyWhereTheFocusedElementMayTakeText_data()
     {
-        QTest::addColumn<FocusedElementText>("focused");
+        QTest::addColumn<FocusedElementText>("before");
+        QTest::addColumn<FocusedElementText>("after");
         QTest::addColumn<bool>("taken");
-        QTest::newRow("no focused element can be read") << FocusedElementText::unknown << true;
-        QTest::newRow("an editable element") << FocusedElementText::takesText << true;
-        QTest::newRow("an element that takes no text") << FocusedElementText::takesNoText << false;
+        QTest::newRow("no focused element can be read")
+            << FocusedElementText::unknown << FocusedElementText::unknown << true;
+        QTest::newRow("an editable element") << FocusedElementText::takesText << FocusedElementText::takesText << true;
+        QTest::newRow("the page's background, readable only after the paste")
+            << FocusedElementText::unknown << FocusedElementText::takesNoText << false;
     }
 
     void aFetchedPasteCountsOnlyWhereTheFocusedElementMayTakeText()
     {
-        QFETCH(FocusedElementText, focused);
+        QFETCH(FocusedElementText, before);
+        QFETCH(FocusedElementText, after);
         QFETCH(bool, taken);
         Fixture f;
-        f.accessibility->focusedText = focused;
+        f.accessibility->focusedText = before;
+        f.keystroke->onPaste = [&f, after](PasteShortcut) {
+            f.clipboard->fetch();
+            f.accessibility->focusedText = after;
+        };
         f.windows->active = browser;
         f.injector->rememberTargetApp();
         f.injector->insertText(QStringLiteral("into the page"), TextInjectionMethod::automatic);
@@ -525,7 +641,7 @@ private Q_SLOTS:
             QCOMPARE(f.log.last(), QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text"));
             QCOMPARE(f.notices,
                 QStringList {QStringLiteral(
-                    "The text is on the clipboard. Paste it in Browser with Ctrl+V (Ctrl+Shift+V in a terminal).")});
+                    "Browser did not take the text. It is on the clipboard: paste it where it can go.")});
         }
         QCOMPARE(f.clipboard->content, QStringLiteral("into the page"));
     }

@@ -121,14 +121,41 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), dictated);
     }
 
-    // A focused view that takes no text gets the keystroke and never fetches the clipboard: the
+    // A focused Qt view that takes no text: on the accessibility bus it tells so, and gets no
+    // keystroke; off the bus it gets the keystroke and never fetches the clipboard. Either way the
     // user is told where the text is, and nothing claims that it was pasted.
-    void aTargetThatNeverFetchesTheTextGivesANotice()
+    void aViewThatTakesNoTextGivesANotice_data()
     {
+        QTest::addColumn<bool>("onTheAccessibilityBus");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("on the accessibility bus")
+            << true
+            << QStringLiteral("[TextInjector] ⚠️ The frontmost app takes no text here — no keystroke sent")
+            << QStringLiteral("%1 did not take the text. It is on the clipboard: paste it where it can go.");
+        QTest::newRow("off the accessibility bus")
+            << false << QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text")
+            << QStringLiteral("The text is on the clipboard. Paste it in %1 with Ctrl+V (Ctrl+Shift+V in a terminal).");
+    }
+
+    void aViewThatTakesNoTextGivesANotice()
+    {
+        QFETCH(bool, onTheAccessibilityBus);
+        QFETCH(QString, line);
+        QFETCH(QString, notice);
         QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        if (onTheAccessibilityBus)
+            QUILLVANE_REQUIRE(SessionFeature::accessibilityBus);
         TextWindowProcess target;
+        if (!onTheAccessibilityBus)
+            target.keepOffTheAccessibilityBus();
         QVERIFY(target.start({QStringLiteral("--read-only")}));
         QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), target.windowId(), 10000);
+        if (onTheAccessibilityBus) {
+            // The view appears on the accessibility bus a while after its window.
+            QTRY_COMPARE_WITH_TIMEOUT(
+                AtspiTextInsertion().focusedElementText(target.processId()), FocusedElementText::takesNoText, 10000);
+        }
         LogRecorder log;
         auto injector = makeSessionInjector();
         QStringList notices;
@@ -141,11 +168,8 @@ private Q_SLOTS:
 
         injector->insertText(dictated, TextInjectionMethod::automatic);
         QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 10000);
-        QCOMPARE(notices.first(),
-            QStringLiteral("The text is on the clipboard. Paste it in %1 with Ctrl+V (Ctrl+Shift+V in a terminal).")
-                .arg(name));
-        QVERIFY2(log.lines.contains(QStringLiteral("[TextInjector] ⚠️ The frontmost app did not take the text")),
-            qPrintable(log.lines.join(u'\n')));
+        QCOMPARE(notices.first(), notice.arg(name));
+        QVERIFY2(log.lines.contains(line), qPrintable(log.lines.join(u'\n')));
         QCOMPARE(log.lines.filter(QStringLiteral("sent to frontmost app")), QStringList {});
         QCOMPARE(target.receivedText(), QString());
         QCOMPARE(QGuiApplication::clipboard()->text(), dictated);
