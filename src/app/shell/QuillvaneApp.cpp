@@ -135,35 +135,47 @@ void QuillvaneApp::createWindows()
         [this](const QString &message) { m_presentNotice(QStringLiteral("Quillvane"), message); });
 }
 
-void QuillvaneApp::requestQuit()
+void QuillvaneApp::requestQuit(QuitRequest request)
 {
-    const bool askedBefore = std::exchange(m_quitRequested, true);
-    // Once the quit's waits run, the event loop has left exec(), and quit() no longer acts.
-    if (!m_isQuitting)
+    const bool askedBefore = m_askedToQuit;
+    if (request == QuitRequest::asked)
+        m_askedToQuit = true;
+    else
+        m_hungUp = true;
+    if (!m_isQuitting) {
+        // However many come before the quit has begun (a logout's SIGTERM and SIGHUP arrive
+        // together), they are one request. Once the quit's waits run, the event loop has left
+        // exec(), and quit() no longer acts.
         QCoreApplication::quit();
-    if (!askedBefore || m_askedAgainToQuit)
+        return;
+    }
+    // A hang-up may be read only once the quit waits, though it came with the request that
+    // began it: it never hurries the quit.
+    if (request == QuitRequest::hangUp || !askedBefore || m_askedAgainToQuit)
         return;
     m_askedAgainToQuit = true;
     Logger::log(QStringLiteral("[QuillvaneApp] Asked again to quit: waiting no longer"));
-    if (m_quitWait)
-        m_quitWait->quit();
+    if (m_finalPassWait)
+        m_finalPassWait->quit();
 }
 
-bool QuillvaneApp::waitWhileQuitting(QEventLoop &wait)
+bool QuillvaneApp::waitForFinalPass(QEventLoop &wait)
 {
     if (m_askedAgainToQuit)
         return false;
-    m_quitWait = &wait;
+    m_finalPassWait = &wait;
     wait.exec();
-    m_quitWait = nullptr;
+    m_finalPassWait = nullptr;
     return !m_askedAgainToQuit;
 }
 
 void QuillvaneApp::prepareForQuit()
 {
-    // However the quit came, a further request cuts its waits short.
     m_isQuitting = true;
-    m_quitRequested = true;
+    // A quit that came without a request counts as asked: a request made now is made again. One
+    // that a hang-up alone began is not.
+    if (!m_hungUp)
+        m_askedToQuit = true;
     // The desktop is put back before anything else: waiting below runs the event loop, where a
     // paste that began before the quit can bind a key again, and the process may end early.
     const auto undoDesktopChanges = [this] {
@@ -188,7 +200,7 @@ void QuillvaneApp::prepareForQuit()
                 waiting.quit();
         });
         Clock::current().schedule(finalPassQuitLimit, &waiting, [&waiting] { waiting.quit(); });
-        const bool waited = waitWhileQuitting(waiting);
+        const bool waited = waitForFinalPass(waiting);
         if (state.hasFinalPassRunning()) {
             if (waited)
                 Logger::log(QStringLiteral("[QuillvaneApp] The final transcription did not finish in time"));
@@ -197,10 +209,12 @@ void QuillvaneApp::prepareForQuit()
     }
     disconnect(told);
     if (toldWhileQuitting) {
-        // The notice goes to the notification server through the event loop: a moment for it.
+        // The notice goes to the notification server through the event loop: a moment for it,
+        // also when the quit is hurried. Without it, words that no copy holds would be lost
+        // without a word.
         QEventLoop sending;
         Clock::current().schedule(quitNoticeTime, &sending, [&sending] { sending.quit(); });
-        waitWhileQuitting(sending);
+        sending.exec();
     }
     undoDesktopChanges();
     const std::chrono::milliseconds speechLimit = m_askedAgainToQuit ? hurriedSpeechShutDownLimit : speechShutDownLimit;

@@ -571,6 +571,89 @@ private Q_SLOTS:
         }
     }
 
+    // However many requests to quit come before the quit has begun, they are one request; a
+    // hang-up (SIGHUP, which systemd sends right after SIGTERM at every logout) never hurries a
+    // quit. Only a request made again while the quit waits ends its wait for the final pass.
+    void onlyARequestMadeAgainWhileTheQuitWaitsHurriesIt_data()
+    {
+        QTest::addColumn<QString>("before"); // requests before the quit begins
+        QTest::addColumn<QString>("during"); // requests while it waits for the final pass
+        QTest::addColumn<bool>("hurried");
+        QTest::newRow("asked twice before the quit") << QStringLiteral("asked asked") << QString() << false;
+        QTest::newRow("asked, hung up before the quit") << QStringLiteral("asked hangUp") << QString() << false;
+        QTest::newRow("hung up, asked before the quit") << QStringLiteral("hangUp asked") << QString() << false;
+        QTest::newRow("hung up while it waits") << QStringLiteral("asked") << QStringLiteral("hangUp") << false;
+        QTest::newRow("hung up, then asked while it waits")
+            << QStringLiteral("hangUp") << QStringLiteral("asked") << false;
+        QTest::newRow("asked again while it waits")
+            << QStringLiteral("asked") << QStringLiteral("hangUp asked") << true;
+    }
+
+    void onlyARequestMadeAgainWhileTheQuitWaitsHurriesIt()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, during);
+        QFETCH(bool, hurried);
+        SettingsStore::setBool(QStringLiteral("hasCompletedOnboarding"), true);
+        QFile::remove(Paths::applicationDataFolder() + QStringLiteral("/history.json"));
+        QDir(KeptRecordings::folder()).removeRecursively();
+        const auto cleanUp = qScopeGuard([] {
+            QFile::remove(Paths::applicationDataFolder() + QStringLiteral("/history.json"));
+            QDir(KeptRecordings::folder()).removeRecursively();
+        });
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        QStringList log;
+        Logger::Capture capture([&log](const QString &line) { log.append(line); });
+        Fakes fakes;
+        auto speech = std::make_shared<FakeSpeechEngine>();
+        speech->setModelSetup([](FakeSpeechModel &model) {
+            model.setSegments({QStringLiteral("the stopped words")});
+            model.hold();
+        });
+        QList<FakeAudioCapture *> captures;
+        AppPlatform platform = fakes.platform();
+        platform.speechEngine = speech;
+        platform.audioCapture = [&captures] {
+            auto capture = std::make_unique<FakeAudioCapture>();
+            captures.append(capture.get());
+            return capture;
+        };
+        QuillvaneApp app(std::move(platform));
+        app.start();
+        ManualClock::settle();
+        QTRY_VERIFY(app.transcriptionEngine().isReady());
+        app.appState().startRecording();
+        QVERIFY(captures.last()->feed(std::vector<float>(16000, 0.1f)));
+        app.appState().stopRecording();
+        const std::shared_ptr<FakeSpeechModel> model = speech->models().last();
+        QTRY_COMPARE(model->pendingCount(), 1);
+        const auto request = [&app](const QString &requests) {
+            for (const QString &kind : requests.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                app.requestQuit(kind == QStringLiteral("hangUp") ? QuillvaneApp::QuitRequest::hangUp
+                                                                 : QuillvaneApp::QuitRequest::asked);
+        };
+
+        request(before);
+        QTimer::singleShot(0, &app, [&, model] {
+            request(during);
+            // A wait that goes on ends when the pass has its words.
+            if (!hurried)
+                model->release();
+        });
+        // Should a wait that must end be heard by no one, it ends by its limit and the test fails.
+        QTimer::singleShot(30s, &app, [&clock] { clock.advance(10s); });
+        app.prepareForQuit();
+        QVERIFY(log.contains(QStringLiteral("[QuillvaneApp] Waiting for the final transcription before quitting")));
+        QVERIFY2(log.contains(QStringLiteral("[QuillvaneApp] Asked again to quit: waiting no longer")) == hurried,
+            qPrintable(log.filter(QStringLiteral("[QuillvaneApp]")).join(QLatin1Char('\n'))));
+        QVERIFY(!log.contains(QStringLiteral("[QuillvaneApp] The final transcription did not finish in time")));
+        QCOMPARE(app.historyStore().records().size(), hurried ? 0 : 1);
+        QCOMPARE(KeptRecordings::list().size(), hurried ? 1 : 0);
+        // The process would end here; the pass that never answered goes with it.
+        model->release();
+    }
+
     // A kept copy whose folder will not let it go (read-only): its words are in the history once
     // over three launches, and every launch logs why the copy stays.
     void aCopyThatCannotBeRemovedAddsItsWordsOnce()
