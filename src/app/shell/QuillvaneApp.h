@@ -82,6 +82,12 @@ private:
     // Runs the wait for the final transcription until it ends, or until the application is asked
     // again to quit; false (at once when it has been asked already) when the request ended it.
     bool waitForFinalPass(QEventLoop &wait);
+    // The fate of a notice handed to the notification server: shown by it, or not (it then went
+    // to the tray).
+    void noticeAnswered(bool shown);
+    // Whether every notice has reached the notification server, and none went to the tray since
+    // the quit began.
+    bool noticesDelivered() const { return m_noticesAwaitingAnswer == 0 && !m_noticeWentToTheTray; }
 
     AppPlatform m_platform;
     AppNotifier &m_notifier;
@@ -102,6 +108,13 @@ private:
     // The quit's wait for the final transcription while it runs: the one wait that a request
     // made again ends.
     QPointer<QEventLoop> m_finalPassWait;
+    // Notices handed to the notification server that it has not answered yet.
+    int m_noticesAwaitingAnswer = 0;
+    // Since the quit began, a notice that no server showed went to the tray, where it needs a
+    // moment on the screen.
+    bool m_noticeWentToTheTray = false;
+    // The quit's wait for its notices while it runs.
+    QPointer<QEventLoop> m_noticeWait;
 
     // What the windows hand to the desktop; it goes after them.
     std::unique_ptr<DesktopOpener::Launcher> m_launcher;
