@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
@@ -33,8 +35,11 @@ int main(int argc, char *argv[])
     const ExitGuard exitGuard;
     QuillvaneApp app(linuxPlatform());
     // A logout, a shutdown or Ctrl+C ends the application the way its Quit item does; a second
-    // one while it quits ends its waits at once.
-    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, &QuillvaneApp::requestQuit);
+    // SIGTERM or Ctrl+C while it quits ends its wait for the final transcription. SIGHUP (the
+    // session or the terminal gone, sent by systemd right after SIGTERM) never hurries it.
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, [&app](int signalNumber) {
+        app.requestQuit(signalNumber == SIGHUP ? QuillvaneApp::QuitRequest::hangUp : QuillvaneApp::QuitRequest::asked);
+    });
     QObject::connect(
         &instance, &SingleInstance::reopenRequested, &app, [&app] { app.delegate().applicationShouldHandleReopen(); });
     app.start();

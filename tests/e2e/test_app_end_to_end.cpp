@@ -684,70 +684,130 @@ private Q_SLOTS:
         QCOMPARE(records.first().toObject().value(QStringLiteral("modelUsed")).toString(), QStringLiteral("Lite"));
     }
 
-    // The user quits (a logout's SIGTERM, the tray menu) while the final pass of a stopped
-    // dictation runs, and the quit waits for it; asked again (a second signal, Ctrl+C), the
-    // process ends at once. The recording's kept copy holds the words: the next launch puts them
-    // into the history, once.
-    void aSecondTerminationSignalEndsTheQuitAtOnce_data()
+    // The user quits while the final pass of a stopped dictation runs: by a logout's SIGTERM, sent
+    // alone or with the SIGHUP that systemd sends right after it, or by the tray menu. The quit
+    // waits for the pass, and the words reach the history before the process ends. Asked again
+    // while it waits (a second SIGTERM, Ctrl+C), the process ends at once: the recording's kept
+    // copy holds the words, which the next launch puts into the history, once. Where no copy could
+    // be kept (its folder cannot be written), the recording stays where it is, and the user is
+    // told where.
+    void aQuitWaitsForTheFinalPassUnlessAskedAgain_data()
     {
-        QTest::addColumn<int>("firstSignal"); // 0: the tray menu's Quit
-        QTest::addColumn<int>("secondSignal");
-        QTest::newRow("SIGTERM, SIGTERM") << int(SIGTERM) << int(SIGTERM);
-        QTest::newRow("tray menu, SIGINT") << 0 << int(SIGINT);
+        QTest::addColumn<QString>("first"); // "SIGTERM", "SIGTERM+SIGHUP" (sent together), "tray menu"
+        QTest::addColumn<int>("again"); // sent once the quit waits; 0 for none
+        QTest::addColumn<bool>("copyKept");
+        for (const bool copyKept : {true, false}) {
+            const QByteArray copy = copyKept ? ", copy kept" : ", no copy";
+            QTest::newRow("SIGTERM" + copy) << QStringLiteral("SIGTERM") << 0 << copyKept;
+            QTest::newRow("SIGTERM+SIGHUP at once" + copy) << QStringLiteral("SIGTERM+SIGHUP") << 0 << copyKept;
+            QTest::newRow("SIGTERM, SIGTERM while it waits" + copy)
+                << QStringLiteral("SIGTERM") << int(SIGTERM) << copyKept;
+        }
+        QTest::newRow("tray menu, SIGINT while it waits, copy kept")
+            << QStringLiteral("tray menu") << int(SIGINT) << true;
     }
 
-    void aSecondTerminationSignalEndsTheQuitAtOnce()
+    void aQuitWaitsForTheFinalPassUnlessAskedAgain()
     {
-        QFETCH(int, firstSignal);
-        QFETCH(int, secondSignal);
+        QFETCH(QString, first);
+        QFETCH(int, again);
+        QFETCH(bool, copyKept);
         QUILLVANE_REQUIRE(SessionFeature::soundServer);
-        // The base shape with a long phrase on one processor: a final pass of many seconds.
-        completeOnboarding(QStringLiteral("base"));
+        // The tiny shape with a long phrase on one processor: a final pass of a second or two, time
+        // for a request to land inside it, and well inside the quit's wait on a busy machine.
+        completeOnboarding(QStringLiteral("tiny"));
         RandomWhisperModel::Options model;
-        model.shape = RandomWhisperModel::Shape::base;
+        model.shape = RandomWhisperModel::Shape::tiny;
         model.phrase.clear();
         for (int i = 0; i < 60; ++i)
             model.phrase << QStringLiteral("word%1").arg(i);
         const QString phrase = model.phrase.join(QLatin1Char(' '));
-        const QString file = modelFile(WhisperModelSize::base);
+        const QString file = modelFile(WhisperModelSize::tiny);
         QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         QString error;
         QVERIFY2(RandomWhisperModel::write(file, model, &error), qPrintable(error));
         const QString speech = speak(QStringLiteral("one two three four five six seven eight nine ten"));
+        if (!copyKept) {
+            // A file where the folder of the kept copies belongs: no copy can be written, by root
+            // either.
+            QFile blocker(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quillvane/unfinished-recordings"));
+            QVERIFY(QDir().mkpath(QFileInfo(blocker).path()));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        FakeNotificationServer notifications;
+        QVERIFY2(notifications.registerOn(QDBusConnection::sessionBus(), &error), qPrintable(error));
+        // The notices that say words could not be saved.
+        const auto told = [&notifications] {
+            QStringList bodies;
+            for (const FakeNotificationServer::Notification &shown : notifications.notifications()) {
+                if (shown.body.startsWith(QStringLiteral("The words of a dictation could not be saved: ")))
+                    bodies.append(shown.body);
+            }
+            return bodies;
+        };
+        const bool hurried = again != 0;
 
         {
             const std::unique_ptr<AppProcess> app = startOnOneProcessor();
-            QVERIFY2(app->waitForLine(QStringLiteral("✅ SUCCESS — swapped to Lite"), 120s), qPrintable(app->report()));
+            QVERIFY2(app->waitForLine(QStringLiteral("✅ SUCCESS — swapped to Nano"), 120s), qPrintable(app->report()));
             QVERIFY2(app->waitForLine(QStringLiteral("global shortcuts active"), 10s), qPrintable(app->report()));
             dictate(*app, speech);
             if (QTest::currentTestFailed())
                 return;
             const QString recording = recordings().constFirst();
             QVERIFY2(app->waitForLine(QStringLiteral("🎙️ Transcribing file:"), 30s), qPrintable(app->report()));
-            if (firstSignal == 0) {
+            QCOMPARE(app->hasLine(QStringLiteral("No copy of the recording")), !copyKept);
+            QElapsedTimer sinceTheRequest;
+            sinceTheRequest.start();
+            if (first == QStringLiteral("tray menu")) {
                 QString failure;
                 QVERIFY2(quitThroughTrayMenu(*app, &failure), qPrintable(failure + QLatin1Char('\n') + app->report()));
             } else {
-                QCOMPARE(::kill(pid_t(app->processId()), firstSignal), 0);
+                QCOMPARE(::kill(pid_t(app->processId()), SIGTERM), 0);
+                if (first == QStringLiteral("SIGTERM+SIGHUP"))
+                    QCOMPARE(::kill(pid_t(app->processId()), SIGHUP), 0);
             }
             QVERIFY2(app->waitForLine(
                          QStringLiteral("[QuillvaneApp] Waiting for the final transcription before quitting"), 10s),
                 qPrintable(app->report()));
             QVERIFY2(app->isRunning(), qPrintable(app->report()));
-
-            QElapsedTimer sinceTheSecondSignal;
-            sinceTheSecondSignal.start();
-            QCOMPARE(::kill(pid_t(app->processId()), secondSignal), 0);
-            QVERIFY2(app->waitForExit(1s), qPrintable(app->report()));
-            qInfo("ended %lld ms after the second signal", static_cast<long long>(sinceTheSecondSignal.elapsed()));
+            const qint64 waitBegan = sinceTheRequest.elapsed();
+            if (hurried)
+                QCOMPARE(::kill(pid_t(app->processId()), again), 0);
+            // With the event loop running: the notification server here answers the app.
+            QTRY_VERIFY2_WITH_TIMEOUT(!app->isRunning(), qPrintable(app->report()), 30000);
+            qInfo("the quit waited from %lld ms to %lld ms after the first request", static_cast<long long>(waitBegan),
+                static_cast<long long>(sinceTheRequest.elapsed()));
+            QVERIFY(app->waitForExit(1s));
             QCOMPARE(app->exitStatus(), QProcess::NormalExit);
             QCOMPARE(app->exitCode(), 0);
-            QVERIFY2(app->hasLine(QStringLiteral("[QuillvaneApp] Asked again to quit: waiting no longer")),
-                qPrintable(app->report()));
+            QCOMPARE(app->hasLine(QStringLiteral("[QuillvaneApp] Asked again to quit: waiting no longer")), hurried);
+            const QStringList notices = told();
+            if (!hurried) {
+                // The quit waited: the words are in the history, and nothing is left to tell.
+                QVERIFY2(app->hasLine(QStringLiteral("✅ Transcribed")), qPrintable(app->report()));
+                const QJsonArray records = historyRecords();
+                QCOMPARE(records.size(), 1);
+                QCOMPARE(records.first().toObject().value(QStringLiteral("text")).toString(), phrase);
+                QVERIFY(keptRecordings().isEmpty());
+                QVERIFY2(recordings().isEmpty(), qPrintable(recordings().join(QLatin1Char(' '))));
+                QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+                return;
+            }
             QVERIFY2(!app->hasLine(QStringLiteral("✅ Transcribed")), qPrintable(app->report()));
             QVERIFY(historyRecords().isEmpty());
+            if (!copyKept) {
+                // The recording is where it was, and the user knows where.
+                QCOMPARE(recordings(), QStringList {recording});
+                QVERIFY(keptRecordings().isEmpty());
+                const QString path = privateTemporaryFolder() + QLatin1Char('/') + recording;
+                QVERIFY2(notices.size() == 1 && notices.first().contains(path),
+                    qPrintable(notices.join(QLatin1Char('\n')) + QLatin1Char('\n') + app->report()));
+                return;
+            }
             QCOMPARE(keptRecordings(), QStringList {recording});
             QVERIFY2(recordings().isEmpty(), qPrintable(recordings().join(QLatin1Char(' '))));
+            QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
         }
 
         const std::unique_ptr<AppProcess> next = startApp();
@@ -757,7 +817,7 @@ private Q_SLOTS:
         const QJsonArray records = historyRecords();
         QCOMPARE(records.size(), 1);
         QCOMPARE(records.first().toObject().value(QStringLiteral("text")).toString(), phrase);
-        QCOMPARE(records.first().toObject().value(QStringLiteral("modelUsed")).toString(), QStringLiteral("Lite"));
+        QCOMPARE(records.first().toObject().value(QStringLiteral("modelUsed")).toString(), QStringLiteral("Nano"));
     }
 
     // A kill at the worst moments of storing a stopped dictation: as the history file that holds

@@ -53,8 +53,10 @@ constexpr std::chrono::milliseconds hurriedSpeechShutDownLimit = 250ms;
 // How long quitting waits for the final transcription of a stopped recording. A logout or
 // shutdown gives the session's programs a while, but not without end.
 constexpr std::chrono::milliseconds finalPassQuitLimit = 10s;
-// How long a notice given while quitting has to reach the desktop's notification server.
-constexpr std::chrono::milliseconds quitNoticeTime = 1s;
+// How long a notice given while quitting may take to reach the desktop's notification server (a
+// running server answers within moments, one that the bus starts first within a second or so),
+// and how long one that went to the tray stays there.
+constexpr std::chrono::milliseconds quitNoticeLimit = 2s;
 
 } // namespace
 
@@ -118,16 +120,24 @@ void QuillvaneApp::createWindows()
     connect(m_trayIcon.get(), &TrayIcon::firstShown, this, &QuillvaneApp::setupIfNeeded);
     // Notices go to the desktop's notification server, tray or not; the tray's balloon stands
     // in where there is no such server, or where it refuses the notice or does not answer.
-    m_presentNotice = [notifications = m_platform.notifications, tray = QPointer<TrayIcon>(m_trayIcon.get())](
+    m_presentNotice = [this, notifications = m_platform.notifications, tray = QPointer<TrayIcon>(m_trayIcon.get())](
                           const QString &title, const QString &message) {
         const auto showInTray = [tray, title, message] {
             if (tray)
                 tray->showMessage(title, message);
         };
-        if (notifications)
-            notifications->notify(title, message, showInTray);
-        else
+        if (!notifications) {
             showInTray();
+            m_noticeWentToTheTray = true;
+            return;
+        }
+        ++m_noticesAwaitingAnswer;
+        notifications->notify(title, message, [self = QPointer<QuillvaneApp>(this), showInTray](bool shown) {
+            if (!shown)
+                showInTray();
+            if (self)
+                self->noticeAnswered(shown);
+        });
     };
     m_errorNotifier = std::make_unique<ErrorNotifier>(*m_appState, m_presentNotice);
     // The state's notices, also those of its quit.
@@ -135,35 +145,57 @@ void QuillvaneApp::createWindows()
         [this](const QString &message) { m_presentNotice(QStringLiteral("Quillvane"), message); });
 }
 
-void QuillvaneApp::requestQuit()
+void QuillvaneApp::requestQuit(QuitRequest request)
 {
-    const bool askedBefore = std::exchange(m_quitRequested, true);
-    // Once the quit's waits run, the event loop has left exec(), and quit() no longer acts.
-    if (!m_isQuitting)
+    const bool askedBefore = m_askedToQuit;
+    if (request == QuitRequest::asked)
+        m_askedToQuit = true;
+    else
+        m_hungUp = true;
+    if (!m_isQuitting) {
+        // However many come before the quit has begun (a logout's SIGTERM and SIGHUP arrive
+        // together), they are one request. Once the quit's waits run, the event loop has left
+        // exec(), and quit() no longer acts.
         QCoreApplication::quit();
-    if (!askedBefore || m_askedAgainToQuit)
+        return;
+    }
+    // A hang-up may be read only once the quit waits, though it came with the request that
+    // began it: it never hurries the quit.
+    if (request == QuitRequest::hangUp || !askedBefore || m_askedAgainToQuit)
         return;
     m_askedAgainToQuit = true;
     Logger::log(QStringLiteral("[QuillvaneApp] Asked again to quit: waiting no longer"));
-    if (m_quitWait)
-        m_quitWait->quit();
+    if (m_finalPassWait)
+        m_finalPassWait->quit();
 }
 
-bool QuillvaneApp::waitWhileQuitting(QEventLoop &wait)
+void QuillvaneApp::noticeAnswered(bool shown)
+{
+    --m_noticesAwaitingAnswer;
+    if (!shown)
+        m_noticeWentToTheTray = true;
+    if (m_noticeWait && noticesDelivered())
+        m_noticeWait->quit();
+}
+
+bool QuillvaneApp::waitForFinalPass(QEventLoop &wait)
 {
     if (m_askedAgainToQuit)
         return false;
-    m_quitWait = &wait;
+    m_finalPassWait = &wait;
     wait.exec();
-    m_quitWait = nullptr;
+    m_finalPassWait = nullptr;
     return !m_askedAgainToQuit;
 }
 
 void QuillvaneApp::prepareForQuit()
 {
-    // However the quit came, a further request cuts its waits short.
     m_isQuitting = true;
-    m_quitRequested = true;
+    // A quit that came without a request counts as asked: a request made now is made again. One
+    // that a hang-up alone began is not.
+    if (!m_hungUp)
+        m_askedToQuit = true;
+    m_noticeWentToTheTray = false;
     // The desktop is put back before anything else: waiting below runs the event loop, where a
     // paste that began before the quit can bind a key again, and the process may end early.
     const auto undoDesktopChanges = [this] {
@@ -188,7 +220,7 @@ void QuillvaneApp::prepareForQuit()
                 waiting.quit();
         });
         Clock::current().schedule(finalPassQuitLimit, &waiting, [&waiting] { waiting.quit(); });
-        const bool waited = waitWhileQuitting(waiting);
+        const bool waited = waitForFinalPass(waiting);
         if (state.hasFinalPassRunning()) {
             if (waited)
                 Logger::log(QStringLiteral("[QuillvaneApp] The final transcription did not finish in time"));
@@ -196,11 +228,15 @@ void QuillvaneApp::prepareForQuit()
         }
     }
     disconnect(told);
-    if (toldWhileQuitting) {
-        // The notice goes to the notification server through the event loop: a moment for it.
+    if (toldWhileQuitting && !noticesDelivered()) {
+        // The notice goes to the notification server through the event loop: a moment for it,
+        // also when the quit is hurried. Without it, words that no copy holds would be lost
+        // without a word.
         QEventLoop sending;
-        Clock::current().schedule(quitNoticeTime, &sending, [&sending] { sending.quit(); });
-        waitWhileQuitting(sending);
+        m_noticeWait = &sending;
+        Clock::current().schedule(quitNoticeLimit, &sending, [&sending] { sending.quit(); });
+        sending.exec();
+        m_noticeWait = nullptr;
     }
     undoDesktopChanges();
     const std::chrono::milliseconds speechLimit = m_askedAgainToQuit ? hurriedSpeechShutDownLimit : speechShutDownLimit;

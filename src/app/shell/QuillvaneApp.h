@@ -46,10 +46,19 @@ public:
     // cancelled and awaited (a few seconds at most), so that no worker computes while the
     // process tears down.
     void prepareForQuit();
-    // Asks the application to end, as its Quit item does. Asked again while it quits (a second
-    // termination signal, a second Quit), it stops waiting at once: for the final transcription,
-    // whose words the recording's kept copy holds for the next launch, and for the notices.
-    void requestQuit();
+    enum class QuitRequest {
+        // The user or the system asks the application to end: its Quit item, SIGTERM, Ctrl+C.
+        asked,
+        // The session or the terminal has gone (SIGHUP). It ends the application but never
+        // hurries its quit: systemd sends it right after SIGTERM at every logout.
+        hangUp,
+    };
+    // Asks the application to end, as its Quit item does. Requests before the quit has begun are
+    // one request, however many. Asked again while it quits (a second SIGTERM, Ctrl+C, a second
+    // Quit), it stops waiting for the final transcription, whose words the recording's kept copy
+    // holds for the next launch; without a copy, the notice that says where the recording is
+    // still gets its moment.
+    void requestQuit(QuitRequest request = QuitRequest::asked);
 
     AppState &appState() const { return *m_appState; }
     TranscriptionEngine &transcriptionEngine() const { return *m_transcriptionEngine; }
@@ -70,9 +79,15 @@ private:
     void setup();
     void createWindows();
     void wireOverlay();
-    // Runs `wait` until it ends, or until the application is asked again to quit; false (at once
-    // when it has been asked already) when the request ended it.
-    bool waitWhileQuitting(QEventLoop &wait);
+    // Runs the wait for the final transcription until it ends, or until the application is asked
+    // again to quit; false (at once when it has been asked already) when the request ended it.
+    bool waitForFinalPass(QEventLoop &wait);
+    // The fate of a notice handed to the notification server: shown by it, or not (it then went
+    // to the tray).
+    void noticeAnswered(bool shown);
+    // Whether every notice has reached the notification server, and none went to the tray since
+    // the quit began.
+    bool noticesDelivered() const { return m_noticesAwaitingAnswer == 0 && !m_noticeWentToTheTray; }
 
     AppPlatform m_platform;
     AppNotifier &m_notifier;
@@ -84,11 +99,22 @@ private:
     std::shared_ptr<HotkeyManager> m_hotkeyManager;
     std::shared_ptr<Updater> m_updater;
     bool m_hasSetup = false;
-    bool m_quitRequested = false;
+    // Asked to quit by the user or the system, or the quit came without a request.
+    bool m_askedToQuit = false;
+    // The session or the terminal has gone.
+    bool m_hungUp = false;
     bool m_isQuitting = false;
     bool m_askedAgainToQuit = false;
-    // The wait of the quit that runs, if any.
-    QPointer<QEventLoop> m_quitWait;
+    // The quit's wait for the final transcription while it runs: the one wait that a request
+    // made again ends.
+    QPointer<QEventLoop> m_finalPassWait;
+    // Notices handed to the notification server that it has not answered yet.
+    int m_noticesAwaitingAnswer = 0;
+    // Since the quit began, a notice that no server showed went to the tray, where it needs a
+    // moment on the screen.
+    bool m_noticeWentToTheTray = false;
+    // The quit's wait for its notices while it runs.
+    QPointer<QEventLoop> m_noticeWait;
 
     // What the windows hand to the desktop; it goes after them.
     std::unique_ptr<DesktopOpener::Launcher> m_launcher;

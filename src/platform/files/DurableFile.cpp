@@ -1,9 +1,11 @@
 #include "DurableFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -15,6 +17,33 @@
 #include <unistd.h>
 
 namespace {
+
+// What follows the file's name in the name of a temporary file: once it holds every byte on the
+// disk, and while it is written.
+const QString writtenMark = QStringLiteral(".written-");
+const QString writingMark = QStringLiteral(".writing-");
+
+bool isLowerAlphanumeric(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
+bool isAlphanumeric(QChar c)
+{
+    return isLowerAlphanumeric(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// The part that makes a named file's name unique: a 32-bit random number in base 36.
+bool isNamedFileId(QStringView id)
+{
+    return !id.isEmpty() && id.size() <= 7 && std::all_of(id.begin(), id.end(), isLowerAlphanumeric);
+}
+
+// The part that mkostemp fills in: six letters and digits.
+bool isTemporaryFileId(QStringView id)
+{
+    return id.size() == 6 && std::all_of(id.begin(), id.end(), isAlphanumeric);
+}
 
 QString systemError(int error)
 {
@@ -152,7 +181,7 @@ bool giveName(int fd, const QByteArray &targetName, QByteArray *name)
 {
     const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = targetName + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        *name = targetName + writtenMark.toLatin1() + QByteArray::number(QRandomGenerator::global()->generate(), 36);
         if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name->constData(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         if (errno != EEXIST)
@@ -183,7 +212,7 @@ Status write(const QString &path, const QByteArray &data, unsigned newFileMode)
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
     Descriptor descriptor(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     const bool unnamed = descriptor.get() >= 0;
-    QByteArray temporaryName = targetName + ".XXXXXX";
+    QByteArray temporaryName = targetName + writingMark.toLatin1() + "XXXXXX";
     if (!unnamed)
         descriptor = Descriptor(::mkostemp(temporaryName.data(), O_CLOEXEC));
     if (descriptor.get() < 0)
@@ -207,6 +236,73 @@ Status write(const QString &path, const QByteArray &data, unsigned newFileMode)
     if (::rename(temporaryName.constData(), targetName.constData()) != 0)
         return fail(errno);
     syncFolderOf(targetName);
+    return Status::success();
+}
+
+std::optional<Leftover> leftoverAt(const QString &path, EarlierNames earlierNames)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return std::nullopt;
+    const QStringView mark = QStringView(name).mid(dot);
+    const QString target = path.chopped(mark.size());
+    const auto idAfter = [&mark](const QString &kind) {
+        return mark.startsWith(kind) ? std::optional(mark.mid(kind.size())) : std::nullopt;
+    };
+    if (const auto id = idAfter(writtenMark); id && isNamedFileId(*id))
+        return Leftover {path, target, true};
+    if (const auto id = idAfter(writingMark); id && isTemporaryFileId(*id))
+        return Leftover {path, target, false};
+    if (earlierNames == EarlierNames::ignored)
+        return std::nullopt;
+    const QStringView id = mark.mid(1);
+    if (isNamedFileId(id))
+        return Leftover {path, target, true};
+    if (isTemporaryFileId(id))
+        return Leftover {path, target, false};
+    return std::nullopt;
+}
+
+QList<Leftover> leftoversOf(const QString &path)
+{
+    const Result<QByteArray> end = endOfLinkChain(QFile::encodeName(path));
+    if (!end)
+        return {};
+    const QFileInfo target(QFile::decodeName(*end));
+    const QString prefix = target.fileName() + QLatin1Char('.');
+    const QDir folder = target.absoluteDir();
+    QList<Leftover> found;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name)) {
+        if (!name.startsWith(prefix))
+            continue;
+        if (std::optional<Leftover> leftover = leftoverAt(folder.filePath(name));
+            leftover && QFileInfo(leftover->target).fileName() == target.fileName())
+            found.append(*leftover);
+    }
+    return found;
+}
+
+Status takeIntoPlace(const Leftover &leftover)
+{
+    const QByteArray from = QFile::encodeName(leftover.path);
+    const QByteArray to = QFile::encodeName(leftover.target);
+    const auto failed = [&leftover](int error) {
+        return Status::failure(
+            QStringLiteral("Could not move %1 to %2: %3").arg(leftover.path, leftover.target, systemError(error)),
+            error);
+    };
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return failed(errno);
+        // A file system that cannot rename without replacing: only this process writes here.
+        struct stat existing = {};
+        if (::lstat(to.constData(), &existing) == 0)
+            return failed(EEXIST);
+        if (::rename(from.constData(), to.constData()) != 0)
+            return failed(errno);
+    }
+    syncFolderOf(to);
     return Status::success();
 }
 

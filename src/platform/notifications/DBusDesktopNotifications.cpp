@@ -49,7 +49,7 @@ struct DBusDesktopNotifications::Notice
 {
     QString title;
     QString message;
-    Unshown unshown;
+    Answered answered;
     Clock *clock = nullptr;
     Clock::TimerId deadline = 0;
     bool settled = false;
@@ -62,9 +62,9 @@ DBusDesktopNotifications::DBusDesktopNotifications(QDBusConnection bus, QObject 
 
 DBusDesktopNotifications::~DBusDesktopNotifications() = default;
 
-void DBusDesktopNotifications::notify(const QString &title, const QString &message, Unshown unshown)
+void DBusDesktopNotifications::notify(const QString &title, const QString &message, Answered answered)
 {
-    auto notice = std::make_shared<Notice>(Notice {title, message, std::move(unshown), &Clock::current()});
+    auto notice = std::make_shared<Notice>(Notice {title, message, std::move(answered), &Clock::current()});
     if (!m_bus.isConnected()) {
         QMetaObject::invokeMethod(
             this, [notice] { settle(notice, false); }, Qt::QueuedConnection);
@@ -123,6 +123,6 @@ void DBusDesktopNotifications::settle(const std::shared_ptr<Notice> &notice, boo
         notice->clock->cancelScheduled(notice->deadline);
         notice->deadline = 0;
     }
-    if (!shown && notice->unshown)
-        notice->unshown();
+    if (notice->answered)
+        notice->answered(shown);
 }

@@ -21,7 +21,7 @@ public:
     explicit DBusDesktopNotifications(QDBusConnection bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
     ~DBusDesktopNotifications() override;
 
-    void notify(const QString &title, const QString &message, Unshown unshown) override;
+    void notify(const QString &title, const QString &message, Answered answered) override;
 
 private:
     struct Notice;

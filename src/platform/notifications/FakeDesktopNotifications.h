@@ -8,18 +8,18 @@
 
 // Keeps the notifications it is asked to show; `serverAvailable` false stands for a desktop
 // without a notification server (or one that refuses every notice): each notice is then
-// reported unshown from the event loop, as the real server's answer would come.
+// reported unshown. The answer comes from the event loop, as the real server's would.
 class FakeDesktopNotifications : public DesktopNotifications
 {
 public:
-    void notify(const QString &title, const QString &message, Unshown unshown) override
+    void notify(const QString &title, const QString &message, Answered answered) override
     {
-        if (serverAvailable) {
+        if (serverAvailable)
             shown.append({title, message});
-            return;
-        }
-        if (unshown)
-            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(unshown), Qt::QueuedConnection);
+        if (answered)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [answered, taken = serverAvailable] { answered(taken); },
+                Qt::QueuedConnection);
     }
 
     bool serverAvailable = true;

@@ -110,6 +110,49 @@ bool removeFile(const QString &path)
     return false;
 }
 
+bool isCopyName(const QString &name)
+{
+    return name.endsWith(copySuffix);
+}
+
+bool isNoteName(const QString &name)
+{
+    return name.endsWith(copySuffix + noteExtension);
+}
+
+// Files in the folder that are neither copies nor notes: written under a temporary name by a
+// process that ended before renaming them. One that was on the disk whole before it got that name
+// takes the place it was written for, unless a later write has filled it; anything else goes.
+void settleUnfinishedWrites(const QDir &dir, const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (isCopyName(name) || isNoteName(name))
+            continue;
+        const QString path = dir.filePath(name);
+        // Nothing but this folder's own files live here, whatever version wrote them.
+        const std::optional<DurableFile::Leftover> leftover
+            = DurableFile::leftoverAt(path, DurableFile::EarlierNames::recognised);
+        const QString target = leftover ? QFileInfo(leftover->target).fileName() : QString();
+        if (leftover && leftover->whole && (isCopyName(target) || isNoteName(target))) {
+            const Status taken = DurableFile::takeIntoPlace(*leftover);
+            if (taken) {
+                log(QStringLiteral("%1 was written whole before the process ended; it takes its place as %2")
+                        .arg(path, target));
+                continue;
+            }
+            if (taken.systemError() != EEXIST) {
+                // Whole words are not given up: a later launch tries again.
+                log(QStringLiteral("⚠️ %1 could not take its place: %2").arg(path, taken.error()));
+                continue;
+            }
+            log(QStringLiteral("%1 is left from a write that a later one replaced; it goes").arg(path));
+        } else {
+            log(QStringLiteral("%1 is left from a write that did not finish; it goes").arg(path));
+        }
+        removeFile(path);
+    }
+}
+
 // The note of `copyPath` is there, its copy is not: the process ended while the copy was written.
 // The copy is made again from the recording that the note names, while that is still there.
 std::optional<KeptRecording> copyAgain(const QString &copyPath)
@@ -170,23 +213,19 @@ QList<KeptRecording> list()
 {
     QList<KeptRecording> kept;
     const QDir dir(folder());
+    const QStringList ours {QString(RecordingFolder::fileNamePrefix) + QLatin1Char('*')};
+    settleUnfinishedWrites(dir, dir.entryList(ours, QDir::Files, QDir::Name));
     // By name: the recording's start time, so the oldest comes first.
-    const QStringList names
-        = dir.entryList({QString(RecordingFolder::fileNamePrefix) + QLatin1Char('*')}, QDir::Files, QDir::Name);
+    const QStringList names = dir.entryList(ours, QDir::Files, QDir::Name);
     for (const QString &name : names) {
-        const QString path = dir.filePath(name);
-        if (name.endsWith(copySuffix)) {
-            kept.append(readNote(path));
-        } else if (name.endsWith(copySuffix + noteExtension)) {
+        if (isNoteName(name)) {
             const QString copyName = name.chopped(noteExtension.size());
             if (names.contains(copyName))
                 continue;
             if (std::optional<KeptRecording> copied = copyAgain(dir.filePath(copyName)))
                 kept.append(*copied);
-        } else {
-            // A file written under a temporary name by a process that ended before renaming it.
-            log(QStringLiteral("%1 is left from a write that did not finish; it goes").arg(path));
-            removeFile(path);
+        } else if (isCopyName(name)) {
+            kept.append(readNote(dir.filePath(name)));
         }
     }
     return kept;

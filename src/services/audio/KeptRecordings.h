@@ -53,10 +53,11 @@ Status keep(const QString &recording, Language language, const QDateTime &stoppe
 // `remove`: the recording itself is not part of it.
 KeptRecording copyOf(const QString &recording);
 
-// The kept recordings, oldest first. A note without its copy (the process ended while the copy
-// was written) gets its copy again from the recording it names while that is still there;
-// otherwise the note is removed. Pieces of writes that the end of a process cut short go.
-// Everything removed here, and every failure, is logged.
+// The kept recordings, oldest first. A copy or note that the end of a process left whole under
+// its temporary name takes its place; pieces of writes that it cut short go. A note without its
+// copy (the process ended while the copy was written) gets its copy again from the recording it
+// names while that is still there; otherwise the note is removed. Everything moved or removed
+// here, and every failure, is logged.
 QList<KeptRecording> list();
 
 // Removes a kept recording and its note, and the recording it was copied from if that is still

@@ -83,7 +83,26 @@ Result<QByteArray> readRegularFile(const QString &path)
 HistoryStore::HistoryStore(QObject *parent)
     : QObject(parent)
 {
+    removeUnfinishedSaves();
     loadHistory();
+}
+
+void HistoryStore::removeUnfinishedSaves()
+{
+    // A save writes the whole history to a file beside the history file, which replaces it once
+    // it is on the disk. A process that ended in between left that file; the history file holds
+    // what the last finished save wrote.
+    for (const DurableFile::Leftover &leftover : DurableFile::leftoversOf(historyFileURL())) {
+        if (::unlink(QFile::encodeName(leftover.path).constData()) == 0 || errno == ENOENT) {
+            Logger::log(QStringLiteral("[HistoryStore] %1 is left from a save that did not finish; it goes")
+                            .arg(leftover.path));
+            continue;
+        }
+        const int error = errno;
+        Logger::log(QStringLiteral("[HistoryStore] %1 is left from a save that did not finish and could not be "
+                                   "removed: %2")
+                        .arg(leftover.path, QString::fromLocal8Bit(std::strerror(error))));
+    }
 }
 
 HistoryStore::~HistoryStore() = default;

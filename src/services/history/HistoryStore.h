@@ -25,7 +25,8 @@ class HistoryStore : public QObject
 public:
     static constexpr qint64 maxRecords = 500;
 
-    // Loads the history file before returning.
+    // Loads the history file before returning. Files that saves cut short by the end of a
+    // process left beside it go first.
     explicit HistoryStore(QObject *parent = nullptr);
     ~HistoryStore() override;
 
@@ -60,6 +61,7 @@ protected:
     void setRecords(QList<TranscriptionRecord> value);
 
 private:
+    static void removeUnfinishedSaves();
     void loadHistory();
     void saveHistory();
     Status writeHistoryFile();

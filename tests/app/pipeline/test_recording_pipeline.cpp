@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
@@ -951,6 +952,63 @@ private Q_SLOTS:
         QVERIFY(QDir(KeptRecordings::folder()).isEmpty());
         // The recording left in the temporary folder goes with its copy.
         QVERIFY(!QFileInfo::exists(recording));
+    }
+
+    // A kept copy and its note are each flushed to the disk under a temporary name, then renamed.
+    // A kill between the two (a power cut, an OOM kill) leaves the whole file under that name:
+    // the next launch takes it into place, and the words reach the history once, with what the
+    // note says.
+    void aKeptFileLeftUnderItsTemporaryNameIsTakenIntoPlace_data()
+    {
+        QTest::addColumn<QString>("killedBeforeRenaming");
+        QTest::newRow("the copy") << QStringLiteral(".wav");
+        QTest::newRow("its note") << QStringLiteral(".wav.json");
+    }
+
+    void aKeptFileLeftUnderItsTemporaryNameIsTakenIntoPlace()
+    {
+        QFETCH(QString, killedBeforeRenaming);
+        const QString name = QStringLiteral("zadu_recording_100.wav");
+        const QString recording = m_earlierSession.filePath(name);
+        {
+            QFile file(recording);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("the recorded audio") > 0);
+        }
+        const auto removeRecording = qScopeGuard([&recording] { QFile::remove(recording); });
+        const QUuid recordId = QUuid::createUuid();
+        QProcess keeper;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KILL_BEFORE_RENAME));
+        environment.insert(QStringLiteral("QUILLVANE_KILL_BEFORE_RENAME_TO"), killedBeforeRenaming);
+        keeper.setProcessEnvironment(environment);
+        keeper.setProcessChannelMode(QProcess::ForwardedChannels);
+        keeper.start(QStringLiteral(RECORDING_KEEPER),
+            {recording, QString::number(earlierStop.toSecsSinceEpoch()), recordId.toString()});
+        QVERIFY(keeper.waitForFinished(30000));
+        QCOMPARE(keeper.exitStatus(), QProcess::CrashExit);
+        QVERIFY(!QFileInfo::exists(KeptRecordings::folder() + QLatin1Char('/') + name
+            + killedBeforeRenaming.mid(QStringLiteral(".wav").size())));
+
+        QStringList log;
+        Logger::Capture capture([&log](const QString &line) { log.append(line); });
+        Fixture next;
+        QCoro::Task<> recovery = next.state.transcribeKeptRecordings();
+        QVERIFY2(next.engine->fileCalls.size() == 1, qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(fileText(next.finalCall()->path), QStringLiteral("the recorded audio"));
+        next.finalCall()->complete(QStringLiteral("kept words"));
+        QCOMPARE(next.history->records().size(), 1);
+        const TranscriptionRecord record = next.history->records().first();
+        QCOMPARE(record.text, QStringLiteral("kept words"));
+        if (killedBeforeRenaming == QStringLiteral(".wav.json")) {
+            QCOMPARE(record.language, Language::german);
+            QCOMPARE(record.createdAt, earlierStop);
+            QCOMPARE(record.id, recordId);
+            // The recording left in the temporary folder goes with its copy.
+            QVERIFY(!QFileInfo::exists(recording));
+        }
+        QVERIFY2(QDir(KeptRecordings::folder()).isEmpty(),
+            qPrintable(QDir(KeptRecordings::folder()).entryList(QDir::Files).join(QLatin1Char(' '))));
     }
 
     // A copy whose note names no record (written by an earlier version, or never written because

@@ -571,6 +571,176 @@ private Q_SLOTS:
         }
     }
 
+    // However many requests to quit come before the quit has begun, they are one request; a
+    // hang-up (SIGHUP, which systemd sends right after SIGTERM at every logout) never hurries a
+    // quit. Only a request made again while the quit waits ends its wait for the final pass.
+    void onlyARequestMadeAgainWhileTheQuitWaitsHurriesIt_data()
+    {
+        QTest::addColumn<QString>("before"); // requests before the quit begins
+        QTest::addColumn<QString>("during"); // requests while it waits for the final pass
+        QTest::addColumn<bool>("hurried");
+        QTest::newRow("asked twice before the quit") << QStringLiteral("asked asked") << QString() << false;
+        QTest::newRow("asked, hung up before the quit") << QStringLiteral("asked hangUp") << QString() << false;
+        QTest::newRow("hung up, asked before the quit") << QStringLiteral("hangUp asked") << QString() << false;
+        QTest::newRow("hung up while it waits") << QStringLiteral("asked") << QStringLiteral("hangUp") << false;
+        QTest::newRow("hung up, then asked while it waits")
+            << QStringLiteral("hangUp") << QStringLiteral("asked") << false;
+        QTest::newRow("asked again while it waits")
+            << QStringLiteral("asked") << QStringLiteral("hangUp asked") << true;
+    }
+
+    void onlyARequestMadeAgainWhileTheQuitWaitsHurriesIt()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, during);
+        QFETCH(bool, hurried);
+        SettingsStore::setBool(QStringLiteral("hasCompletedOnboarding"), true);
+        QFile::remove(Paths::applicationDataFolder() + QStringLiteral("/history.json"));
+        QDir(KeptRecordings::folder()).removeRecursively();
+        const auto cleanUp = qScopeGuard([] {
+            QFile::remove(Paths::applicationDataFolder() + QStringLiteral("/history.json"));
+            QDir(KeptRecordings::folder()).removeRecursively();
+        });
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        QStringList log;
+        Logger::Capture capture([&log](const QString &line) { log.append(line); });
+        Fakes fakes;
+        auto speech = std::make_shared<FakeSpeechEngine>();
+        speech->setModelSetup([](FakeSpeechModel &model) {
+            model.setSegments({QStringLiteral("the stopped words")});
+            model.hold();
+        });
+        QList<FakeAudioCapture *> captures;
+        AppPlatform platform = fakes.platform();
+        platform.speechEngine = speech;
+        platform.audioCapture = [&captures] {
+            auto capture = std::make_unique<FakeAudioCapture>();
+            captures.append(capture.get());
+            return capture;
+        };
+        QuillvaneApp app(std::move(platform));
+        app.start();
+        ManualClock::settle();
+        QTRY_VERIFY(app.transcriptionEngine().isReady());
+        app.appState().startRecording();
+        QVERIFY(captures.last()->feed(std::vector<float>(16000, 0.1f)));
+        app.appState().stopRecording();
+        const std::shared_ptr<FakeSpeechModel> model = speech->models().last();
+        QTRY_COMPARE(model->pendingCount(), 1);
+        const auto request = [&app](const QString &requests) {
+            for (const QString &kind : requests.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                app.requestQuit(kind == QStringLiteral("hangUp") ? QuillvaneApp::QuitRequest::hangUp
+                                                                 : QuillvaneApp::QuitRequest::asked);
+        };
+
+        request(before);
+        QTimer::singleShot(0, &app, [&, model] {
+            request(during);
+            // A wait that goes on ends when the pass has its words.
+            if (!hurried)
+                model->release();
+        });
+        // Should a wait that must end be heard by no one, it ends by its limit and the test fails.
+        QTimer::singleShot(30s, &app, [&clock] { clock.advance(10s); });
+        app.prepareForQuit();
+        QVERIFY(log.contains(QStringLiteral("[QuillvaneApp] Waiting for the final transcription before quitting")));
+        QVERIFY2(log.contains(QStringLiteral("[QuillvaneApp] Asked again to quit: waiting no longer")) == hurried,
+            qPrintable(log.filter(QStringLiteral("[QuillvaneApp]")).join(QLatin1Char('\n'))));
+        QVERIFY(!log.contains(QStringLiteral("[QuillvaneApp] The final transcription did not finish in time")));
+        QCOMPARE(app.historyStore().records().size(), hurried ? 0 : 1);
+        QCOMPARE(KeptRecordings::list().size(), hurried ? 1 : 0);
+        // The process would end here; the pass that never answered goes with it.
+        model->release();
+    }
+
+    // Asked again to quit while it waits for the final pass of a dictation whose recording has no
+    // kept copy (the copies' folder cannot be written), the application still tells where the
+    // recording is. The quit waits for that notice until the notification server has it, and no
+    // longer; without a server, the notice stays in the tray for the rest of that wait.
+    void aHurriedQuitStillTellsWhereAnUnkeptRecordingIs_data()
+    {
+        QTest::addColumn<bool>("serverAvailable");
+        QTest::newRow("notification server") << true;
+        QTest::newRow("no notification server") << false;
+    }
+
+    void aHurriedQuitStillTellsWhereAnUnkeptRecordingIs()
+    {
+        QFETCH(bool, serverAvailable);
+        SettingsStore::setBool(QStringLiteral("hasCompletedOnboarding"), true);
+        const auto recordings = [] {
+            return QDir(*Paths::privateTemporaryFolder()).entryList({QStringLiteral("zadu_recording_*")}, QDir::Files);
+        };
+        const auto cleanUp = [&recordings] {
+            QFile::remove(HistoryStore::historyFileURL());
+            QFile::remove(KeptRecordings::folder());
+            QDir(KeptRecordings::folder()).removeRecursively();
+            for (const QString &name : recordings())
+                QFile::remove(*Paths::privateTemporaryFolder() + QLatin1Char('/') + name);
+        };
+        cleanUp();
+        const auto cleanUpAtTheEnd = qScopeGuard(cleanUp);
+        // A file where the folder of the copies belongs: no copy can be written.
+        QFile blocker(KeptRecordings::folder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        ManualClock clock;
+        ScopedClock scoped(clock);
+        QStringList log;
+        Logger::Capture capture([&log](const QString &line) { log.append(line); });
+        Fakes fakes;
+        auto notifications = std::make_shared<FakeDesktopNotifications>();
+        notifications->serverAvailable = serverAvailable;
+        auto speech = std::make_shared<FakeSpeechEngine>();
+        speech->setModelSetup([](FakeSpeechModel &model) {
+            model.setSegments({QStringLiteral("the stopped words")});
+            model.hold();
+        });
+        QList<FakeAudioCapture *> captures;
+        AppPlatform platform = fakes.platform();
+        platform.notifications = notifications;
+        platform.speechEngine = speech;
+        platform.audioCapture = [&captures] {
+            auto capture = std::make_unique<FakeAudioCapture>();
+            captures.append(capture.get());
+            return capture;
+        };
+        QuillvaneApp app(std::move(platform));
+        app.start();
+        ManualClock::settle();
+        QTRY_VERIFY(app.transcriptionEngine().isReady());
+        app.appState().startRecording();
+        QVERIFY(captures.last()->feed(std::vector<float>(16000, 0.1f)));
+        app.appState().stopRecording();
+        const std::shared_ptr<FakeSpeechModel> model = speech->models().last();
+        QTRY_COMPARE(model->pendingCount(), 1);
+        QCOMPARE(recordings().size(), 1);
+        const QString recording = *Paths::privateTemporaryFolder() + QLatin1Char('/') + recordings().constFirst();
+
+        QTimer::singleShot(0, &app, [&app] { app.requestQuit(); });
+        // Moves the clock past every limit of the quit's waits, should one still wait.
+        bool limitReached = false;
+        QTimer::singleShot(2s, &app, [&clock, &limitReached] {
+            limitReached = true;
+            clock.advance(10s);
+        });
+        app.prepareForQuit();
+        QVERIFY(log.contains(QStringLiteral("[QuillvaneApp] Asked again to quit: waiting no longer")));
+        QCOMPARE(limitReached, !serverAvailable);
+        QVERIFY(app.historyStore().records().isEmpty());
+        QCOMPARE(recordings(), QStringList {QFileInfo(recording).fileName()});
+        const QStringList told = log.filter(QStringLiteral("The words of a dictation could not be saved: "));
+        QVERIFY2(told.size() == 1 && told.first().contains(recording), qPrintable(log.join(QLatin1Char('\n'))));
+        if (serverAvailable) {
+            QCOMPARE(notifications->shown.size(), 1);
+            QVERIFY(notifications->shown.first().second.contains(recording));
+        } else {
+            QVERIFY(notifications->shown.isEmpty());
+        }
+        // The process would end here; the pass that never answered goes with it.
+        model->release();
+    }
+
     // A kept copy whose folder will not let it go (read-only): its words are in the history once
     // over three launches, and every launch logs why the copy stays.
     void aCopyThatCannotBeRemovedAddsItsWordsOnce()

@@ -40,18 +40,20 @@ private Q_SLOTS:
         QVERIFY2(server.registerOn(bus.connect(QStringLiteral("server")), &error), qPrintable(error));
 
         DBusDesktopNotifications notifications(bus.connect(QStringLiteral("app")));
-        int unshown = 0;
+        QList<bool> answers;
         QSignalSpy received(&server, &FakeNotificationServer::received);
         notifications.notify(QStringLiteral("Quillvane"), QStringLiteral("Transcription failed: <b>&</b> \"quoted\""),
-            [&unshown] { ++unshown; });
+            [&answers](bool shown) { answers.append(shown); });
         QVERIFY(received.wait(10000));
         // A second one uses what the server said of itself.
-        notifications.notify(QStringLiteral("Quillvane"), QStringLiteral("Again"), [&unshown] { ++unshown; });
+        notifications.notify(
+            QStringLiteral("Quillvane"), QStringLiteral("Again"), [&answers](bool shown) { answers.append(shown); });
         QTRY_COMPARE_WITH_TIMEOUT(server.notifications().size(), 2, 10000);
-        // Both answered: nothing waits for an answer any more, and nothing is reported unshown.
+        // Both answered as shown, once: nothing waits for an answer any more.
+        QTRY_COMPARE_WITH_TIMEOUT(answers, (QList<bool> {true, true}), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(clock.pendingTimers(), 0, 10000);
         clock.advance(1min);
-        QCOMPARE(unshown, 0);
+        QCOMPARE(answers, (QList<bool> {true, true}));
 
         const FakeNotificationServer::Notification &first = server.notifications().first();
         QCOMPARE(first.appName, QStringLiteral("Quillvane"));
@@ -92,8 +94,8 @@ private Q_SLOTS:
                 ? QDBusConnection(QStringLiteral("not connected"))
                 : bus.connect(QStringLiteral("app")));
         int unshown = 0;
-        notifications.notify(
-            QStringLiteral("Quillvane"), QStringLiteral("nobody shows this"), [&unshown] { ++unshown; });
+        notifications.notify(QStringLiteral("Quillvane"), QStringLiteral("nobody shows this"),
+            [&unshown](bool shown) { unshown += shown ? 0 : 1; });
         QCOMPARE(unshown, 0);
         QTRY_COMPARE_WITH_TIMEOUT(unshown, 1, 20000);
         clock.advance(1min);
@@ -112,12 +114,14 @@ private Q_SLOTS:
         QVERIFY2(server.registerOn(bus.connect(QStringLiteral("server")), &error), qPrintable(error));
         DBusDesktopNotifications notifications(bus.connect(QStringLiteral("app")));
         int unshown = 0;
-        notifications.notify(QStringLiteral("Quillvane"), QStringLiteral("first"), [&unshown] { ++unshown; });
+        notifications.notify(
+            QStringLiteral("Quillvane"), QStringLiteral("first"), [&unshown](bool shown) { unshown += shown ? 0 : 1; });
         QTRY_COMPARE_WITH_TIMEOUT(clock.pendingTimers(), 0, 10000);
 
         server.setAnswer(FakeNotificationServer::Answer::none);
         QSignalSpy received(&server, &FakeNotificationServer::received);
-        notifications.notify(QStringLiteral("Quillvane"), QStringLiteral("second"), [&unshown] { ++unshown; });
+        notifications.notify(QStringLiteral("Quillvane"), QStringLiteral("second"),
+            [&unshown](bool shown) { unshown += shown ? 0 : 1; });
         QVERIFY(received.wait(10000));
         clock.advance(4999ms);
         QCOMPARE(unshown, 0);

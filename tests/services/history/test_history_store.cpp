@@ -554,6 +554,57 @@ private Q_SLOTS:
         QCOMPARE(
             QDir(Paths::applicationDataFolder()).entryList(QDir::Files), QStringList {QStringLiteral("history.json")});
     }
+
+    // A save killed once its new file is on the disk, before that file replaces the history
+    // file, leaves it under its temporary name beside the history file (beside the file that
+    // history.json links to, when it is a link). The next launch removes it, and nothing else of
+    // that folder: not a copy the user made, nor an unreadable history kept aside.
+    void aSaveKilledBeforeItsRenameLeavesNothingAtTheNextLaunch_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("history file") << false;
+        QTest::newRow("history file linked into another folder") << true;
+    }
+
+    void aSaveKilledBeforeItsRenameLeavesNothingAtTheNextLaunch()
+    {
+        QFETCH(bool, linked);
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString folder = linked ? elsewhere.path() : Paths::applicationDataFolder();
+        QVERIFY(QDir().mkpath(Paths::applicationDataFolder()));
+        if (linked)
+            QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("history.json")), historyFile()));
+        const QStringList usersFiles {QStringLiteral("history.json.bak"), QStringLiteral("history.json.1"),
+            QStringLiteral("history.json.unreadable-20250307-142501"), QStringLiteral("notes.txt")};
+        for (const QString &name : usersFiles)
+            writeFile(folder + QLatin1Char('/') + name, "the user's");
+
+        // The first save replaces the history file; the second is killed before it can.
+        QProcess writer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KILL_BEFORE_RENAME));
+        environment.insert(QStringLiteral("QUILLVANE_KILL_BEFORE_RENAME_TO"), QStringLiteral("/history.json"));
+        environment.insert(QStringLiteral("QUILLVANE_KILL_BEFORE_RENAME_AT"), QStringLiteral("2"));
+        writer.setProcessEnvironment(environment);
+        writer.start(QStringLiteral(HISTORY_WRITER));
+        QVERIFY(writer.waitForFinished(30000));
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(writer.readAllStandardOutput().trimmed().split('\n').last(), QByteArray("saved 0"));
+        QStringList expected = usersFiles;
+        expected.append(QStringLiteral("history.json"));
+        expected.sort();
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QVERIFY2(left.size() == expected.size() + 1, qPrintable(left.join(QLatin1Char(' '))));
+
+        LogLines log;
+        HistoryStore store;
+        QCOMPARE(store.records().size(), 1);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        for (const QString &name : usersFiles)
+            QCOMPARE(readFile(folder + QLatin1Char('/') + name), QByteArray("the user's"));
+        QVERIFY(QFileInfo(historyFile()).isSymLink() == linked);
+    }
 };
 
 QUILLVANE_TEST_MAIN(TestHistoryStore)
