@@ -53,6 +53,7 @@ class TestAppEndToEnd : public QObject
     Q_OBJECT
 
 private:
+    const QString m_temporaryFolder = QDir::tempPath();
     std::unique_ptr<TestHome> m_home;
 
     static QString configFile()
@@ -290,7 +291,12 @@ private Q_SLOTS:
     void init()
     {
         QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        // Each test's home is a fresh folder in the temporary folder the executable started with,
+        // whatever the tests before it did.
+        QCOMPARE(QDir::tempPath(), m_temporaryFolder);
         m_home = std::make_unique<TestHome>();
+        QVERIFY2(m_home->isValid(), qPrintable(m_home->errorString()));
+        QVERIFY2(m_home->path().startsWith(m_temporaryFolder + QLatin1Char('/')), qPrintable(m_home->path()));
         QVERIFY(QDir().mkpath(QFileInfo(configFile()).path()));
     }
 
