@@ -26,8 +26,8 @@ bool SmallFileSystem::mount(qint64 bytes, QString *error)
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
     if (::mount("tmpfs", QFile::encodeName(path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData())
         != 0) {
-        *error = QStringLiteral("cannot mount a small tmpfs (needs root): %1")
-                     .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        *error = QStringLiteral("cannot mount a small tmpfs on %1: %2")
+                     .arg(path(), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     m_mounted = true;

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "PrivateMountNamespace.h"
+#include "TestSession.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
 // A small file system of the test's own (tmpfs), which a test can fill up to see how writes
-// behave on a full disk. Mounting needs root: `mount` says why it failed, and the test skips
-// outside the test session and fails inside it. Unmounted when the object goes.
+// behave on a full disk. It is mounted in the test executable's private mount namespace
+// (PrivateMountNamespace), as root or as a normal user; `mount` says why it failed. Unmounted
+// when the object goes.
 class SmallFileSystem
 {
 public:
@@ -31,10 +35,11 @@ private:
     bool m_mounted = false;
 };
 
-// Mounts `fileSystem` with `bytes`, or skips the test where mounting is impossible (not root)
-// outside the test session; inside it, a failure.
+// Mounts `fileSystem` with `bytes`. Skips the test where the machine forbids the private mount
+// namespace; any other failure skips it outside the test session and fails it inside.
 #define QUILLVANE_MOUNT_SMALL_FILE_SYSTEM(fileSystem, bytes)                                                           \
     do {                                                                                                               \
+        QUILLVANE_REQUIRE_PRIVATE_MOUNTS();                                                                            \
         QString quillvaneMountError;                                                                                   \
         if (!(fileSystem).mount((bytes), &quillvaneMountError)) {                                                      \
             if (insideTestSession())                                                                                   \

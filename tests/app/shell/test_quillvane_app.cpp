@@ -722,5 +722,5 @@ private:
     QString modelHubFailure;
 };
 
-QUILLVANE_TEST_MAIN(TestQuillvaneApp)
+QUILLVANE_TEST_MAIN_WITH_PRIVATE_MOUNTS(TestQuillvaneApp)
 #include "test_quillvane_app.moc"
