@@ -242,7 +242,15 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(server.listen(&error), qPrintable(error));
         // Nothing in this process has talked to a sound server before.
+        const QByteArray soundServer = qgetenv("PULSE_SERVER");
+        const bool soundServerWasSet = qEnvironmentVariableIsSet("PULSE_SERVER");
         qputenv("PULSE_SERVER", server.address());
+        const auto restoreSoundServer = qScopeGuard([soundServer, soundServerWasSet] {
+            if (soundServerWasSet)
+                qputenv("PULSE_SERVER", soundServer);
+            else
+                qunsetenv("PULSE_SERVER");
+        });
         const MainThreadStallMeter meter;
 
         Fakes fakes;
