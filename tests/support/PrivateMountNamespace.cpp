@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +47,17 @@ bool writeProcFile(const char *path, const QByteArray &content)
     const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
     ::close(fd);
     return written;
+}
+
+// The creator of a user namespace holds every capability in it, also over the files of its own
+// user: it would read a file of mode 000 as root does. It keeps the right to mount alone.
+bool keepOnlyTheRightToMount()
+{
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    data[CAP_TO_INDEX(CAP_SYS_ADMIN)].permitted = CAP_TO_MASK(CAP_SYS_ADMIN);
+    data[CAP_TO_INDEX(CAP_SYS_ADMIN)].effective = CAP_TO_MASK(CAP_SYS_ADMIN);
+    return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 // Some kernels let a user namespace be created and then deny its capabilities (AppArmor's
@@ -89,6 +102,10 @@ void PrivateMountNamespace::enter()
             || !writeProcFile(
                 "/proc/self/gid_map", QByteArray::number(group) + ' ' + QByteArray::number(group) + " 1")) {
             std::fprintf(stderr, "cannot map the user's own ids in a new user namespace: %s\n", std::strerror(errno));
+            std::exit(1);
+        }
+        if (!keepOnlyTheRightToMount()) {
+            std::fprintf(stderr, "cannot give up the capabilities of a new user namespace: %s\n", std::strerror(errno));
             std::exit(1);
         }
     } else if (::unshare(CLONE_NEWNS) != 0) {

@@ -13,10 +13,10 @@
 // new user namespace together with the mount namespace and maps its own user and group onto
 // themselves: getuid() stays what it was, so D-Bus authentication, the ownership checks of
 // runtime folders, the sound server and X11 work as before, while the process holds the right to
-// mount inside its own namespaces. Programs it starts lose that right when they exec; setuid
-// programs (fusermount) do not work in the namespace at all, which is why only the test
-// executables that mount enter it (QUILLVANE_TEST_MAIN_WITH_PRIVATE_MOUNTS). Root needs the
-// mount namespace only.
+// mount inside its own namespaces and no other (the user's files keep their modes for it).
+// Programs it starts lose that right when they exec; setuid programs (fusermount) do not work in
+// the namespace at all, which is why only the test executables that mount enter it
+// (QUILLVANE_TEST_MAIN_WITH_PRIVATE_MOUNTS). Root needs the mount namespace only.
 //
 // Where the machine forbids it (unprivileged user namespaces switched off, or their mounts
 // refused), available() says why, and the tests that mount skip with that reason.
