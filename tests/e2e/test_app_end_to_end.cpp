@@ -11,6 +11,7 @@
 #include "PrivateXServer.h"
 #include "RandomWhisperModel.h"
 #include "RealWhisperModel.h"
+#include "SmallFileSystem.h"
 #include "SpokenSentences.h"
 #include "TestAudio.h"
 #include "TrayIconFinder.h"
@@ -610,18 +611,9 @@ private Q_SLOTS:
         const QString dataFolder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quillvane");
         QVERIFY(QDir().mkpath(dataFolder));
         const bool fullDisk = end == QStringLiteral("data folder full");
-        if (fullDisk) {
-            if (::getuid() != 0)
-                QSKIP("a full file system needs a tmpfs mount, which needs root");
-            QCOMPARE(DesktopTools::run(QStringLiteral("mount"),
-                         {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                             QStringLiteral("size=64k,mode=0700"), QStringLiteral("tmpfs"), dataFolder}),
-                0);
-        }
-        const auto unmount = qScopeGuard([&] {
-            if (fullDisk)
-                DesktopTools::run(QStringLiteral("umount"), {dataFolder});
-        });
+        SmallFileSystem dataDisk(dataFolder);
+        if (fullDisk)
+            QUILLVANE_MOUNT_SMALL_FILE_SYSTEM(dataDisk, 64 * 1024);
         FakeNotificationServer notifications;
         QVERIFY2(notifications.registerOn(QDBusConnection::sessionBus(), &error), qPrintable(error));
 
@@ -633,12 +625,8 @@ private Q_SLOTS:
             const std::unique_ptr<AppProcess> app = startApp();
             QVERIFY2(app->waitForLine(QStringLiteral("✅ SUCCESS — swapped to Lite"), 60s), qPrintable(app->report()));
             QVERIFY2(app->waitForLine(QStringLiteral("global shortcuts active"), 10s), qPrintable(app->report()));
-            if (fullDisk) {
-                QFile filler(dataFolder + QStringLiteral("/filler"));
-                QVERIFY(filler.open(QIODevice::WriteOnly));
-                const QByteArray block(4096, 'x');
-                while (filler.write(block) == block.size() && filler.flush()) { }
-            }
+            if (fullDisk)
+                QVERIFY(dataDisk.fill());
             dictate(*app, speech);
             if (QTest::currentTestFailed())
                 return;
@@ -1103,5 +1091,5 @@ private Q_SLOTS:
 // The longest function, a quit during a final pass on real weights whose words only the next
 // launch can transcribe, waits up to 120 + 20 + 30 + 30 + 240 + 10 + 30 s in turn (the
 // real-model dictation up to 20 + 120 + 20 + 180 + 15 + 10 s).
-QUILLVANE_TEST_MAIN_WITH_FUNCTION_TIMEOUT(TestAppEndToEnd, 120 + 20 + 30 + 30 + 240 + 10 + 30)
+QUILLVANE_TEST_MAIN_WITH_PRIVATE_MOUNTS_AND_FUNCTION_TIMEOUT(TestAppEndToEnd, 120 + 20 + 30 + 30 + 240 + 10 + 30)
 #include "test_app_end_to_end.moc"

@@ -11,6 +11,17 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+SmallFileSystem::SmallFileSystem()
+    : m_ownFolder(std::in_place)
+{
+    if (m_ownFolder->isValid())
+        m_folder = m_ownFolder->path();
+}
+
+SmallFileSystem::SmallFileSystem(const QString &folder)
+    : m_folder(folder)
+{ }
+
 SmallFileSystem::~SmallFileSystem()
 {
     if (m_mounted)
@@ -19,7 +30,7 @@ SmallFileSystem::~SmallFileSystem()
 
 bool SmallFileSystem::mount(qint64 bytes, QString *error)
 {
-    if (!m_dir.isValid()) {
+    if (m_folder.isEmpty()) {
         *error = QStringLiteral("no temporary folder to mount on");
         return false;
     }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <optional>
+
 // A small file system of the test's own (tmpfs), which a test can fill up to see how writes
 // behave on a full disk. It is mounted in the test executable's private mount namespace
 // (PrivateMountNamespace), as root or as a normal user; `mount` says why it failed. Unmounted
@@ -13,14 +15,17 @@
 class SmallFileSystem
 {
 public:
-    SmallFileSystem() = default;
+    // On a temporary folder of its own.
+    SmallFileSystem();
+    // Over `folder`, which exists, hiding what the folder holds while it is mounted.
+    explicit SmallFileSystem(const QString &folder);
     ~SmallFileSystem();
     SmallFileSystem(const SmallFileSystem &) = delete;
     SmallFileSystem &operator=(const SmallFileSystem &) = delete;
 
     // Mounts a tmpfs of `bytes` (rounded up to whole pages). False with the reason in `error`.
     bool mount(qint64 bytes, QString *error);
-    QString path() const { return m_dir.path(); }
+    QString path() const { return m_folder; }
 
     // Takes every free byte with a filler file; false when that file could not be written.
     bool fill();
@@ -31,7 +36,8 @@ public:
 private:
     QString fillerPath() const { return path() + QStringLiteral("/.filler"); }
 
-    QTemporaryDir m_dir;
+    std::optional<QTemporaryDir> m_ownFolder;
+    QString m_folder;
     bool m_mounted = false;
 };
 

@@ -22,6 +22,8 @@
 // The same for a test that mounts (SmallFileSystem, ReadOnlyBindMount): the process first enters
 // a mount namespace of its own (PrivateMountNamespace), while it has no other thread yet.
 #define QUILLVANE_TEST_MAIN_WITH_PRIVATE_MOUNTS(TestObject) QUILLVANE_TEST_MAIN_IMPLEMENTATION(TestObject, 0, true)
+#define QUILLVANE_TEST_MAIN_WITH_PRIVATE_MOUNTS_AND_FUNCTION_TIMEOUT(TestObject, seconds)                              \
+    QUILLVANE_TEST_MAIN_IMPLEMENTATION(TestObject, seconds, true)
 
 #define QUILLVANE_TEST_MAIN_IMPLEMENTATION(TestObject, seconds, privateMounts)                                         \
     int main(int argc, char *argv[])                                                                                   \
