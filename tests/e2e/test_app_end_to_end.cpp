@@ -243,7 +243,12 @@ private:
     static bool quitThroughTrayMenu(AppProcess &app, QString *failure)
     {
         TrayIconFinder tray;
-        const std::optional<TrayIconFinder::Icon> icon = tray.find(app.processId());
+        // An app that has just started may not have docked its icon yet: the tray's client
+        // reparents it in its own time.
+        std::optional<TrayIconFinder::Icon> icon;
+        const QDeadlineTimer docked(20000);
+        while (!(icon = tray.find(app.processId())) && app.isRunning() && !docked.hasExpired())
+            QTest::qWait(50);
         if (!icon) {
             *failure = QStringLiteral("no tray icon");
             return false;
