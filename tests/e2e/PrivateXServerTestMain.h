@@ -13,6 +13,10 @@
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
         TestHome home;                                                                                                 \
+        if (!home.isValid()) {                                                                                         \
+            std::fprintf(stderr, "%s\n", qPrintable(home.errorString()));                                              \
+            return 1;                                                                                                  \
+        }                                                                                                              \
         PrivateXServer desktop;                                                                                        \
         QString error;                                                                                                 \
         if (!desktop.start(&error)) {                                                                                  \

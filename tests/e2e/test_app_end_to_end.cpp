@@ -11,6 +11,7 @@
 #include "PrivateXServer.h"
 #include "RandomWhisperModel.h"
 #include "RealWhisperModel.h"
+#include "SmallFileSystem.h"
 #include "SpokenSentences.h"
 #include "TestAudio.h"
 #include "TrayIconFinder.h"
@@ -53,6 +54,7 @@ class TestAppEndToEnd : public QObject
     Q_OBJECT
 
 private:
+    const QString m_temporaryFolder = QDir::tempPath();
     std::unique_ptr<TestHome> m_home;
 
     static QString configFile()
@@ -241,7 +243,12 @@ private:
     static bool quitThroughTrayMenu(AppProcess &app, QString *failure)
     {
         TrayIconFinder tray;
-        const std::optional<TrayIconFinder::Icon> icon = tray.find(app.processId());
+        // An app that has just started may not have docked its icon yet: the tray's client
+        // reparents it in its own time.
+        std::optional<TrayIconFinder::Icon> icon;
+        const QDeadlineTimer docked(20000);
+        while (!(icon = tray.find(app.processId())) && app.isRunning() && !docked.hasExpired())
+            QTest::qWait(50);
         if (!icon) {
             *failure = QStringLiteral("no tray icon");
             return false;
@@ -290,7 +297,12 @@ private Q_SLOTS:
     void init()
     {
         QUILLVANE_REQUIRE(SessionFeature::windowManager);
+        // Each test's home is a fresh folder in the temporary folder the executable started with,
+        // whatever the tests before it did.
+        QCOMPARE(QDir::tempPath(), m_temporaryFolder);
         m_home = std::make_unique<TestHome>();
+        QVERIFY2(m_home->isValid(), qPrintable(m_home->errorString()));
+        QVERIFY2(m_home->path().startsWith(m_temporaryFolder + QLatin1Char('/')), qPrintable(m_home->path()));
         QVERIFY(QDir().mkpath(QFileInfo(configFile()).path()));
     }
 
@@ -604,18 +616,9 @@ private Q_SLOTS:
         const QString dataFolder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quillvane");
         QVERIFY(QDir().mkpath(dataFolder));
         const bool fullDisk = end == QStringLiteral("data folder full");
-        if (fullDisk) {
-            if (::getuid() != 0)
-                QSKIP("a full file system needs a tmpfs mount, which needs root");
-            QCOMPARE(DesktopTools::run(QStringLiteral("mount"),
-                         {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                             QStringLiteral("size=64k,mode=0700"), QStringLiteral("tmpfs"), dataFolder}),
-                0);
-        }
-        const auto unmount = qScopeGuard([&] {
-            if (fullDisk)
-                DesktopTools::run(QStringLiteral("umount"), {dataFolder});
-        });
+        SmallFileSystem dataDisk(dataFolder);
+        if (fullDisk)
+            QUILLVANE_MOUNT_SMALL_FILE_SYSTEM(dataDisk, 64 * 1024);
         FakeNotificationServer notifications;
         QVERIFY2(notifications.registerOn(QDBusConnection::sessionBus(), &error), qPrintable(error));
 
@@ -627,12 +630,8 @@ private Q_SLOTS:
             const std::unique_ptr<AppProcess> app = startApp();
             QVERIFY2(app->waitForLine(QStringLiteral("✅ SUCCESS — swapped to Lite"), 60s), qPrintable(app->report()));
             QVERIFY2(app->waitForLine(QStringLiteral("global shortcuts active"), 10s), qPrintable(app->report()));
-            if (fullDisk) {
-                QFile filler(dataFolder + QStringLiteral("/filler"));
-                QVERIFY(filler.open(QIODevice::WriteOnly));
-                const QByteArray block(4096, 'x');
-                while (filler.write(block) == block.size() && filler.flush()) { }
-            }
+            if (fullDisk)
+                QVERIFY(dataDisk.fill());
             dictate(*app, speech);
             if (QTest::currentTestFailed())
                 return;
@@ -1157,5 +1156,5 @@ private Q_SLOTS:
 // The longest function, a quit during a final pass on real weights whose words only the next
 // launch can transcribe, waits up to 120 + 20 + 30 + 30 + 240 + 10 + 30 s in turn (the
 // real-model dictation up to 20 + 120 + 20 + 180 + 15 + 10 s).
-QUILLVANE_TEST_MAIN_WITH_FUNCTION_TIMEOUT(TestAppEndToEnd, 120 + 20 + 30 + 30 + 240 + 10 + 30)
+QUILLVANE_TEST_MAIN_WITH_PRIVATE_MOUNTS_AND_FUNCTION_TIMEOUT(TestAppEndToEnd, 120 + 20 + 30 + 30 + 240 + 10 + 30)
 #include "test_app_end_to_end.moc"

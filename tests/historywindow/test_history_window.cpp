@@ -684,7 +684,18 @@ private Q_SLOTS:
     void durationShowsAPointUnderAGermanLocale()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        // Also switch the C library to German number formatting where the locale can be built.
+        // Also switch the C library to German number formatting where the locale can be built;
+        // the C library's locale and where it finds locales are as they were afterwards.
+        const bool localePathWasSet = qEnvironmentVariableIsSet("LOCPATH");
+        const QByteArray localePath = qgetenv("LOCPATH");
+        const QByteArray numericLocale = std::setlocale(LC_NUMERIC, nullptr);
+        const auto restoreLocale = qScopeGuard([localePathWasSet, localePath, numericLocale] {
+            std::setlocale(LC_NUMERIC, numericLocale.constData());
+            if (localePathWasSet)
+                qputenv("LOCPATH", localePath);
+            else
+                qunsetenv("LOCPATH");
+        });
         QTemporaryDir locales;
         const bool libcGerman = QProcess::execute(QStringLiteral("localedef"),
                                     {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),

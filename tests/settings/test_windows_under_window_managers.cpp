@@ -136,6 +136,7 @@ public:
     explicit SearchPathOnly(const QString &folder)
         : m_path(qgetenv("PATH"))
         , m_browser(qgetenv("BROWSER"))
+        , m_defaultBrowser(qgetenv("DEFAULT_BROWSER"))
     {
         qputenv("PATH", folder.toLocal8Bit());
         qunsetenv("BROWSER");
@@ -146,6 +147,8 @@ public:
         qputenv("PATH", m_path);
         if (!m_browser.isEmpty())
             qputenv("BROWSER", m_browser);
+        if (!m_defaultBrowser.isEmpty())
+            qputenv("DEFAULT_BROWSER", m_defaultBrowser);
     }
     SearchPathOnly(const SearchPathOnly &) = delete;
     SearchPathOnly &operator=(const SearchPathOnly &) = delete;
@@ -153,6 +156,7 @@ public:
 private:
     QByteArray m_path;
     QByteArray m_browser;
+    QByteArray m_defaultBrowser;
 };
 
 bool waitUntilSettled()

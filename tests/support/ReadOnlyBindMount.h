@@ -1,11 +1,14 @@
 #pragma once
 
+#include "PrivateMountNamespace.h"
+#include "TestSession.h"
+
 #include <QString>
 
 // Makes an existing folder read-only in place for as long as the object lives: a read-only bind
 // mount of the folder onto itself. Root ignores file modes, so this is how a test shows a folder
-// that refuses to let go of its files. Mounting needs root: `mount` says why it failed, and the
-// test skips outside the test session and fails inside it.
+// that refuses to let go of its files, for root and a normal user alike. It is mounted in the
+// test executable's private mount namespace (PrivateMountNamespace); `mount` says why it failed.
 class ReadOnlyBindMount
 {
 public:
@@ -21,8 +24,11 @@ private:
     QString m_folder;
 };
 
+// Skips the test where the machine forbids the private mount namespace; any other failure skips
+// it outside the test session and fails it inside.
 #define QUILLVANE_MOUNT_READ_ONLY(bindMount, folder)                                                                   \
     do {                                                                                                               \
+        QUILLVANE_REQUIRE_PRIVATE_MOUNTS();                                                                            \
         QString quillvaneMountError;                                                                                   \
         if (!(bindMount).mount((folder), &quillvaneMountError)) {                                                      \
             if (insideTestSession())                                                                                   \

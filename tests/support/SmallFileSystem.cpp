@@ -11,6 +11,17 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+SmallFileSystem::SmallFileSystem()
+    : m_ownFolder(std::in_place)
+{
+    if (m_ownFolder->isValid())
+        m_folder = m_ownFolder->path();
+}
+
+SmallFileSystem::SmallFileSystem(const QString &folder)
+    : m_folder(folder)
+{ }
+
 SmallFileSystem::~SmallFileSystem()
 {
     if (m_mounted)
@@ -19,15 +30,15 @@ SmallFileSystem::~SmallFileSystem()
 
 bool SmallFileSystem::mount(qint64 bytes, QString *error)
 {
-    if (!m_dir.isValid()) {
+    if (m_folder.isEmpty()) {
         *error = QStringLiteral("no temporary folder to mount on");
         return false;
     }
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
     if (::mount("tmpfs", QFile::encodeName(path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData())
         != 0) {
-        *error = QStringLiteral("cannot mount a small tmpfs (needs root): %1")
-                     .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        *error = QStringLiteral("cannot mount a small tmpfs on %1: %2")
+                     .arg(path(), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     m_mounted = true;

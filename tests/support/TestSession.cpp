@@ -9,19 +9,27 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace {
-
-void setPath(const char *variable, const QString &path)
-{
-    QDir().mkpath(path);
-    qputenv(variable, QFile::encodeName(path));
-}
-
-} // namespace
-
 TestHome::TestHome()
 {
-    const QString root = m_dir.path();
+    // Qt reads a TMPDIR that does not exist as an empty temporary folder, which would put the
+    // home at the root of the file system.
+    const QString temporaryFolder = QDir::tempPath();
+    if (temporaryFolder.isEmpty()) {
+        m_error = QStringLiteral("cannot make a test home: the temporary folder %1 does not exist")
+                      .arg(qEnvironmentVariable("TMPDIR"));
+        return;
+    }
+    m_dir.emplace(temporaryFolder + QStringLiteral("/home-XXXXXX"));
+    if (!m_dir->isValid()) {
+        m_error = QStringLiteral("cannot make a test home in %1: %2").arg(temporaryFolder, m_dir->errorString());
+        m_dir.reset();
+        return;
+    }
+    const QString root = m_dir->path();
+    const auto setPath = [this](const char *variable, const QString &path) {
+        QDir().mkpath(path);
+        set(variable, QFile::encodeName(path));
+    };
     setPath("HOME", root + QStringLiteral("/home"));
     QDir().mkpath(root + QStringLiteral("/home/Documents"));
     setPath("XDG_CONFIG_HOME", root + QStringLiteral("/home/.config"));
@@ -34,10 +42,25 @@ TestHome::TestHome()
             root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        set("QT_QPA_PLATFORM", "offscreen");
 }
 
-TestHome::~TestHome() = default;
+TestHome::~TestHome()
+{
+    // Backwards, so that a variable set twice ends as it was first.
+    for (auto it = m_previous.crbegin(); it != m_previous.crend(); ++it) {
+        if (it->wasSet)
+            qputenv(it->variable.constData(), it->value);
+        else
+            qunsetenv(it->variable.constData());
+    }
+}
+
+void TestHome::set(const char *variable, const QByteArray &value)
+{
+    m_previous.push_back({QByteArray(variable), qEnvironmentVariableIsSet(variable), qgetenv(variable)});
+    qputenv(variable, value);
+}
 
 void TestHome::configureApplication()
 {

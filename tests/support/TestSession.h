@@ -1,10 +1,17 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
-// Points HOME, the XDG folders and TMPDIR at a fresh temporary folder for the lifetime of the
-// object, and selects the offscreen platform when there is no display. Create it before the
+#include <optional>
+#include <vector>
+
+// Points HOME, the XDG folders and TMPDIR at a fresh temporary folder, made in the temporary
+// folder in force, for the lifetime of the object, and selects the offscreen platform when there
+// is no display; every variable it set is as it was again when the object goes. When that folder
+// cannot be made, the environment stays untouched and isValid() is false: the caller fails
+// rather than running in a home at the root of the file system. Create it before the
 // QApplication.
 class TestHome
 {
@@ -14,13 +21,28 @@ public:
     TestHome(const TestHome &) = delete;
     TestHome &operator=(const TestHome &) = delete;
 
-    QString path() const { return m_dir.path(); }
+    bool isValid() const { return m_dir.has_value(); }
+    // Why the folder could not be made.
+    QString errorString() const { return m_error; }
+    // Empty when the home is not valid.
+    QString path() const { return m_dir ? m_dir->path() : QString(); }
 
     // Sets the organization and application names that the settings store uses.
     static void configureApplication();
 
 private:
-    QTemporaryDir m_dir;
+    void set(const char *variable, const QByteArray &value);
+
+    struct PreviousValue
+    {
+        QByteArray variable;
+        bool wasSet = false;
+        QByteArray value;
+    };
+
+    std::optional<QTemporaryDir> m_dir;
+    QString m_error;
+    std::vector<PreviousValue> m_previous;
 };
 
 // What a test can need of the test session (scripts/test-session).

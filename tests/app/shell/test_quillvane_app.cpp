@@ -242,7 +242,15 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(server.listen(&error), qPrintable(error));
         // Nothing in this process has talked to a sound server before.
+        const QByteArray soundServer = qgetenv("PULSE_SERVER");
+        const bool soundServerWasSet = qEnvironmentVariableIsSet("PULSE_SERVER");
         qputenv("PULSE_SERVER", server.address());
+        const auto restoreSoundServer = qScopeGuard([soundServer, soundServerWasSet] {
+            if (soundServerWasSet)
+                qputenv("PULSE_SERVER", soundServer);
+            else
+                qunsetenv("PULSE_SERVER");
+        });
         const MainThreadStallMeter meter;
 
         Fakes fakes;
@@ -892,5 +900,5 @@ private:
     QString modelHubFailure;
 };
 
-QUILLVANE_TEST_MAIN(TestQuillvaneApp)
+QUILLVANE_TEST_MAIN_WITH_PRIVATE_MOUNTS(TestQuillvaneApp)
 #include "test_quillvane_app.moc"

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -74,6 +75,30 @@ public:
     FuseFatMount(const FuseFatMount &) = delete;
     FuseFatMount &operator=(const FuseFatMount &) = delete;
 
+    // Whether this machine lets the user mount through FUSE at all: /dev/fuse must be open to
+    // the user (stock Debian makes it 0666, some containers 0600), and a normal user mounts
+    // through the setuid fusermount. False with the reason in `reason`.
+    static bool allowed(QString *reason)
+    {
+        const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (fuse < 0) {
+            *reason = QStringLiteral("/dev/fuse is not open to this user (%1): FUSE mounts are impossible here")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        ::close(fuse);
+        struct stat info = {};
+        const QString fusermount = program(QStringLiteral("fusermount"));
+        if (::geteuid() != 0 && !fusermount.isEmpty()
+            && (::stat(QFile::encodeName(fusermount).constData(), &info) != 0 || info.st_uid != 0
+                || !(info.st_mode & S_ISUID))) {
+            *reason
+                = QStringLiteral("%1 is not setuid root: a normal user cannot mount through FUSE here").arg(fusermount);
+            return false;
+        }
+        return true;
+    }
+
     // False with the reason in `error`.
     bool mount(QString *error)
     {
@@ -93,7 +118,8 @@ public:
         struct statfs info = {};
         constexpr long fuseMagic = 0x65735546;
         if (::statfs(QFile::encodeName(path()).constData(), &info) != 0 || long(info.f_type) != fuseMagic) {
-            *error = QStringLiteral("fusefat did not mount %1 (needs /dev/fuse and root)").arg(path());
+            *error = QStringLiteral("fusefat did not mount %1 (file system type 0x%2)")
+                         .arg(path(), QString::number(qulonglong(info.f_type), 16));
             return false;
         }
         m_mounted = true;
@@ -321,8 +347,10 @@ private Q_SLOTS:
     void writesToAFatStickMountedThroughFuse()
     {
         QFETCH(bool, existing);
-        FuseFatMount stick;
         QString error;
+        if (!FuseFatMount::allowed(&error))
+            QSKIP(qPrintable(error));
+        FuseFatMount stick;
         if (!stick.mount(&error)) {
             if (insideTestSession())
                 QFAIL(qPrintable(error));

@@ -243,5 +243,5 @@ private Q_SLOTS:
     }
 };
 
-QUILLVANE_TEST_MAIN(TestLoginItem)
+QUILLVANE_TEST_MAIN_WITH_PRIVATE_MOUNTS(TestLoginItem)
 #include "test_login_item.moc"

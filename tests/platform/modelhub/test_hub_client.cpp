@@ -2,6 +2,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "ModelHubServer.h"
+#include "SmallFileSystem.h"
 #include "StreamingHttpServer.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/modelhub/HubClient.h"
@@ -281,14 +282,9 @@ private Q_SLOTS:
     // A full disk is reported with the system's reason, not as a damaged download.
     void fullDiskKeepsItsCause()
     {
-        const QString small = m_dir.filePath(QStringLiteral("small"));
-        QDir().mkpath(small);
-        QProcess mount;
-        mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=2m", "tmpfs", small});
-        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
-            QSKIP("A small tmpfs cannot be mounted here (this needs root); the full-disk case is not tested.");
-        const auto unmount = qScopeGuard([small] { QProcess::execute(QStringLiteral("umount"), {small}); });
-        m_location = small + QStringLiteral("/models/ggerganov/whisper.cpp");
+        SmallFileSystem small;
+        QUILLVANE_MOUNT_SMALL_FILE_SYSTEM(small, 2 * 1024 * 1024);
+        m_location = small.path() + QStringLiteral("/models/ggerganov/whisper.cpp");
         QDir().mkpath(m_location);
         m_hub->publish(repository, fileName, randomBytes(3 * 1024 * 1024));
 
@@ -678,5 +674,5 @@ private Q_SLOTS:
     }
 };
 
-QUILLVANE_TEST_MAIN(TestHubClient)
+QUILLVANE_TEST_MAIN_WITH_PRIVATE_MOUNTS(TestHubClient)
 #include "test_hub_client.moc"

@@ -607,5 +607,5 @@ private Q_SLOTS:
     }
 };
 
-QUILLVANE_TEST_MAIN(TestHistoryStore)
+QUILLVANE_TEST_MAIN_WITH_PRIVATE_MOUNTS(TestHistoryStore)
 #include "test_history_store.moc"
