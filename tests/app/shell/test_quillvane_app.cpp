@@ -70,7 +70,8 @@ struct Fakes
     std::shared_ptr<FakeGlobalKeyGrab> keyGrab = std::make_shared<FakeGlobalKeyGrab>();
     std::shared_ptr<FakeKeyMonitor> keyMonitor = std::make_shared<FakeKeyMonitor>();
     std::shared_ptr<FakeModelHub> modelHub = std::make_shared<FakeModelHub>();
-    int recordersMade = 0;
+    // The audio captures that the app made, in order.
+    QList<FakeAudioCapture *> captures;
 
     AppPlatform platform()
     {
@@ -84,8 +85,9 @@ struct Fakes
             std::make_shared<FakeDesktopSettings>(), std::make_shared<FakeFileManager>()};
         platform.updatePresenter = [] { return std::make_unique<FakeUpdatePresenter>(); };
         platform.audioCapture = [this] {
-            ++recordersMade;
-            return std::make_unique<FakeAudioCapture>();
+            auto capture = std::make_unique<FakeAudioCapture>();
+            captures.append(capture.get());
+            return capture;
         };
         platform.textInjector = [] {
             return std::make_shared<TextInjector>(std::make_shared<FakeWindowSystem>(),
@@ -94,7 +96,29 @@ struct Fakes
         };
         return platform;
     }
+
+    // Records a second of sound and stops: the recording's final pass starts.
+    [[nodiscard]] bool dictateOneSecond(AppState &state)
+    {
+        state.startRecording();
+        if (!state.isRecording() || captures.isEmpty() || !captures.last()->feed(std::vector<float>(16000, 0.1f)))
+            return false;
+        state.stopRecording();
+        return true;
+    }
 };
+
+// A speech engine whose passes give `words`; a held pass answers only once it is released.
+std::shared_ptr<FakeSpeechEngine> speechSaying(const QString &words, bool held)
+{
+    auto speech = std::make_shared<FakeSpeechEngine>();
+    speech->setModelSetup([words, held](FakeSpeechModel &model) {
+        model.setSegments({words});
+        if (held)
+            model.hold();
+    });
+    return speech;
+}
 
 // A sound server that takes every connection and never says a word, as one that hangs.
 class HangingSoundServer
@@ -380,7 +404,7 @@ private Q_SLOTS:
         app.setupIfNeeded();
         app.start();
         ManualClock::settle();
-        QCOMPARE(fakes.recordersMade, 1);
+        QCOMPARE(fakes.captures.size(), 1);
         QCOMPARE(app.appState().audioRecorder(), recorder);
         QCOMPARE(fakes.keyGrab->openSessions(), 1);
 
@@ -485,19 +509,9 @@ private Q_SLOTS:
 
         {
             Fakes fakes;
-            auto speech = std::make_shared<FakeSpeechEngine>();
-            speech->setModelSetup([](FakeSpeechModel &model) {
-                model.setSegments({QStringLiteral("the stopped words")});
-                model.hold();
-            });
-            QList<FakeAudioCapture *> captures;
+            auto speech = speechSaying(QStringLiteral("the stopped words"), true);
             AppPlatform platform = fakes.platform();
             platform.speechEngine = speech;
-            platform.audioCapture = [&captures] {
-                auto capture = std::make_unique<FakeAudioCapture>();
-                captures.append(capture.get());
-                return capture;
-            };
             bool keyBound = true;
             std::optional<bool> boundWhenTheWaitBegan;
             platform.undoDesktopChanges = [&keyBound] { keyBound = false; };
@@ -507,10 +521,7 @@ private Q_SLOTS:
             AppState &state = app.appState();
             QTRY_VERIFY(app.transcriptionEngine().isReady());
 
-            state.startRecording();
-            QVERIFY(state.isRecording());
-            QVERIFY(captures.last()->feed(std::vector<float>(16000, 0.1f)));
-            state.stopRecording();
+            QVERIFY(fakes.dictateOneSecond(state));
             const std::shared_ptr<FakeSpeechModel> model = speech->models().last();
             QTRY_COMPARE(model->pendingCount(), 1);
 
@@ -614,26 +625,14 @@ private Q_SLOTS:
         QStringList log;
         Logger::Capture capture([&log](const QString &line) { log.append(line); });
         Fakes fakes;
-        auto speech = std::make_shared<FakeSpeechEngine>();
-        speech->setModelSetup([](FakeSpeechModel &model) {
-            model.setSegments({QStringLiteral("the stopped words")});
-            model.hold();
-        });
-        QList<FakeAudioCapture *> captures;
+        auto speech = speechSaying(QStringLiteral("the stopped words"), true);
         AppPlatform platform = fakes.platform();
         platform.speechEngine = speech;
-        platform.audioCapture = [&captures] {
-            auto capture = std::make_unique<FakeAudioCapture>();
-            captures.append(capture.get());
-            return capture;
-        };
         QuillvaneApp app(std::move(platform));
         app.start();
         ManualClock::settle();
         QTRY_VERIFY(app.transcriptionEngine().isReady());
-        app.appState().startRecording();
-        QVERIFY(captures.last()->feed(std::vector<float>(16000, 0.1f)));
-        app.appState().stopRecording();
+        QVERIFY(fakes.dictateOneSecond(app.appState()));
         const std::shared_ptr<FakeSpeechModel> model = speech->models().last();
         QTRY_COMPARE(model->pendingCount(), 1);
         const auto request = [&app](const QString &requests) {
@@ -699,27 +698,15 @@ private Q_SLOTS:
         Fakes fakes;
         auto notifications = std::make_shared<FakeDesktopNotifications>();
         notifications->serverAvailable = serverAvailable;
-        auto speech = std::make_shared<FakeSpeechEngine>();
-        speech->setModelSetup([](FakeSpeechModel &model) {
-            model.setSegments({QStringLiteral("the stopped words")});
-            model.hold();
-        });
-        QList<FakeAudioCapture *> captures;
+        auto speech = speechSaying(QStringLiteral("the stopped words"), true);
         AppPlatform platform = fakes.platform();
         platform.notifications = notifications;
         platform.speechEngine = speech;
-        platform.audioCapture = [&captures] {
-            auto capture = std::make_unique<FakeAudioCapture>();
-            captures.append(capture.get());
-            return capture;
-        };
         QuillvaneApp app(std::move(platform));
         app.start();
         ManualClock::settle();
         QTRY_VERIFY(app.transcriptionEngine().isReady());
-        app.appState().startRecording();
-        QVERIFY(captures.last()->feed(std::vector<float>(16000, 0.1f)));
-        app.appState().stopRecording();
+        QVERIFY(fakes.dictateOneSecond(app.appState()));
         const std::shared_ptr<FakeSpeechModel> model = speech->models().last();
         QTRY_COMPARE(model->pendingCount(), 1);
         QCOMPARE(recordings().size(), 1);
@@ -766,38 +753,22 @@ private Q_SLOTS:
         QStringList log;
         Logger::Capture capture([&log](const QString &line) { log.append(line); });
         const QString refusal = QString::fromLocal8Bit(std::strerror(EROFS));
-        const auto speechSaying = [](bool held) {
-            auto speech = std::make_shared<FakeSpeechEngine>();
-            speech->setModelSetup([held](FakeSpeechModel &model) {
-                model.setSegments({QStringLiteral("the words once")});
-                if (held)
-                    model.hold();
-            });
-            return speech;
-        };
         ReadOnlyBindMount readOnly;
         QString copyName;
 
         for (int launch = 1; launch <= 3; ++launch) {
             log.clear();
             Fakes fakes;
-            const std::shared_ptr<FakeSpeechEngine> speech = speechSaying(launch == 1);
-            QList<FakeAudioCapture *> captures;
+            const std::shared_ptr<FakeSpeechEngine> speech
+                = speechSaying(QStringLiteral("the words once"), launch == 1);
             AppPlatform platform = fakes.platform();
             platform.speechEngine = speech;
-            platform.audioCapture = [&captures] {
-                auto capture = std::make_unique<FakeAudioCapture>();
-                captures.append(capture.get());
-                return capture;
-            };
             QuillvaneApp app(std::move(platform));
             app.start();
             ManualClock::settle();
             QTRY_VERIFY(app.transcriptionEngine().isReady());
             if (launch == 1) {
-                app.appState().startRecording();
-                QVERIFY(captures.last()->feed(std::vector<float>(16000, 0.1f)));
-                app.appState().stopRecording();
+                QVERIFY(fakes.dictateOneSecond(app.appState()));
                 const std::shared_ptr<FakeSpeechModel> model = speech->models().last();
                 QTRY_COMPARE(model->pendingCount(), 1);
                 QCOMPARE(KeptRecordings::list().size(), 1);
@@ -853,17 +824,10 @@ private Q_SLOTS:
         Logger::Capture capture([](const QString &) {});
         Fakes fakes;
         auto notifications = std::make_shared<FakeDesktopNotifications>();
-        auto speech = std::make_shared<FakeSpeechEngine>();
-        speech->setModelSetup([](FakeSpeechModel &model) { model.setSegments({QStringLiteral("unsaved words")}); });
-        QList<FakeAudioCapture *> captures;
+        auto speech = speechSaying(QStringLiteral("unsaved words"), false);
         AppPlatform platform = fakes.platform();
         platform.notifications = notifications;
         platform.speechEngine = speech;
-        platform.audioCapture = [&captures] {
-            auto capture = std::make_unique<FakeAudioCapture>();
-            captures.append(capture.get());
-            return capture;
-        };
         QuillvaneApp app(std::move(platform));
         app.start();
         ManualClock::settle();
@@ -885,9 +849,7 @@ private Q_SLOTS:
         if (change == QStringLiteral("deletion")) {
             app.historyStore().deleteRecords({0});
         } else {
-            app.appState().startRecording();
-            QVERIFY(captures.last()->feed(std::vector<float>(16000, 0.1f)));
-            app.appState().stopRecording();
+            QVERIFY(fakes.dictateOneSecond(app.appState()));
             QTRY_COMPARE(app.historyStore().records().size(), 1);
             ManualClock::settle();
         }
